@@ -1,0 +1,41 @@
+#pragma once
+
+#include "snapshot.h"
+
+#include <QByteArray>
+#include <QLocale>
+
+#include <span>
+#include <vector>
+
+// The layout of History.ini: 19 lines a snapshot (six pages read, six totals, six ratings,
+// the date-time), each ending with CR LF, nothing before, between or after the snapshots.
+namespace HistoryFile {
+
+inline constexpr int kMaxSnapshots = 32767;
+inline constexpr int kLinesPerSnapshot = 19;
+
+enum class LoadError {
+    None,
+    CannotOpen,        // the file is missing or cannot be read
+    Truncated,         // the file ends inside a snapshot
+    BadPages,          // a pages line is not a 16-bit number
+    TooManySnapshots,  // more than kMaxSnapshots
+};
+
+struct ParseResult
+{
+    std::vector<Snapshot> snapshots;
+    LoadError error = LoadError::None;
+};
+
+// Reads the snapshots from the file's bytes; pages lines are read in the locale's notation.
+ParseResult parse(const QByteArray &bytes, const QLocale &locale);
+
+// Appends the 19 lines of one snapshot to `out`.
+void appendSnapshot(QByteArray &out, const Snapshot &snapshot);
+
+// The file's bytes for these snapshots; `skipIndex` (when in range) is left out.
+QByteArray serialize(std::span<const Snapshot> snapshots, qsizetype skipIndex = -1);
+
+} // namespace HistoryFile

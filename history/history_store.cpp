@@ -1,0 +1,231 @@
+#include "history_store.h"
+
+#include "codepage.h"
+#include "save_file.h"
+#include "text_forms.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Key { histtime, PagesRead, PagesTotal, Rating, Unknown };
+
+// Keys are compared exactly, case included, in this order.
+Key keyOf(QStringView arrayType)
+{
+    if (arrayType == u"histtime")
+        return Key::histtime;
+    if (arrayType == u"PagesRead")
+        return Key::PagesRead;
+    if (arrayType == u"PagesTotal")
+        return Key::PagesTotal;
+    if (arrayType == u"Rating")
+        return Key::Rating;
+    return Key::Unknown;
+}
+
+// A rating is one line of the file in its code page.
+bool fitsOnOneLine(const QString &rating)
+{
+    return !rating.contains(u'\r') && !rating.contains(u'\n') && Codepage::canEncode(rating);
+}
+
+QString freeSetAsideName(const QDateTime &now)
+{
+    const QString base = HistoryStore::kFileName + u".unreadable-"_s + now.toString(u"yyyyMMdd-HHmm"_s);
+    QString name = base;
+    for (int suffix = 2; QFileInfo::exists(name); ++suffix)
+        name = base + u'-' + QString::number(suffix);
+    return name;
+}
+
+} // namespace
+
+HistoryStore::HistoryStore(const QLocale &locale, Clock clock) : m_locale(locale), m_clock(std::move(clock)) {}
+
+QString HistoryStore::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const
+{
+    switch (keyOf(ArrayType)) {
+    case Key::histtime:
+        checkIndices(x, 0);
+        return Codepage::decode(m_snapshots[x].histtime);
+    case Key::PagesRead:
+        checkIndices(x, y);
+        return TextForms::integerText(m_snapshots[x].pagesRead[y]);
+    case Key::PagesTotal:
+        checkIndices(x, y);
+        return TextForms::integerText(m_snapshots[x].pagesTotal[y]);
+    case Key::Rating:
+        checkIndices(x, y);
+        return Codepage::decode(m_snapshots[x].rating[y]);
+    case Key::Unknown:
+        break;
+    }
+    return {};
+}
+
+void HistoryStore::AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar)
+{
+    switch (keyOf(ArrayType)) {
+    case Key::histtime: {
+        const QDateTime moment = DataVar.toDateTime();
+        if (!moment.isValid())
+            throw StoreError(StoreError::Kind::Conversion, "not a date-time");
+        m_pending.histtime = moment;
+        break;
+    }
+    case Key::PagesRead:
+        checkBook(y);
+        m_pending.pagesRead[y] = toPages(DataVar);
+        break;
+    case Key::PagesTotal:
+        checkBook(y);
+        m_pending.pagesTotal[y] = toPages(DataVar);
+        break;
+    case Key::Rating: {
+        checkBook(y);
+        if (!DataVar.canConvert<QString>())
+            throw StoreError(StoreError::Kind::Conversion, "not a text");
+        QString rating = DataVar.toString();
+        if (!fitsOnOneLine(rating))
+            throw StoreError(StoreError::Kind::Conversion, "a rating must be one line of Windows-1251 text");
+        m_pending.rating[y] = std::move(rating);
+        break;
+    }
+    case Key::Unknown:
+        break;
+    }
+}
+
+HistoryFile::LoadError HistoryStore::ReadFromFile()
+{
+    QFile file(kFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return HistoryFile::LoadError::CannotOpen;
+    HistoryFile::ParseResult result = HistoryFile::parse(file.readAll(), m_locale);
+    if (file.error() != QFileDevice::NoError)
+        return HistoryFile::LoadError::CannotOpen;
+    m_snapshots = std::move(result.snapshots);
+    return result.error;
+}
+
+WriteResult HistoryStore::WriteToFile()
+{
+    if (m_snapshots.size() >= HistoryFile::kMaxSnapshots) {
+        return {false,
+                u"В истории уже %1 записей — больше файл истории вместить не может."_s.arg(
+                    HistoryFile::kMaxSnapshots),
+                {}};
+    }
+    WriteResult result = setAsideUnusableFile();
+    if (!result.ok)
+        return result;
+
+    QByteArray bytes = HistoryFile::serialize(m_snapshots);
+    HistoryFile::appendSnapshot(bytes, pendingSnapshot());
+    const SaveResult saved = saveFile(kFileName, bytes);
+    result.ok = saved.ok;
+    result.errorText = saved.errorText;
+    return result;
+}
+
+WriteResult HistoryStore::WriteWithout(qint16 x)
+{
+    checkIndices(x, 0);
+    const SaveResult saved = saveFile(kFileName, HistoryFile::serialize(m_snapshots, x));
+    return {saved.ok, saved.errorText, {}};
+}
+
+void HistoryStore::forget()
+{
+    m_snapshots.clear();
+}
+
+qint16 HistoryStore::quantity() const
+{
+    return static_cast<qint16>(m_snapshots.size());
+}
+
+qint16 HistoryStore::last_index() const
+{
+    return static_cast<qint16>(quantity() - 1);
+}
+
+const Snapshot &HistoryStore::snapshot(qint16 x) const
+{
+    checkIndices(x, 0);
+    return m_snapshots[x];
+}
+
+QStringList HistoryStore::dateTexts() const
+{
+    QStringList texts;
+    texts.reserve(quantity());
+    for (const Snapshot &snapshot : m_snapshots)
+        texts.append(Codepage::decode(snapshot.histtime));
+    return texts;
+}
+
+void HistoryStore::checkIndices(qint16 x, qint16 y) const
+{
+    if (x < 0 || x >= quantity())
+        throw StoreError(StoreError::Kind::Index, "no snapshot with this index");
+    checkBook(y);
+}
+
+void HistoryStore::checkBook(qint16 y)
+{
+    if (y < 0 || y >= kBookCount)
+        throw StoreError(StoreError::Kind::Index, "no book with this index");
+}
+
+qint16 HistoryStore::toPages(const QVariant &value) const
+{
+    TextForms::Int16Result number;
+    if (value.typeId() == QMetaType::QString) {
+        number = TextForms::toInt16(value.toString(), m_locale);
+    } else {
+        bool ok = false;
+        const double asNumber = value.toDouble(&ok);
+        number = ok ? TextForms::toInt16(asNumber) : TextForms::Int16Result{0, TextForms::Int16Error::NotANumber};
+    }
+    if (number.error == TextForms::Int16Error::NotANumber)
+        throw StoreError(StoreError::Kind::Conversion, "not a number");
+    if (number.error == TextForms::Int16Error::OutOfRange)
+        throw StoreError(StoreError::Kind::Range, "outside -32768 to 32767");
+    return number.value;
+}
+
+Snapshot HistoryStore::pendingSnapshot() const
+{
+    Snapshot snapshot;
+    snapshot.pagesRead = m_pending.pagesRead;
+    snapshot.pagesTotal = m_pending.pagesTotal;
+    for (int book = 0; book < kBookCount; ++book)
+        snapshot.rating[book] = Codepage::encode(m_pending.rating[book]).value_or(QByteArray());
+    if (m_pending.histtime) {
+        const QString text = TextForms::dateTimeText(*m_pending.histtime, m_locale);
+        // A locale whose date form has letters outside the code page keeps them as '?'.
+        snapshot.histtime = Codepage::encode(text).value_or(text.toLatin1());
+    }
+    return snapshot;
+}
+
+WriteResult HistoryStore::setAsideUnusableFile() const
+{
+    // With no snapshot loaded, a non-empty History.ini holds a history that the store could not
+    // use; the write must not replace it.
+    if (!m_snapshots.empty())
+        return {};
+    const QFileInfo existing(kFileName);
+    if (!existing.isFile() || existing.size() == 0)
+        return {};
+    const QString name = freeSetAsideName(m_clock());
+    QFile file(kFileName);
+    if (!file.rename(name))
+        return {false, u"Не удалось переименовать %1 в %2: %3"_s.arg(kFileName, name, file.errorString()), {}};
+    return {true, {}, name};
+}

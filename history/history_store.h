@@ -1,0 +1,93 @@
+#pragma once
+
+#include "clock.h"
+#include "history_file.h"
+#include "snapshot.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// A value asked of or handed to the store that it cannot take. The store is left unchanged.
+class StoreError : public std::runtime_error
+{
+public:
+    enum class Kind {
+        Index,      // a snapshot or book index outside the history
+        Conversion, // a value that is not of the key's kind
+        Range,      // a page count outside -32768 to 32767
+    };
+
+    StoreError(Kind kind, const char *what) : std::runtime_error(what), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// The outcome of a rewrite of History.ini.
+struct WriteResult
+{
+    bool ok = true;
+    QString errorText;     // why the file could not be written; the old one is then unchanged
+    QString setAsideName;  // where an unusable earlier file was moved before the write
+};
+
+// The reading history in memory: the snapshots loaded from History.ini and the pending entry
+// that the entry window fills. Values are reached by the keys "histtime", "PagesRead",
+// "PagesTotal" and "Rating", snapshot index first, book index second.
+class HistoryStore
+{
+public:
+    static inline const QString kFileName = QStringLiteral("History.ini");
+
+    explicit HistoryStore(const QLocale &locale = QLocale::system(), Clock clock = currentMoment);
+
+    // One stored value as text; an unknown key gives the empty text.
+    QString GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const;
+    // One value into the pending entry; an unknown key does nothing. Throws StoreError.
+    void AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar);
+
+    // Loads History.ini from the current folder in place of the loaded snapshots.
+    HistoryFile::LoadError ReadFromFile();
+    // Replaces History.ini by the loaded snapshots followed by the pending entry.
+    WriteResult WriteToFile();
+    // Replaces History.ini by the loaded snapshots without snapshot `x`.
+    WriteResult WriteWithout(qint16 x);
+    // After an analysis that could not use the file: no snapshots are loaded.
+    void forget();
+
+    qint16 quantity() const;
+    qint16 last_index() const;
+    const Snapshot &snapshot(qint16 x) const;
+    // The date-time texts of all loaded snapshots, oldest first.
+    QStringList dateTexts() const;
+    const QLocale &locale() const { return m_locale; }
+
+private:
+    struct PendingEntry
+    {
+        std::optional<QDateTime> histtime;
+        std::array<qint16, kBookCount> pagesRead{};
+        std::array<qint16, kBookCount> pagesTotal{};
+        std::array<QString, kBookCount> rating;
+    };
+
+    void checkIndices(qint16 x, qint16 y) const;
+    static void checkBook(qint16 y);
+    qint16 toPages(const QVariant &value) const;
+    Snapshot pendingSnapshot() const;
+    // Moves a History.ini that the store could not load out of the way of a new write.
+    WriteResult setAsideUnusableFile() const;
+
+    QLocale m_locale;
+    Clock m_clock;
+    std::vector<Snapshot> m_snapshots;
+    PendingEntry m_pending;
+};

@@ -1,0 +1,42 @@
+#include "history_summary.h"
+
+#include "text_forms.h"
+
+using namespace Qt::StringLiterals;
+
+std::optional<qint16> sumOverBooks(const std::array<qint16, kBookCount> &pages)
+{
+    qint16 sum = 0;
+    for (const qint16 value : pages) {
+        const auto next = TextForms::add16(sum, value);
+        if (!next)
+            return std::nullopt;
+        sum = *next;
+    }
+    return sum;
+}
+
+HistorySummary summarize(const HistoryStore &store)
+{
+    HistorySummary summary;
+    summary.records = TextForms::integerText(store.quantity());
+    if (store.quantity() == 0)
+        return summary;
+    summary.period = u"С "_s + store.GetDataFromArray(u"histtime", 0, 0) + u" по "_s
+                     + store.GetDataFromArray(u"histtime", store.last_index(), 0);
+
+    const Snapshot &first = store.snapshot(0);
+    const Snapshot &last = store.snapshot(store.last_index());
+    const auto readAtFirst = sumOverBooks(first.pagesRead);
+    const auto readAtLast = sumOverBooks(last.pagesRead);
+    const auto totalAtLast = sumOverBooks(last.pagesTotal);
+    if (!readAtFirst || !readAtLast || !totalAtLast)
+        return summary;
+    const auto pagesRead = TextForms::subtract16(*readAtLast, *readAtFirst);
+    if (!pagesRead)
+        return summary;
+    summary.pagesRead = TextForms::integerText(*pagesRead);
+    // Unlike the sums, the pages remaining are not held to 16 bits.
+    summary.remaining = TextForms::integerText(int(*totalAtLast) - *pagesRead);
+    return summary;
+}

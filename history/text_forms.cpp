@@ -1,0 +1,113 @@
+#include "text_forms.h"
+
+#include "codepage.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace TextForms {
+
+namespace {
+
+std::optional<qint16> fitInt16(long long value)
+{
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return static_cast<qint16>(value);
+}
+
+// The locale's time form with seconds, without the time zone, and with the hour unpadded:
+// Qt's Russian long form "HH:mm:ss t" becomes "H:mm:ss", the form Russian users know.
+QString timeFormatWithSeconds(const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(u't');
+    format = format.trimmed();
+    format.replace(u"HH"_s, u"H"_s);
+    format.replace(u"hh"_s, u"h"_s);
+    return format;
+}
+
+} // namespace
+
+QString integerText(int value)
+{
+    return QString::number(value);
+}
+
+double roundHalfEven(double value)
+{
+    // The default floating-point rounding mode rounds an exact half to the even neighbour.
+    return std::nearbyint(value);
+}
+
+QString roundedText(double value, int decimals, const QLocale &locale)
+{
+    const double scale = std::pow(10.0, decimals);
+    double rounded = roundHalfEven(value * scale) / scale;
+    if (rounded == 0.0)
+        rounded = 0.0; // no "-0"
+    QString text = QString::number(rounded, 'g', 15);
+    text.replace(u'.', locale.decimalPoint());
+    return text;
+}
+
+Int16Result toInt16(double value)
+{
+    if (!std::isfinite(value))
+        return {0, Int16Error::NotANumber};
+    const double rounded = roundHalfEven(value);
+    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+        return {0, Int16Error::OutOfRange};
+    return {static_cast<qint16>(rounded), std::nullopt};
+}
+
+Int16Result toInt16(QStringView text, const QLocale &locale)
+{
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    if (!ok)
+        return {0, Int16Error::NotANumber};
+    return toInt16(value);
+}
+
+Int16Result toInt16(QByteArrayView text, const QLocale &locale)
+{
+    // The program writes pages as plain ASCII integers; anything else takes the regional reading.
+    const char *first = text.data();
+    const char *last = first + text.size();
+    long long value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc() && end == last && first != last) {
+        if (const auto fitted = fitInt16(value))
+            return {*fitted, std::nullopt};
+        return {0, Int16Error::OutOfRange};
+    }
+    if (error == std::errc::result_out_of_range && end == last)
+        return {0, Int16Error::OutOfRange};
+    return toInt16(Codepage::decode(text), locale);
+}
+
+QString dateTimeText(const QDateTime &moment, const QLocale &locale)
+{
+    const QString date = locale.toString(moment.date(), QLocale::ShortFormat);
+    const QTime time = moment.time();
+    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
+        return date;
+    return date + u' ' + locale.toString(time, timeFormatWithSeconds(locale));
+}
+
+std::optional<qint16> add16(int a, int b)
+{
+    return fitInt16(static_cast<long long>(a) + b);
+}
+
+std::optional<qint16> subtract16(int a, int b)
+{
+    return fitInt16(static_cast<long long>(a) - b);
+}
+
+} // namespace TextForms

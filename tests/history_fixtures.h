@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+
+// Histories as History.ini holds them, for the tests.
+namespace Fixtures {
+
+inline QByteArray lines(const QByteArrayList &texts)
+{
+    QByteArray bytes;
+    for (const QByteArray &text : texts)
+        bytes += text + "\r\n";
+    return bytes;
+}
+
+// Two snapshots of the six books: 176 bytes.
+inline QByteArray twoSnapshots()
+{
+    return lines({"73", "0", "0", "65", "21", "0", "261", "654", "984", "403", "523", "1",
+                  "9", "8", "*", "9", "8", "*", "19.04.2003 0:03:56",
+                  "98", "0", "12", "65", "40", "0", "261", "654", "984", "403", "523", "1",
+                  "9", "8", "7", "9", "8", "*", "20.04.2003 21:15:02"});
+}
+
+// One snapshot whose books have read `read` + book pages of 1000, dated by `date`.
+inline QByteArray snapshot(int read, const QByteArray &date)
+{
+    QByteArrayList texts;
+    for (int book = 0; book < 6; ++book)
+        texts << QByteArray::number(read + book);
+    for (int book = 0; book < 6; ++book)
+        texts << "1000";
+    texts << "9" << "8" << "7" << "*" << "10" << "0" << date;
+    return lines(texts);
+}
+
+// `count` snapshots dated "d0", "d1", ..., one page more in each (up to a thousand).
+inline QByteArray history(int count)
+{
+    QByteArray bytes;
+    bytes.reserve(count * 70);
+    for (int index = 0; index < count; ++index)
+        bytes += snapshot(index % 1000, "d" + QByteArray::number(index));
+    return bytes;
+}
+
+// The line of a file at `index`, counting from 0, without its line end.
+inline QByteArray lineAt(const QByteArray &bytes, int index)
+{
+    const QByteArray line = bytes.split('\n').value(index);
+    return line.endsWith('\r') ? line.chopped(1) : line;
+}
+
+inline int lineCount(const QByteArray &bytes)
+{
+    return int(bytes.count("\r\n"));
+}
+
+} // namespace Fixtures

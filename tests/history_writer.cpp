@@ -1,0 +1,48 @@
+// Writes the history in the current folder the way the program does, for the tests that run the
+// write in a process of its own (under a file-size limit, or killed half-way).
+//   history_writer add        loads History.ini and appends one snapshot
+//   history_writer delete K   loads History.ini and rewrites it without snapshot K
+
+#include "history_store.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    QTextStream out(stdout);
+
+    HistoryStore store(QLocale(QLocale::Russian, QLocale::Russia),
+                       [] { return QDateTime(QDate(2026, 12, 21), QTime(23, 15)); });
+    const HistoryFile::LoadError loaded = store.ReadFromFile();
+    if (loaded != HistoryFile::LoadError::None && loaded != HistoryFile::LoadError::CannotOpen) {
+        out << "load failed\n";
+        return 2;
+    }
+
+    WriteResult result;
+    if (arguments.value(0) == u"add") {
+        store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(1, 2, 3)));
+        for (qint16 book = 0; book < kBookCount; ++book) {
+            store.AddDataToArray(u"PagesRead"_s, book, store.quantity() + book);
+            store.AddDataToArray(u"PagesTotal"_s, book, 1000);
+            store.AddDataToArray(u"Rating"_s, book, u"*"_s);
+        }
+        result = store.WriteToFile();
+    } else if (arguments.value(0) == u"delete" && arguments.size() == 2) {
+        result = store.WriteWithout(qint16(arguments.at(1).toInt()));
+    } else {
+        out << "usage: history_writer add | delete K\n";
+        return 2;
+    }
+    if (!result.ok) {
+        out << "failed: " << result.errorText << '\n';
+        return 1;
+    }
+    out << "ok\n";
+    return 0;
+}

@@ -1,0 +1,319 @@
+#include "codepage.h"
+#include "history_fixtures.h"
+#include "history_store.h"
+#include "history_summary.h"
+#include "test_folder.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+using HistoryFile::LoadError;
+
+namespace {
+
+const QLocale russian(QLocale::Russian, QLocale::Russia);
+
+QDateTime lateEvening()
+{
+    return QDateTime(QDate(2026, 12, 21), QTime(23, 15, 40));
+}
+
+// A store with a complete pending entry: books read 1 to 6 of 100 pages, rated "*".
+HistoryStore storeWithPending()
+{
+    HistoryStore store(russian, lateEvening);
+    store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2003, 4, 21), QTime(8, 0, 5)));
+    for (qint16 book = 0; book < kBookCount; ++book) {
+        store.AddDataToArray(u"PagesRead"_s, book, book + 1);
+        store.AddDataToArray(u"PagesTotal"_s, book, 100);
+        store.AddDataToArray(u"Rating"_s, book, u"*"_s);
+    }
+    return store;
+}
+
+const QByteArray pendingBytes = Fixtures::lines({"1", "2", "3", "4", "5", "6", "100", "100", "100", "100", "100",
+                                                 "100", "*", "*", "*", "*", "*", "*", "21.04.2003 8:00:05"});
+
+QStringList folderEntries()
+{
+    return QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class HistoryFileTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadsTheTwoSnapshotHistory();
+    void loads_data();
+    void loads();
+    void refusesToLoad_data();
+    void refusesToLoad();
+    void refusesMoreThanTheLargestHistory();
+    void writesFirstSnapshotWhenThereIsNoFile();
+    void writeKeepsLoadedSnapshotsByteForByte();
+    void writeAppendsAfterHundredSnapshots();
+    void deletionKeepsTheOthersInOrder();
+    void setsAsideAnUnusableFile();
+    void refusesToGrowPastTheLargestHistory();
+    void failedWriteKeepsTheOldFile();
+    void historyThatIsAFolderIsNotReplaced();
+};
+
+void HistoryFileTest::loadsTheTwoSnapshotHistory()
+{
+    TestFolder folder;
+    const QByteArray bytes = Fixtures::twoSnapshots();
+    QCOMPARE(bytes.size(), 176);
+    QCOMPARE(Fixtures::lineCount(bytes), 38);
+    TestFolder::write(HistoryStore::kFileName, bytes);
+
+    HistoryStore store(russian);
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QCOMPARE(store.quantity(), 2);
+    QCOMPARE(store.last_index(), 1);
+    const HistorySummary summary = summarize(store);
+    QCOMPARE(summary.records, u"2"_s);
+    QCOMPARE(summary.period, u"С 19.04.2003 0:03:56 по 20.04.2003 21:15:02"_s);
+    QCOMPARE(summary.pagesRead, u"56"_s);
+    QCOMPARE(summary.remaining, u"2770"_s);
+}
+
+void HistoryFileTest::loads_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<QString>("lastDate");
+
+    QByteArray crOnly = Fixtures::twoSnapshots();
+    crOnly.replace("\r\n", "\r");
+    QByteArray noFinalLineEnd = Fixtures::twoSnapshots();
+    noFinalLineEnd.chop(2);
+    QByteArray oddDate = Fixtures::twoSnapshots();
+    oddDate.replace("20.04.2003 21:15:02", *Codepage::encode(u"вчера, около девяти"));
+
+    QTest::newRow("empty file") << QByteArray() << 0 << QString();
+    QTest::newRow("CR-only line ends") << crOnly << 2 << u"20.04.2003 21:15:02"_s;
+    QTest::newRow("no line end after the last line") << noFinalLineEnd << 2 << u"20.04.2003 21:15:02"_s;
+    QTest::newRow("any date text") << oddDate << 2 << u"вчера, около девяти"_s;
+    QTest::newRow("a hundred snapshots") << Fixtures::history(100) << 100 << u"d99"_s;
+}
+
+void HistoryFileTest::loads()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, quantity);
+    QFETCH(QString, lastDate);
+    TestFolder folder;
+    TestFolder::write(HistoryStore::kFileName, bytes);
+    HistoryStore store(russian);
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QCOMPARE(store.quantity(), quantity);
+    QCOMPARE(store.last_index(), quantity - 1);
+    if (quantity > 0)
+        QCOMPARE(store.GetDataFromArray(u"histtime", store.last_index(), 0), lastDate);
+}
+
+void HistoryFileTest::refusesToLoad_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<LoadError>("error");
+
+    const QByteArray two = Fixtures::twoSnapshots();
+    const QByteArray firstSnapshot = two.left(two.indexOf("98\r\n"));
+    QByteArray notANumber = two;
+    notANumber.replace("\r\n984\r\n", "\r\nмного\r\n");
+    QByteArray tooLarge = two;
+    tooLarge.replace("\r\n984\r\n", "\r\n40000\r\n");
+    QByteArray lfOnly = two;
+    lfOnly.replace("\r\n", "\n");
+
+    QTest::newRow("blank line after the last snapshot") << two + "\r\n" << LoadError::BadPages;
+    QTest::newRow("ends after 10 lines of the second snapshot")
+        << firstSnapshot + Fixtures::lines({"98", "0", "12", "65", "40", "0", "261", "654", "984", "403"})
+        << LoadError::Truncated;
+    QTest::newRow("ends after the ratings") << two.left(two.lastIndexOf("20.04.2003")) << LoadError::Truncated;
+    QTest::newRow("pages not a number") << notANumber << LoadError::BadPages;
+    QTest::newRow("pages beyond 16 bits") << tooLarge << LoadError::BadPages;
+    QTest::newRow("LF-only line ends") << lfOnly << LoadError::BadPages;
+    QTest::newRow("a line of 10,000 characters") << QByteArray(10000, '7') + "\r\n" << LoadError::BadPages;
+}
+
+void HistoryFileTest::refusesToLoad()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(LoadError, error);
+    TestFolder folder;
+    TestFolder::write(HistoryStore::kFileName, bytes);
+    HistoryStore store(russian);
+    QCOMPARE(store.ReadFromFile(), error);
+}
+
+void HistoryFileTest::refusesMoreThanTheLargestHistory()
+{
+    TestFolder folder;
+    HistoryStore store(russian);
+    QCOMPARE(store.ReadFromFile(), LoadError::CannotOpen);
+
+    const QByteArray largest = Fixtures::history(HistoryFile::kMaxSnapshots);
+    TestFolder::write(HistoryStore::kFileName, largest);
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QCOMPARE(store.quantity(), HistoryFile::kMaxSnapshots);
+
+    TestFolder::write(HistoryStore::kFileName, largest + Fixtures::snapshot(1, "one too many"));
+    QCOMPARE(store.ReadFromFile(), LoadError::TooManySnapshots);
+}
+
+void HistoryFileTest::writesFirstSnapshotWhenThereIsNoFile()
+{
+    TestFolder folder;
+    HistoryStore store = storeWithPending();
+    const WriteResult result = store.WriteToFile();
+    QVERIFY2(result.ok, qPrintable(result.errorText));
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName), pendingBytes);
+    QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QCOMPARE(store.quantity(), 1);
+}
+
+void HistoryFileTest::writeKeepsLoadedSnapshotsByteForByte()
+{
+    TestFolder folder;
+    // Texts that the program would never write itself must survive a rewrite unchanged.
+    QByteArray loaded = Fixtures::twoSnapshots();
+    loaded.replace("\r\n65\r\n", "\r\n 65\r\n");
+    loaded.replace("\r\n7\r\n", "\r\n\xee\xf2\xeb\xe8\xf7\xed\xee\r\n"); // "отлично" in Windows-1251
+    loaded.replace("\r\n8\r\n", "\r\n\r\n");                                 // an empty rating
+    loaded.replace("19.04.2003 0:03:56", "4/19/03 12:03:56 AM");
+    TestFolder::write(HistoryStore::kFileName, loaded);
+
+    HistoryStore store = storeWithPending();
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QCOMPARE(store.GetDataFromArray(u"Rating", 1, 2), u"отлично"_s);
+    QVERIFY(store.WriteToFile().ok);
+
+    QByteArray expected = loaded;
+    expected.replace("\r\n 65\r\n", "\r\n65\r\n"); // pages are written back as plain integers
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName), expected + pendingBytes);
+}
+
+void HistoryFileTest::writeAppendsAfterHundredSnapshots()
+{
+    TestFolder folder;
+    const QByteArray hundred = Fixtures::history(100);
+    TestFolder::write(HistoryStore::kFileName, hundred);
+    HistoryStore store = storeWithPending();
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.WriteToFile().ok);
+    const QByteArray written = TestFolder::read(HistoryStore::kFileName);
+    QCOMPARE(Fixtures::lineCount(written), 19 * 101);
+    QCOMPARE(written, hundred + pendingBytes);
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QCOMPARE(store.quantity(), 101);
+}
+
+void HistoryFileTest::deletionKeepsTheOthersInOrder()
+{
+    TestFolder folder;
+    const QByteArray five = Fixtures::history(5);
+    TestFolder::write(HistoryStore::kFileName, five);
+    HistoryStore store = storeWithPending();
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.WriteWithout(1).ok);
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName),
+             Fixtures::snapshot(0, "d0") + Fixtures::snapshot(2, "d2") + Fixtures::snapshot(3, "d3")
+                 + Fixtures::snapshot(4, "d4"));
+
+    // A history file removed since the analysis is written again from the store.
+    QFile::remove(HistoryStore::kFileName);
+    QVERIFY(store.WriteWithout(4).ok);
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName), Fixtures::history(4));
+}
+
+void HistoryFileTest::setsAsideAnUnusableFile()
+{
+    TestFolder folder;
+    const QByteArray unusable = "not a history\r\n";
+    TestFolder::write(HistoryStore::kFileName, unusable);
+    HistoryStore store = storeWithPending();
+    QVERIFY(store.ReadFromFile() != LoadError::None);
+    store.forget();
+
+    const WriteResult first = store.WriteToFile();
+    QVERIFY2(first.ok, qPrintable(first.errorText));
+    QCOMPARE(first.setAsideName, u"History.ini.unreadable-20261221-2315"_s);
+    QCOMPARE(TestFolder::read(first.setAsideName), unusable);
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName), pendingBytes);
+
+    // The written file is usable, so it is replaced as usual; a second unusable one gets a free name.
+    TestFolder::write(HistoryStore::kFileName, unusable + "2");
+    const WriteResult second = store.WriteToFile();
+    QCOMPARE(second.setAsideName, u"History.ini.unreadable-20261221-2315-2"_s);
+    QCOMPARE(TestFolder::read(second.setAsideName), unusable + "2");
+    QCOMPARE(TestFolder::read(first.setAsideName), unusable);
+
+    // An empty file holds no history to keep.
+    TestFolder::write(HistoryStore::kFileName, {});
+    QCOMPARE(store.WriteToFile().setAsideName, QString());
+}
+
+void HistoryFileTest::refusesToGrowPastTheLargestHistory()
+{
+    TestFolder folder;
+    const QByteArray largest = Fixtures::history(HistoryFile::kMaxSnapshots);
+    TestFolder::write(HistoryStore::kFileName, largest);
+    HistoryStore store = storeWithPending();
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    const WriteResult result = store.WriteToFile();
+    QVERIFY(!result.ok);
+    QVERIFY(result.errorText.contains(u"32767"));
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName), largest);
+}
+
+void HistoryFileTest::failedWriteKeepsTheOldFile()
+{
+    TestFolder folder;
+    const QByteArray hundred = Fixtures::history(100);
+    TestFolder::write(HistoryStore::kFileName, hundred);
+
+    // The write runs in a process of its own that may write no file larger than 4 KiB.
+    QProcess writer;
+    writer.setProgram(QStringLiteral(HISTORY_WRITER));
+    writer.setArguments({u"add"_s});
+    writer.setWorkingDirectory(folder.path());
+    writer.setChildProcessModifier([] {
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+    });
+    writer.start();
+    QVERIFY(writer.waitForFinished());
+    const QByteArray output = writer.readAllStandardOutput();
+    QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(writer.exitCode(), 1);
+    QVERIFY2(output.startsWith("failed: ") && output.size() > 10, output.constData());
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName), hundred);
+    QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
+}
+
+void HistoryFileTest::historyThatIsAFolderIsNotReplaced()
+{
+    TestFolder folder;
+    QVERIFY(QDir::current().mkdir(HistoryStore::kFileName));
+    HistoryStore store = storeWithPending();
+    QCOMPARE(store.ReadFromFile(), LoadError::CannotOpen);
+    const WriteResult result = store.WriteToFile();
+    QVERIFY(!result.ok);
+    QVERIFY(!result.errorText.isEmpty());
+    QVERIFY(QFileInfo(HistoryStore::kFileName).isDir());
+    QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
+}
+
+QTEST_APPLESS_MAIN(HistoryFileTest)
+#include "tst_history_file.moc"

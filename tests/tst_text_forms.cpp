@@ -1,0 +1,191 @@
+#include "text_forms.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QLocale russian(QLocale::Russian, QLocale::Russia);
+const QLocale american(QLocale::English, QLocale::UnitedStates);
+} // namespace
+
+class TextFormsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void integerText_data();
+    void integerText();
+    void roundedText_data();
+    void roundedText();
+    void textToInt16_data();
+    void textToInt16();
+    void fileLineToInt16_data();
+    void fileLineToInt16();
+    void dateTimeText_data();
+    void dateTimeText();
+    void checkedArithmetic();
+};
+
+void TextFormsTest::integerText_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("positive") << 73 << u"73"_s;
+    QTest::newRow("zero") << 0 << u"0"_s;
+    QTest::newRow("negative") << -5 << u"-5"_s;
+    QTest::newRow("largest, never grouped") << 32767 << u"32767"_s;
+    QTest::newRow("beyond 16 bits") << 40000 << u"40000"_s;
+}
+
+void TextFormsTest::integerText()
+{
+    QFETCH(int, value);
+    QFETCH(QString, text);
+    QCOMPARE(TextForms::integerText(value), text);
+}
+
+void TextFormsTest::roundedText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("35 of 261") << 35.0 / 261.0 * 100.0 << 1 << russian << u"13,4"_s;
+    QTest::newRow("half to even, down") << 1.25 << 1 << russian << u"1,2"_s;
+    QTest::newRow("half to even, up") << 0.75 << 1 << russian << u"0,8"_s;
+    QTest::newRow("whole, no separator") << 50.0 << 1 << russian << u"50"_s;
+    QTest::newRow("two of three") << 2.0 / 3.0 * 100.0 << 1 << russian << u"66,7"_s;
+    QTest::newRow("zero") << 0.0 << 1 << russian << u"0"_s;
+    QTest::newRow("negative") << -30.0 / 261.0 * 100.0 << 1 << russian << u"-11,5"_s;
+    QTest::newRow("tiny negative is zero") << -0.04 << 1 << russian << u"0"_s;
+    QTest::newRow("whole, half to even") << 86.5 << 0 << russian << u"86"_s;
+    QTest::newRow("whole, rounded up") << 166.67 << 0 << russian << u"167"_s;
+    QTest::newRow("US separator") << 45.67 << 1 << american << u"45.7"_s;
+    QTest::newRow("large, not grouped") << 3276700.0 << 1 << russian << u"3276700"_s;
+}
+
+void TextFormsTest::roundedText()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    QCOMPARE(TextForms::roundedText(value, decimals, locale), text);
+}
+
+void TextFormsTest::textToInt16_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("error"); // -1 for none
+
+    const int none = -1;
+    const int notANumber = int(TextForms::Int16Error::NotANumber);
+    const int outOfRange = int(TextForms::Int16Error::OutOfRange);
+    QTest::newRow("blanks around") << u" 42 "_s << russian << 42 << none;
+    QTest::newRow("half down to even") << u"12,5"_s << russian << 12 << none;
+    QTest::newRow("half up to even") << u"13,5"_s << russian << 14 << none;
+    QTest::newRow("US fraction") << u"13.5"_s << american << 14 << none;
+    QTest::newRow("point under Russian settings") << u"1.5"_s << russian << 0 << notANumber;
+    QTest::newRow("comma under US settings") << u"12,5"_s << american << 0 << notANumber;
+    QTest::newRow("negative") << u"-5"_s << russian << -5 << none;
+    QTest::newRow("plus sign") << u"+5"_s << russian << 5 << none;
+    QTest::newRow("smallest") << u"-32768"_s << russian << -32768 << none;
+    QTest::newRow("largest") << u"32767"_s << russian << 32767 << none;
+    QTest::newRow("rounds into range") << u"32767,4"_s << russian << 32767 << none;
+    QTest::newRow("rounds out of range") << u"32767,5"_s << russian << 0 << outOfRange;
+    QTest::newRow("too large") << u"40000"_s << russian << 0 << outOfRange;
+    QTest::newRow("too small") << u"-32769"_s << russian << 0 << outOfRange;
+    QTest::newRow("exponent") << u"1e3"_s << russian << 1000 << none;
+    QTest::newRow("empty") << QString() << russian << 0 << notANumber;
+    QTest::newRow("blanks only") << u"   "_s << russian << 0 << notANumber;
+    QTest::newRow("letters") << u"abc"_s << russian << 0 << notANumber;
+    QTest::newRow("infinity") << u"inf"_s << russian << 0 << notANumber;
+    QTest::newRow("not a number") << u"nan"_s << russian << 0 << notANumber;
+    QTest::newRow("hexadecimal") << u"0x10"_s << russian << 0 << notANumber;
+}
+
+void TextFormsTest::textToInt16()
+{
+    QFETCH(QString, text);
+    QFETCH(QLocale, locale);
+    QFETCH(int, value);
+    QFETCH(int, error);
+    const TextForms::Int16Result result = TextForms::toInt16(text, locale);
+    QCOMPARE(result.error ? int(*result.error) : -1, error);
+    if (!result.error)
+        QCOMPARE(int(result.value), value);
+}
+
+void TextFormsTest::fileLineToInt16_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("error");
+
+    const int none = -1;
+    const int notANumber = int(TextForms::Int16Error::NotANumber);
+    const int outOfRange = int(TextForms::Int16Error::OutOfRange);
+    QTest::newRow("plain") << QByteArray("73") << 73 << none;
+    QTest::newRow("negative") << QByteArray("-5") << -5 << none;
+    QTest::newRow("leading blank") << QByteArray(" 73") << 73 << none;
+    QTest::newRow("regional fraction") << QByteArray("12,5") << 12 << none;
+    QTest::newRow("out of range") << QByteArray("32768") << 0 << outOfRange;
+    QTest::newRow("far out of range") << QByteArray("99999999999999999999999") << 0 << outOfRange;
+    QTest::newRow("empty") << QByteArray() << 0 << notANumber;
+    QTest::newRow("minus alone") << QByteArray("-") << 0 << notANumber;
+    QTest::newRow("digits then text") << QByteArray("73abc") << 0 << notANumber;
+    QTest::newRow("binary") << QByteArray("\x01\xff\x80", 3) << 0 << notANumber;
+}
+
+void TextFormsTest::fileLineToInt16()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, value);
+    QFETCH(int, error);
+    const TextForms::Int16Result result = TextForms::toInt16(QByteArrayView(line), russian);
+    QCOMPARE(result.error ? int(*result.error) : -1, error);
+    if (!result.error)
+        QCOMPARE(int(result.value), value);
+}
+
+void TextFormsTest::dateTimeText_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    const QDate april19(2003, 4, 19);
+    QTest::newRow("Russian, unpadded hour") << QDateTime(april19, QTime(0, 3, 56)) << russian
+                                            << u"19.04.2003 0:03:56"_s;
+    QTest::newRow("Russian, evening") << QDateTime(QDate(2003, 4, 20), QTime(21, 15, 2)) << russian
+                                      << u"20.04.2003 21:15:02"_s;
+    QTest::newRow("Russian, midnight") << QDateTime(april19, QTime(0, 0)) << russian << u"19.04.2003"_s;
+    QTest::newRow("one second past midnight") << QDateTime(april19, QTime(0, 0, 1)) << russian
+                                              << u"19.04.2003 0:00:01"_s;
+    QTest::newRow("US, 12-hour") << QDateTime(QDate(2003, 4, 20), QTime(21, 15, 2)) << american
+                                 << u"4/20/03 9:15:02 PM"_s;
+    QTest::newRow("US, midnight") << QDateTime(april19, QTime(0, 0)) << american << u"4/19/03"_s;
+}
+
+void TextFormsTest::dateTimeText()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    QCOMPARE(TextForms::dateTimeText(moment, locale), text);
+}
+
+void TextFormsTest::checkedArithmetic()
+{
+    QCOMPARE(TextForms::add16(32000, 767), std::optional<qint16>(32767));
+    QCOMPARE(TextForms::add16(32000, 768), std::nullopt);
+    QCOMPARE(TextForms::add16(-32768, -1), std::nullopt);
+    QCOMPARE(TextForms::subtract16(-32768, 0), std::optional<qint16>(-32768));
+    QCOMPARE(TextForms::subtract16(0, -32768), std::nullopt);
+    QCOMPARE(TextForms::subtract16(-100, 32767), std::nullopt);
+}
+
+QTEST_APPLESS_MAIN(TextFormsTest)
+#include "tst_text_forms.moc"
