@@ -33,6 +33,16 @@ bool fitsOnOneLine(const QString &rating)
     return !rating.contains(u'\r') && !rating.contains(u'\n') && Codepage::canEncode(rating);
 }
 
+WriteResult writeResult(const SaveResult &saved)
+{
+    if (saved.ok)
+        return {};
+    return {false,
+            u"Не удалось записать файл истории %1: %2. Прежний файл истории остался без изменений."_s.arg(
+                HistoryStore::kFileName, saved.errorText),
+            {}};
+}
+
 QString freeSetAsideName(const QDateTime &now)
 {
     const QString base = HistoryStore::kFileName + u".unreadable-"_s + now.toString(u"yyyyMMdd-HHmm"_s);
@@ -126,17 +136,16 @@ WriteResult HistoryStore::WriteToFile()
 
     QByteArray bytes = HistoryFile::serialize(m_snapshots);
     HistoryFile::appendSnapshot(bytes, pendingSnapshot());
-    const SaveResult saved = saveFile(kFileName, bytes);
-    result.ok = saved.ok;
-    result.errorText = saved.errorText;
+    const WriteResult written = writeResult(saveFile(kFileName, bytes));
+    result.ok = written.ok;
+    result.errorText = written.errorText;
     return result;
 }
 
 WriteResult HistoryStore::WriteWithout(qint16 x)
 {
     checkIndices(x, 0);
-    const SaveResult saved = saveFile(kFileName, HistoryFile::serialize(m_snapshots, x));
-    return {saved.ok, saved.errorText, {}};
+    return writeResult(saveFile(kFileName, HistoryFile::serialize(m_snapshots, x)));
 }
 
 void HistoryStore::forget()

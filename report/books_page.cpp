@@ -1,0 +1,301 @@
+#include "books_page.h"
+
+#include "codepage.h"
+#include "history_summary.h"
+#include "save_file.h"
+#include "text_forms.h"
+
+#include <QStringView>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The rating texts the page knows, each with the colour it is written in.
+struct RatingColour
+{
+    QStringView rating;
+    QStringView colour;
+};
+
+constexpr std::array<RatingColour, 12> kRatingColours{{
+    {u"0", u"7F006F"},
+    {u"1", u"6F00C0"},
+    {u"2", u"0000FF"},
+    {u"3", u"0073D0"},
+    {u"4", u"00D4E0"},
+    {u"5", u"00DF71"},
+    {u"6", u"00D800"},
+    {u"7", u"7FFF0F"},
+    {u"8", u"FFEA10"},
+    {u"9", u"FF9F10"},
+    {u"10", u"FF0000"},
+    {u"*", u"000000"},
+}};
+
+// Compared whole and exactly: " 9", "09" and the empty text have no colour.
+std::optional<QStringView> colourOf(QStringView rating)
+{
+    for (const RatingColour &entry : kRatingColours) {
+        if (entry.rating == rating)
+            return entry.colour;
+    }
+    return std::nullopt;
+}
+
+// The figures of one book over the period, as read from the store.
+struct PageBook
+{
+    qint16 r1 = 0;  // pages read, start snapshot
+    qint16 t1 = 0;  // total pages, start snapshot
+    qint16 r2 = 0;  // pages read, end snapshot
+    qint16 t2 = 0;  // total pages, end snapshot
+    qint16 gain = 0;
+    QString colour;
+};
+
+// Everything the page takes from the store, checked against its limits.
+struct PageFigures
+{
+    std::array<PageBook, kBookCount> books;
+    QString startDate;
+    QString endDate;
+    qint16 pagesRead = 0;   // SR
+    qint16 pagesTotal = 0;  // ST
+};
+
+// Why there is no page, or the period's figures.
+struct Reading
+{
+    BooksPageResult failure;
+    PageFigures figures;
+};
+
+BooksPageResult noPage(const QString &reason)
+{
+    return {BooksPageStatus::NoPage, {}, -1, u"Страницу нельзя составить: "_s + reason};
+}
+
+QString bookNumber(int book)
+{
+    return TextForms::integerText(book + 1);
+}
+
+// Reads the store in the page's order and checks, before anything is written, the ratings
+// first and then the limits that the page's arithmetic needs.
+Reading readPeriod(const BooksPageInput &input)
+{
+    const HistoryStore &store = input.store;
+    const qint16 startIndex = input.per1_index;
+    const std::optional<qint16> endIndex = TextForms::add16(input.per2_index, 1);
+    const auto exists = [&store](qint16 x) { return x >= 0 && x < store.quantity(); };
+    if (!exists(startIndex) || !endIndex || !exists(*endIndex))
+        return {noPage(u"выбранного периода больше нет в истории. Выберите период заново."_s), {}};
+
+    const Snapshot &start = store.snapshot(startIndex);
+    const Snapshot &end = store.snapshot(*endIndex);
+    PageFigures figures;
+    figures.startDate = store.GetDataFromArray(u"histtime", startIndex, 0);
+    figures.endDate = store.GetDataFromArray(u"histtime", *endIndex, 0);
+    for (int i = 0; i < kBookCount; ++i) {
+        PageBook &book = figures.books[i];
+        book.r1 = start.pagesRead[i];
+        book.t1 = start.pagesTotal[i];
+        book.r2 = end.pagesRead[i];
+        book.t2 = end.pagesTotal[i];
+    }
+
+    for (int i = 0; i < kBookCount; ++i) {
+        const std::optional<QStringView> colour =
+            colourOf(store.GetDataFromArray(u"Rating", *endIndex, static_cast<qint16>(i)));
+        if (!colour)
+            return {{BooksPageStatus::InvalidRating, {}, i, kInvalidRatingMessage}, {}};
+        figures.books[i].colour = colour->toString();
+    }
+
+    const QString range = u"выходит за пределы от -32768 до 32767."_s;
+    for (int i = 0; i < kBookCount; ++i) {
+        PageBook &book = figures.books[i];
+        if (book.t1 == 0)
+            return {noPage(u"у книжки %1 в начале периода всего 0 страниц."_s.arg(bookNumber(i))), {}};
+        if (book.t2 == 0)
+            return {noPage(u"у книжки %1 в конце периода всего 0 страниц."_s.arg(bookNumber(i))), {}};
+        const std::optional<qint16> gain = TextForms::subtract16(book.r2, book.r1);
+        if (!gain)
+            return {noPage(u"число страниц, прочитанных в книжке %1 за период, "_s.arg(bookNumber(i)) + range), {}};
+        book.gain = *gain;
+    }
+    std::array<qint16, kBookCount> read{};
+    std::array<qint16, kBookCount> total{};
+    for (int i = 0; i < kBookCount; ++i) {
+        read[i] = figures.books[i].r2;
+        total[i] = figures.books[i].t2;
+    }
+    const std::optional<qint16> pagesRead = sumOverBooks(read);
+    if (!pagesRead)
+        return {noPage(u"сумма прочитанных страниц всех книжек "_s + range), {}};
+    const std::optional<qint16> pagesTotal = sumOverBooks(total);
+    if (!pagesTotal)
+        return {noPage(u"сумма страниц всех книжек "_s + range), {}};
+    if (*pagesTotal == 0)
+        return {noPage(u"сумма страниц всех книжек равна 0."_s), {}};
+    figures.pagesRead = *pagesRead;
+    figures.pagesTotal = *pagesTotal;
+    return {{}, figures};
+}
+
+// The page's lines in Windows-1251, each ended with CR LF. A line with a character outside the
+// code page (a text that the program's own windows never give) spoils the page; the first such
+// line is remembered with the place it names.
+class PageLines
+{
+public:
+    void add(const QString &line, const QString &place = {})
+    {
+        ++m_count;
+        if (m_failure)
+            return;
+        const std::optional<QByteArray> bytes = Codepage::encode(line);
+        if (!bytes) {
+            m_failure = place.isEmpty() ? u"в строке %1 страницы"_s.arg(m_count) : place;
+            return;
+        }
+        m_bytes += *bytes;
+        m_bytes += "\r\n";
+    }
+
+    const std::optional<QString> &failure() const { return m_failure; }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+    int m_count = 0;
+    std::optional<QString> m_failure;
+};
+
+void addHead(PageLines &page)
+{
+    page.add(u"<HTML>"_s);
+    page.add(u"<HEAD>"_s);
+    page.add(u"<TITLE> Quenlor Lumenhall - Books </TITLE>"_s);
+    page.add(u"<SCRIPT SRC='quenlor.js' LANGUAGE='JavaScript'></SCRIPT>"_s);
+    page.add(u"<meta http-equiv='Content-Type' content='text/html; charset=windows-1251'>"_s);
+    page.add(u"</HEAD>"_s);
+    page.add(u"<BODY ONLOAD=books_load()>"_s);
+    page.add(u"<CENTER><FONT SIZE='+4' FACE='MS SANS SERIF'>Quenlor</FONT></CENTER>"_s);
+    page.add(u"<FONT SIZE='+1'><CENTER><SPAN STYLE='letter-spacing : 20pt;'>Lumenhall</SPAN></CENTER></FONT><p>"_s);
+    page.add(u"<CENTER>Books reading status</CENTER>"_s);
+    page.add(u"<CENTER><IMG SRC='img/bases.gif' WIDTH='32' HEIGHT='32' BORDER='0' ALT='bases.gif - 243 Bytes'></CENTER>"_s);
+    page.add(QString());
+    page.add(QString());
+}
+
+void addBook(PageLines &page, int i, const PageBook &book, const BooksPageInput &input)
+{
+    const QLocale &locale = input.store.locale();
+    const QString n = bookNumber(i);
+    const double share1 = double(book.r1) / double(book.t1);
+    const double share2 = double(book.r2) / double(book.t2);
+
+    page.add(u"<!-------------TABLE BLOCK "_s + n + u" START----------------->"_s);
+    page.add(u"<TABLE WIDTH='210' HEIGHT='10' BORDER='1' ALIGN='CENTER'>"_s);
+    page.add(u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>"_s + input.titles[i]
+                 + u"</FONT></CENTER></TD></TR>"_s,
+             u"в названии книжки %1"_s.arg(n));
+    page.add(u"<TR><TD BGCOLOR='#000000'><IMG ID='progressbar1' SRC='jscript/img/progressbar.jpg' WIDTH='"_s
+             + TextForms::roundedText(share2 * 200.0, 0, locale)
+             + u"' HEIGHT='10' BORDER='0' ALT='progressbar.jpg - 8475 Bytes'></TD></TR>"_s);
+
+    const QString percent = TextForms::roundedText(share2 * 100.0, 1, locale);
+    const QString shareStart = u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT ID='perc1' SIZE='2'>"_s + percent;
+    if (share1 < share2) {
+        page.add(shareStart + u"% <FONT COLOR='GREEN' ><B>+"_s
+                 + TextForms::roundedText((share2 - share1) * 100.0, 1, locale)
+                 + u"%</B></FONT></FONT></CENTER></TD></TR>"_s);
+    } else {
+        page.add(shareStart + u"%</FONT></CENTER></TD></TR>"_s);
+    }
+
+    const QString pagesStart = u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>"_s
+                               + TextForms::integerText(book.r2) + u'/' + TextForms::integerText(book.t2);
+    if (book.r2 > book.r1) {
+        page.add(pagesStart + u" pages <FONT COLOR='GREEN'><B>+"_s + TextForms::integerText(book.gain)
+                 + u"</B></FONT></FONT></CENTER></TD></TR><TR>"_s);
+    } else {
+        page.add(pagesStart + u" pages </FONT></CENTER></TD></TR><TR>"_s);
+    }
+
+    page.add(u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>Rating:<FONT COLOR='#"_s + book.colour
+                 + u"' ><B>"_s + input.shownRatings[i] + u"</B></FONT>/10</FONT></CENTER></TD></TR>"_s,
+             u"в рейтинге книжки %1"_s.arg(n));
+    page.add(u"</TABLE>"_s);
+    page.add(u"<!-------------TABLE BLOCK "_s + n + u" END----------------->"_s);
+    page.add(QString());
+    page.add(QString());
+}
+
+void addTotals(PageLines &page, const PageFigures &figures, const QLocale &locale)
+{
+    const double ratio = double(figures.pagesRead) / double(figures.pagesTotal);
+    page.add(u"<!----------------TOTAL STATS----------------->"_s);
+    page.add(u"<p><CENTER>TOTAL:</CENTER>"_s);
+    page.add(u"<TABLE WIDTH='500' HEIGHT='10' BORDER='1' ALIGN='CENTER'>"_s);
+    page.add(u"<TR><TD BGCOLOR='#000000'><IMG SRC='jscript/img/progressbar.jpg' WIDTH='"_s
+             + TextForms::roundedText(ratio * 500.0, 0, locale)
+             + u"' HEIGHT='10' BORDER='0' ALT='progressbar.jpg - 8475 Bytes'></TD></TR>"_s);
+    page.add(u"<TR><TD ALIGN='CENTER'><FONT SIZE='2'>"_s + TextForms::roundedText(ratio * 100.0, 1, locale)
+             + u"%</FONT></TD></TR>"_s);
+    page.add(u"<TR><TD ALIGN='CENTER'><FONT SIZE='2'>"_s + TextForms::integerText(figures.pagesRead) + u'/'
+             + TextForms::integerText(figures.pagesTotal) + u" pages</FONT></TD></TR>"_s);
+    page.add(u"</TABLE>"_s);
+}
+
+void addFooter(PageLines &page, const PageFigures &figures, const QDateTime &startTime, const Clock &clock)
+{
+    page.add(u"<!----------------HTML FILE END----------------->"_s);
+    page.add(u"<p><CENTER><FONT SIZE='1' FACE='MS SANS SERIF'>Stats generated by Brevikon v."_s
+             + TextForms::integerText(BREVIKON_VERSION_MAJOR) + u'.' + TextForms::integerText(BREVIKON_VERSION_MINOR)
+             + u" build "_s + TextForms::integerText(BREVIKON_VERSION_REVISION) + u"</FONT></CENTER>"_s);
+    const qint64 seconds = startTime.secsTo(clock());
+    page.add(u"<CENTER><FONT SIZE='1' FACE='MS SANS SERIF'>HTML Processing time:"_s + QString::number(seconds)
+             + u" seconds</FONT></CENTER>"_s);
+    page.add(u"<p><CENTER><FONT SIZE='1' FACE='MS SANS SERIF'>Stats period:<B>"_s + figures.startDate
+                 + u"</B> to <B>"_s + figures.endDate + u"</B></FONT></CENTER>"_s,
+             u"в датах периода"_s);
+    page.add(u"<CENTER>[<A HREF='Index.html'>back</A>]</CENTER>"_s);
+    page.add(u"</BODY>"_s);
+    page.add(u"</HTML>"_s);
+}
+
+} // namespace
+
+BooksPageResult buildBooksPage(const BooksPageInput &input)
+{
+    const QDateTime startTime = input.clock();
+    const Reading reading = readPeriod(input);
+    if (reading.failure.status != BooksPageStatus::Ready)
+        return reading.failure;
+
+    PageLines page;
+    addHead(page);
+    for (int i = 0; i < kBookCount; ++i)
+        addBook(page, i, reading.figures.books[i], input);
+    addTotals(page, reading.figures, input.store.locale());
+    addFooter(page, reading.figures, startTime, input.clock);
+    if (page.failure())
+        return noPage(*page.failure() + u" есть знаки, которых нет в кодировке Windows-1251."_s);
+    return {BooksPageStatus::Ready, page.bytes(), -1, {}};
+}
+
+BooksPageResult saveBooksPage(const BooksPageInput &input, const QString &path)
+{
+    BooksPageResult result = buildBooksPage(input);
+    if (result.status != BooksPageStatus::Ready)
+        return result;
+    const SaveResult saved = saveFile(path, result.bytes);
+    if (!saved.ok)
+        return {BooksPageStatus::WriteFailed, {}, -1, u"Не удалось записать %1: %2"_s.arg(path, saved.errorText)};
+    return {};
+}

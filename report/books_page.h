@@ -1,0 +1,50 @@
+#pragma once
+
+#include "clock.h"
+#include "history_store.h"
+#include "snapshot.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+// What the reading-status page is made from: the history, the chosen period, the captions of
+// the period window's BookName(i) and Rating(i) labels, and the clock.
+struct BooksPageInput
+{
+    const HistoryStore &store;                        // figures, dates and stored ratings
+    qint16 per1_index = 0;                            // the start snapshot
+    qint16 per2_index = 0;                            // the end snapshot is per2_index + 1
+    std::array<QString, kBookCount> titles;           // BookName(0) to BookName(5)
+    std::array<QString, kBookCount> shownRatings;     // Rating(0) to Rating(5)
+    Clock clock = currentMoment;                      // read at the start and after the version line
+};
+
+// How an attempt at the page ended.
+enum class BooksPageStatus {
+    Ready,          // the page was made (and, by saveBooksPage, written)
+    InvalidRating,  // a stored rating of the end snapshot is not one the page can colour
+    NoPage,         // the period or its figures lie outside what the page can show
+    WriteFailed,    // the file could not be replaced; an earlier page is unchanged
+};
+
+// The page's bytes, or why there is none.
+struct BooksPageResult
+{
+    BooksPageStatus status = BooksPageStatus::Ready;
+    QByteArray bytes;      // Ready, from buildBooksPage: the whole file
+    int invalidBook = -1;  // InvalidRating: the lowest book index (0 to 5) with such a rating
+    QString message;       // every other status: the text to show the user
+};
+
+// The page's file in the current folder, and the message for an invalid rating.
+inline const QString kBooksPageFileName = QStringLiteral("books.html");
+inline const QString kInvalidRatingMessage = QStringLiteral("Неправильное значение рейтинга");
+
+// The 93 lines of the page in Windows-1251, each ending with CR LF, or why there is no page.
+BooksPageResult buildBooksPage(const BooksPageInput &input);
+
+// Builds the page and replaces the file at `path` by it as a whole. When no page can be made,
+// or the write fails, the file stays as it was (or missing). The result carries no bytes.
+BooksPageResult saveBooksPage(const BooksPageInput &input, const QString &path = kBooksPageFileName);

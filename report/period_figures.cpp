@@ -1,0 +1,49 @@
+#include "period_figures.h"
+
+#include "history_summary.h"
+#include "text_forms.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+PeriodFiguresResult noFigures(const QString &reason)
+{
+    return {std::nullopt, u"Статистику за период показать нельзя: "_s + reason};
+}
+
+} // namespace
+
+PeriodFiguresResult periodFigures(const HistoryStore &store, qint16 start, qint16 end)
+{
+    if (start < 0 || start >= store.quantity() || end < 0 || end >= store.quantity())
+        return noFigures(u"выбранной записи больше нет в истории. Проанализируйте историю заново."_s);
+    const Snapshot &first = store.snapshot(start);
+    const Snapshot &last = store.snapshot(end);
+
+    const auto readAtStart = sumOverBooks(first.pagesRead);
+    const auto readAtEnd = sumOverBooks(last.pagesRead);
+    const auto periodRead = readAtStart && readAtEnd ? TextForms::subtract16(*readAtEnd, *readAtStart)
+                                                     : std::nullopt;
+    if (!periodRead)
+        return noFigures(u"сумма страниц выходит за пределы от -32768 до 32767."_s);
+
+    PeriodFigures figures;
+    figures.periodRead = TextForms::integerText(*periodRead);
+    for (qint16 book = 0; book < kBookCount; ++book) {
+        const auto bookRead = TextForms::subtract16(last.pagesRead[book], first.pagesRead[book]);
+        if (!bookRead)
+            return noFigures(u"в книжке %1 разность страниц выходит за пределы от -32768 до 32767."_s.arg(book + 1));
+        const qint16 total = last.pagesTotal[book];
+        if (total == 0)
+            return noFigures(u"в книжке %1 всего 0 страниц."_s.arg(book + 1));
+        const double percent = double(*bookRead) / double(total) * 100.0;
+
+        BookPeriodFigures &shown = figures.books[book];
+        shown.pagesRead = TextForms::integerText(*bookRead);
+        shown.pagesTotal = TextForms::integerText(total);
+        shown.rating = store.GetDataFromArray(u"Rating", end, book);
+        shown.percent = u'+' + TextForms::roundedText(percent, 1, store.locale()) + u'%';
+    }
+    return {figures, {}};
+}

@@ -1,0 +1,125 @@
+#include "period_stats.h"
+
+#include "book_list.h"
+#include "books_page.h"
+#include "form_design.h"
+#include "history_form.h"
+#include "message.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using FormDesign::arrayName;
+using FormDesign::place;
+using FormDesign::placeLabel;
+using FormDesign::twipsRect;
+
+namespace {
+
+// The design names of each book frame's captions "Название:", "Прочитано:", "из" and "Рейтинг:".
+constexpr int kCaptionNumbers[kBookCount][4] = {
+    {3, 2, 4, 5}, {6, 7, 8, 9}, {10, 11, 12, 13}, {14, 15, 16, 17}, {18, 19, 20, 21}, {25, 24, 23, 22},
+};
+
+QString labelName(int number)
+{
+    return u"Label"_s + QString::number(number);
+}
+
+} // namespace
+
+bool openWithDesktop(const QString &fileName)
+{
+#ifdef Q_OS_WIN
+    return QProcess::startDetached(u"explorer.exe"_s, {fileName});
+#else
+    return QProcess::startDetached(u"xdg-open"_s, {fileName});
+#endif
+}
+
+PeriodStats::PeriodStats(HistoryForm &history, PageOpener opener) : m_history(history), m_opener(std::move(opener))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A tool window: small title bar, kept out of the task bar.
+    FormDesign::setUpWindow(this, u"PeriodStats"_s, u"Статистика за период"_s, QSize(5160, 9225), Qt::Tool);
+    move(FormDesign::pixels(5295), FormDesign::pixels(1470));
+    createControls();
+    connect(Command1, &QPushButton::clicked, this, &PeriodStats::close);
+    connect(Command2, &QPushButton::clicked, this, &PeriodStats::makePage);
+}
+
+void PeriodStats::createControls()
+{
+    auto *summary = place<QGroupBox>(this, u"Frame1"_s, twipsRect(120, 0, 4935, 1695));
+    summary->setTitle(u"Статистика за период"_s);
+    placeLabel(summary, u"Label1"_s, u"Прочитано:"_s, twipsRect(120, 240, 1215, 255));
+    PeriodRead = placeLabel(summary, u"PeriodRead"_s, {}, twipsRect(1320, 240, 3375, 255));
+
+    QFont percentFont(u"MS Sans Serif"_s);
+    percentFont.setPointSizeF(8.25);
+    percentFont.setBold(true);
+    QPalette percentPalette = palette();
+    percentPalette.setColor(QPalette::WindowText, QColor(0, 192, 0));
+
+    for (int book = 0; book < kBookCount; ++book) {
+        auto *frame = place<QGroupBox>(this, u"Frame"_s + QString::number(book + 2),
+                                       twipsRect(120, 1680 + 1200 * book, 4935, 1095));
+        frame->setTitle(BookList::frameCaption(book));
+        const int *captions = kCaptionNumbers[book];
+        placeLabel(frame, labelName(captions[0]), u"Название:"_s, twipsRect(120, 240, 855, 255));
+        BookName[book] = placeLabel(frame, arrayName(u"BookName"_s, book), BookList::books()[book].title,
+                                    twipsRect(1080, 240, 3735, 255));
+        placeLabel(frame, labelName(captions[1]), u"Прочитано:"_s, twipsRect(120, 480, 855, 255));
+        PagesRead[book] = placeLabel(frame, arrayName(u"PagesRead"_s, book), {}, twipsRect(1080, 480, 495, 255));
+        placeLabel(frame, labelName(captions[2]), u"из"_s, twipsRect(1560, 480, 255, 255));
+        PagesTotal[book] = placeLabel(frame, arrayName(u"PagesTotal"_s, book), {}, twipsRect(1800, 480, 495, 255));
+        Percent[book] = placeLabel(frame, arrayName(u"Percent"_s, book), u"(**,*%)"_s, twipsRect(2280, 480, 615, 255));
+        Percent[book]->setFont(percentFont);
+        Percent[book]->setPalette(percentPalette);
+        placeLabel(frame, labelName(captions[3]), u"Рейтинг:"_s, twipsRect(120, 720, 735, 255));
+        Rating[book] = placeLabel(frame, arrayName(u"Rating"_s, book), {}, twipsRect(960, 720, 375, 255));
+    }
+
+    Command2 = place<QPushButton>(this, u"Command2"_s, twipsRect(120, 8880, 2415, 255));
+    Command2->setText(u"HTML"_s);
+    Command1 = place<QPushButton>(this, u"Command1"_s, twipsRect(2520, 8880, 2535, 255));
+    Command1->setText(u"Закрыть"_s);
+}
+
+void PeriodStats::showFigures(const PeriodFigures &figures)
+{
+    PeriodRead->setText(figures.periodRead);
+    for (int book = 0; book < kBookCount; ++book) {
+        PagesRead[book]->setText(figures.books[book].pagesRead);
+        PagesTotal[book]->setText(figures.books[book].pagesTotal);
+        Rating[book]->setText(figures.books[book].rating);
+        Percent[book]->setText(figures.books[book].percent);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void PeriodStats::makePage()
+{
+    WriteBooksPage();
+    // As before a page could be made: whatever books.html holds is opened.
+    if (!m_opener(kBooksPageFileName))
+        showWarning(this, u"Не удалось открыть %1: программа просмотра не запустилась."_s.arg(kBooksPageFileName));
+    close();
+}
+
+void PeriodStats::WriteBooksPage()
+{
+    BooksPageInput input{m_history.store(), m_history.per1_index(), m_history.per2_index(), {}, {}, m_history.clock()};
+    for (int book = 0; book < kBookCount; ++book) {
+        input.titles[book] = BookName[book]->text();
+        input.shownRatings[book] = Rating[book]->text();
+    }
+    const BooksPageResult result = saveBooksPage(input);
+    if (result.status != BooksPageStatus::Ready)
+        showWarning(this, result.message);
+}

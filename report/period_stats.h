@@ -1,0 +1,51 @@
+#pragma once
+
+#include "period_figures.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class HistoryForm;
+class QLabel;
+class QPushButton;
+
+// Opens a file with the desktop's viewer without waiting for it; false when it could not start.
+using PageOpener = std::function<bool(const QString &fileName)>;
+bool openWithDesktop(const QString &fileName);
+
+// The period statistics window: per book the pages read over a chosen period, the total pages,
+// the rating and the share read. Its "HTML" button makes the reading-status page.
+class PeriodStats : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The window deletes itself when closed.
+    explicit PeriodStats(HistoryForm &history, PageOpener opener = openWithDesktop);
+
+    // Shows these figures, bringing the window forward.
+    void showFigures(const PeriodFigures &figures);
+
+    // Writes books.html for the main window's chosen period with this window's titles and
+    // ratings. On failure the user is told why and an earlier page stays as it was.
+    void WriteBooksPage();
+
+    void setPageOpener(PageOpener opener) { m_opener = std::move(opener); }
+
+private:
+    void createControls();
+    void makePage();
+
+    HistoryForm &m_history;
+    PageOpener m_opener;
+    QLabel *PeriodRead = nullptr;
+    std::array<QLabel *, kBookCount> BookName{};
+    std::array<QLabel *, kBookCount> PagesRead{};
+    std::array<QLabel *, kBookCount> PagesTotal{};
+    std::array<QLabel *, kBookCount> Percent{};
+    std::array<QLabel *, kBookCount> Rating{};
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+};

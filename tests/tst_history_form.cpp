@@ -1,0 +1,390 @@
+#include "history_fixtures.h"
+#include "history_form.h"
+#include "test_folder.h"
+#include "window_driver.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace WindowDriver;
+
+namespace {
+
+const QLocale russian(QLocale::Russian, QLocale::Russia);
+
+QDateTime fixedMoment()
+{
+    return QDateTime(QDate(2026, 12, 21), QTime(23, 15, 40));
+}
+
+QString labelText(const QWidget *window, const QString &name)
+{
+    return control<QLabel>(window, name)->text();
+}
+
+bool enabled(const QWidget *window, const QString &name)
+{
+    return control(window, name)->isEnabled();
+}
+
+} // namespace
+
+class HistoryFormTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void designState_data();
+    void designState();
+    void analysesTwoSnapshots();
+    void fillsLists_data();
+    void fillsLists();
+    void analysingTwiceKeepsOneCopy();
+    void enterRunsTheAnalysis();
+    void showsFallingPagesRead();
+    void missingHistoryAsksForInitialValues_data();
+    void missingHistoryAsksForInitialValues();
+    void exitClosesAllWindowsWithoutWriting();
+    void choosingBothEndsEnablesShow();
+    void keyboardChoiceCounts();
+    void deletesChosenSnapshot();
+    void deletionRewritesVanishedHistory();
+    void failedDeletionKeepsTheFile();
+};
+
+void HistoryFormTest::designState_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("enabledAtStart");
+    // Twips divided by 15, relative to the window or to Frame1.
+    QTest::newRow("frame") << u"Frame1"_s << u"Анализ файла статистики"_s << QRect(8, 0, 449, 289) << true;
+    QTest::newRow("add") << u"AddFormShow"_s << u"Добавить запись"_s << QRect(8, 296, 129, 25) << false;
+    QTest::newRow("analyse") << u"AnalyzeStart"_s << u"Проанализировать"_s << QRect(144, 296, 177, 25) << true;
+    QTest::newRow("exit") << u"Command3"_s << u"Выход"_s << QRect(328, 296, 129, 25) << true;
+    QTest::newRow("delete") << u"PeriodStatsDelete"_s << u"Удалить"_s << QRect(384, 256, 65, 21) << false;
+    QTest::newRow("show") << u"PeriodStatsShow"_s << u"Показать"_s << QRect(376, 232, 65, 21) << false;
+    QTest::newRow("records") << u"Label1"_s << u"Всего записей:"_s << QRect(8, 16, 105, 17) << true;
+    QTest::newRow("period") << u"Label2"_s << u"За период:"_s << QRect(8, 32, 105, 17) << true;
+    QTest::newRow("pages read") << u"Label3"_s << u"Страниц прочитано:"_s << QRect(8, 48, 105, 17) << true;
+    QTest::newRow("remaining") << u"Label4"_s << u"Осталось:"_s << QRect(8, 64, 105, 17) << true;
+    QTest::newRow("choose") << u"Label5"_s << u"Выберите период:"_s << QRect(8, 232, 97, 17) << true;
+    QTest::newRow("delete label") << u"Label6"_s << u"Удалить промежуточную запись:"_s << QRect(8, 256, 185, 17) << true;
+    QTest::newRow("records figure") << u"TotalRec"_s << QString() << QRect(112, 16, 265, 17) << true;
+    QTest::newRow("start list") << u"PeriodList1"_s << QString() << QRect(112, 232, 129, 21) << false;
+    QTest::newRow("end list") << u"PeriodList2"_s << QString() << QRect(256, 232, 121, 21) << false;
+    QTest::newRow("delete list") << u"DateList"_s << QString() << QRect(184, 256, 193, 21) << false;
+}
+
+void HistoryFormTest::designState()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, enabledAtStart);
+    HistoryForm form(russian, fixedMoment);
+    QCOMPARE(form.windowTitle(), u"History"_s);
+    QCOMPARE(form.size(), QSize(463, 325));
+    QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(control<QPushButton>(&form, u"AnalyzeStart"_s)->isDefault());
+
+    QWidget *widget = control(&form, name);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(widget->isEnabled(), enabledAtStart);
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        QCOMPARE(label->text(), caption);
+    else if (auto *button = qobject_cast<QPushButton *>(widget))
+        QCOMPARE(button->text(), caption);
+    else if (auto *frame = qobject_cast<QGroupBox *>(widget))
+        QCOMPARE(frame->title(), caption);
+}
+
+void HistoryFormTest::analysesTwoSnapshots()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    HistoryForm form(russian, fixedMoment);
+    form.show();
+    MessageAnswerer messages;
+    click(&form, u"AnalyzeStart"_s);
+
+    QCOMPARE(messages.shown.size(), 0);
+    QCOMPARE(labelText(&form, u"TotalRec"_s), u"2"_s);
+    QCOMPARE(labelText(&form, u"Period"_s), u"С 19.04.2003 0:03:56 по 20.04.2003 21:15:02"_s);
+    QCOMPARE(labelText(&form, u"TotalPagesRead"_s), u"56"_s);
+    QCOMPARE(labelText(&form, u"Remain"_s), u"2770"_s);
+    for (const QString &name : {u"PeriodList1"_s, u"PeriodList2"_s, u"DateList"_s, u"AddFormShow"_s})
+        QVERIFY2(enabled(&form, name), qPrintable(name));
+    QVERIFY(!enabled(&form, u"PeriodStatsShow"_s));
+    QVERIFY(!enabled(&form, u"PeriodStatsDelete"_s));
+    QCOMPARE(form.quantity(), 2);
+    QVERIFY(!form.NoData());
+}
+
+void HistoryFormTest::fillsLists_data()
+{
+    QTest::addColumn<int>("snapshots");
+    QTest::addColumn<QStringList>("starts");
+    QTest::addColumn<QStringList>("ends");
+    QTest::addColumn<QStringList>("deletable");
+    QTest::newRow("one") << 1 << QStringList() << QStringList() << QStringList();
+    QTest::newRow("two") << 2 << QStringList{u"d0"_s} << QStringList{u"d1"_s} << QStringList();
+    QTest::newRow("five") << 5 << QStringList{u"d0"_s, u"d1"_s, u"d2"_s, u"d3"_s}
+                          << QStringList{u"d1"_s, u"d2"_s, u"d3"_s, u"d4"_s}
+                          << QStringList{u"d1"_s, u"d2"_s, u"d3"_s};
+}
+
+void HistoryFormTest::fillsLists()
+{
+    QFETCH(int, snapshots);
+    QFETCH(QStringList, starts);
+    QFETCH(QStringList, ends);
+    QFETCH(QStringList, deletable);
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::history(snapshots));
+    HistoryForm form(russian, fixedMoment);
+    form.analyze();
+    const auto *start = control<QComboBox>(&form, u"PeriodList1"_s);
+    const auto *end = control<QComboBox>(&form, u"PeriodList2"_s);
+    const auto *dates = control<QComboBox>(&form, u"DateList"_s);
+    QCOMPARE(items(start), starts);
+    QCOMPARE(items(end), ends);
+    QCOMPARE(items(dates), deletable);
+    for (const QComboBox *list : {start, end, dates}) {
+        QCOMPARE(list->currentIndex(), -1);
+        QVERIFY(list->isEnabled());
+        QVERIFY(!list->isEditable());
+    }
+    QCOMPARE(labelText(&form, u"TotalRec"_s), QString::number(snapshots));
+    QCOMPARE(labelText(&form, u"Period"_s), u"С d0 по d"_s + QString::number(snapshots - 1));
+}
+
+void HistoryFormTest::analysingTwiceKeepsOneCopy()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::history(5));
+    HistoryForm form(russian, fixedMoment);
+    form.show();
+    click(&form, u"AnalyzeStart"_s);
+    choose(control<QComboBox>(&form, u"PeriodList1"_s), 1);
+    choose(control<QComboBox>(&form, u"PeriodList2"_s), 2);
+    choose(control<QComboBox>(&form, u"DateList"_s), 0);
+    QVERIFY(enabled(&form, u"PeriodStatsShow"_s));
+    QVERIFY(enabled(&form, u"PeriodStatsDelete"_s));
+
+    click(&form, u"AnalyzeStart"_s);
+    QCOMPARE(control<QComboBox>(&form, u"PeriodList1"_s)->count(), 4);
+    QCOMPARE(control<QComboBox>(&form, u"DateList"_s)->count(), 3);
+    QCOMPARE(control<QComboBox>(&form, u"PeriodList2"_s)->currentIndex(), -1);
+    QVERIFY(!enabled(&form, u"PeriodStatsShow"_s));
+    QVERIFY(!enabled(&form, u"PeriodStatsDelete"_s));
+    // The analysis withdraws the choices but keeps the chosen positions.
+    QCOMPARE(form.per1_index(), 1);
+    QCOMPARE(form.per2_index(), 2);
+}
+
+void HistoryFormTest::enterRunsTheAnalysis()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    HistoryForm form(russian, fixedMoment);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_Return);
+    QCOMPARE(labelText(&form, u"TotalRec"_s), u"2"_s);
+    // Esc does not close the main window.
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(form.isVisible());
+}
+
+void HistoryFormTest::showsFallingPagesRead()
+{
+    TestFolder folder;
+    QByteArray bytes = Fixtures::twoSnapshots();
+    bytes.replace("\r\n98\r\n0\r\n12\r\n", "\r\n61\r\n0\r\n0\r\n"); // 73 -> 61 pages in book 1
+    TestFolder::write(u"History.ini"_s, bytes);
+    HistoryForm form(russian, fixedMoment);
+    form.analyze();
+    QCOMPARE(labelText(&form, u"TotalPagesRead"_s), u"7"_s);
+
+    bytes.replace("\r\n40\r\n0\r\n261", "\r\n21\r\n0\r\n261"); // book 5: 40 -> 21
+    TestFolder::write(u"History.ini"_s, bytes);
+    form.analyze();
+    QCOMPARE(labelText(&form, u"TotalPagesRead"_s), u"-12"_s);
+    QCOMPARE(labelText(&form, u"Remain"_s), u"2838"_s);
+}
+
+void HistoryFormTest::missingHistoryAsksForInitialValues_data()
+{
+    QTest::addColumn<QByteArray>("history"); // empty: no file
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("records");
+    QByteArray tooMany = Fixtures::twoSnapshots();
+    tooMany.replace("\r\n984\r\n", "\r\n32000\r\n");
+    QTest::newRow("no file") << QByteArray() << false << QString();
+    QTest::newRow("empty file") << QByteArray() << true << u"0"_s;
+    QTest::newRow("unreadable file") << QByteArray("garbage\r\n") << true << QString();
+    QTest::newRow("totals beyond 16 bits") << tooMany << true << u"2"_s;
+}
+
+void HistoryFormTest::missingHistoryAsksForInitialValues()
+{
+    QFETCH(QByteArray, history);
+    QFETCH(bool, exists);
+    QFETCH(QString, records);
+    TestFolder folder;
+    if (exists)
+        TestFolder::write(u"History.ini"_s, history);
+    HistoryForm form(russian, fixedMoment);
+    form.show();
+    MessageAnswerer messages;
+    click(&form, u"AnalyzeStart"_s);
+
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].text, u"Файл истории отсутствует. Введите начальные значения."_s);
+    QCOMPARE(messages.shown[0].title, u"Brevikon"_s);
+    QCOMPARE(messages.shown[0].icon, QMessageBox::Warning);
+    QCOMPARE(labelText(&form, u"TotalRec"_s), records);
+    QCOMPARE(form.quantity(), 0);
+    QVERIFY(form.NoData());
+    QVERIFY(!enabled(&form, u"AddFormShow"_s));
+    QVERIFY(!enabled(&form, u"PeriodList1"_s));
+    QCOMPARE(control<QComboBox>(&form, u"PeriodList1"_s)->count(), 0);
+
+    QWidget *entry = openWindow(u"AddForm"_s);
+    QVERIFY(entry);
+    QVERIFY(!enabled(entry, u"Cancel"_s));
+    QCOMPARE(control<QLineEdit>(entry, u"PagesRead(0)"_s)->text(), u"73"_s);
+    QCOMPARE(control<QLineEdit>(entry, u"PagesTotal(5)"_s)->text(), u"1"_s);
+    QCOMPARE(control<QLineEdit>(entry, u"Rating(2)"_s)->text(), u"*"_s);
+    // The main window stays usable beside it, and nothing was written.
+    QVERIFY(!entry->isModal());
+    QCOMPARE(TestFolder::read(u"History.ini"_s), history);
+}
+
+void HistoryFormTest::exitClosesAllWindowsWithoutWriting()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    HistoryForm form(russian, fixedMoment);
+    form.show();
+    click(&form, u"AnalyzeStart"_s);
+    click(&form, u"AddFormShow"_s);
+    QWidget *entry = openWindow(u"AddForm"_s);
+    QVERIFY(entry);
+    QTest::keyClicks(control<QLineEdit>(entry, u"PagesRead(0)"_s), u"5"_s);
+
+    click(&form, u"Command3"_s);
+    QVERIFY(!form.isVisible());
+    QVERIFY(!openWindow(u"AddForm"_s));
+    QCOMPARE(TestFolder::read(u"History.ini"_s), Fixtures::twoSnapshots());
+    QCOMPARE(QDir::current().entryList(QDir::Files), QStringList{u"History.ini"_s});
+}
+
+void HistoryFormTest::choosingBothEndsEnablesShow()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::history(5));
+    HistoryForm form(russian, fixedMoment);
+    form.show();
+    click(&form, u"AnalyzeStart"_s);
+    auto *start = control<QComboBox>(&form, u"PeriodList1"_s);
+    auto *end = control<QComboBox>(&form, u"PeriodList2"_s);
+
+    choose(start, 2);
+    choose(start, 3);
+    QVERIFY(!enabled(&form, u"PeriodStatsShow"_s));
+    choose(end, 0);
+    QVERIFY(enabled(&form, u"PeriodStatsShow"_s));
+    QCOMPARE(form.per1_index(), 3);
+    QCOMPARE(form.per2_index(), 0);
+    // A start after the end is a choice like any other.
+    choose(start, 1);
+    QVERIFY(enabled(&form, u"PeriodStatsShow"_s));
+    QVERIFY(!enabled(&form, u"PeriodStatsDelete"_s));
+}
+
+void HistoryFormTest::keyboardChoiceCounts()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::history(5));
+    HistoryForm form(russian, fixedMoment);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    click(&form, u"AnalyzeStart"_s);
+    auto *dates = control<QComboBox>(&form, u"DateList"_s);
+    dates->setFocus();
+    QTest::keyClick(dates, Qt::Key_Down);
+    QCOMPARE(dates->currentIndex(), 0);
+    QVERIFY(enabled(&form, u"PeriodStatsDelete"_s));
+}
+
+void HistoryFormTest::deletesChosenSnapshot()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::history(5));
+    HistoryForm form(russian, fixedMoment);
+    form.show();
+    MessageAnswerer messages;
+    click(&form, u"AnalyzeStart"_s);
+    choose(control<QComboBox>(&form, u"PeriodList1"_s), 2);
+    choose(control<QComboBox>(&form, u"PeriodList2"_s), 3);
+    choose(control<QComboBox>(&form, u"DateList"_s), 0);
+    click(&form, u"PeriodStatsDelete"_s);
+
+    QCOMPARE(messages.shown.size(), 0);
+    QCOMPARE(TestFolder::read(u"History.ini"_s), Fixtures::snapshot(0, "d0") + Fixtures::snapshot(2, "d2")
+                                                      + Fixtures::snapshot(3, "d3") + Fixtures::snapshot(4, "d4"));
+    QCOMPARE(labelText(&form, u"TotalRec"_s), u"4"_s);
+    QCOMPARE(items(control<QComboBox>(&form, u"DateList"_s)), (QStringList{u"d2"_s, u"d3"_s}));
+    QVERIFY(!enabled(&form, u"PeriodStatsShow"_s));
+    QVERIFY(!enabled(&form, u"PeriodStatsDelete"_s));
+    QCOMPARE(form.per1_index(), 2);
+    QCOMPARE(form.per2_index(), 3);
+}
+
+void HistoryFormTest::deletionRewritesVanishedHistory()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::history(4));
+    HistoryForm form(russian, fixedMoment);
+    form.show();
+    click(&form, u"AnalyzeStart"_s);
+    choose(control<QComboBox>(&form, u"DateList"_s), 1);
+    QVERIFY(QFile::remove(u"History.ini"_s));
+    click(&form, u"PeriodStatsDelete"_s);
+    QCOMPARE(TestFolder::read(u"History.ini"_s),
+             Fixtures::snapshot(0, "d0") + Fixtures::snapshot(1, "d1") + Fixtures::snapshot(3, "d3"));
+    QCOMPARE(labelText(&form, u"TotalRec"_s), u"3"_s);
+}
+
+void HistoryFormTest::failedDeletionKeepsTheFile()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::history(4));
+    HistoryForm form(russian, fixedMoment);
+    form.show();
+    MessageAnswerer messages;
+    click(&form, u"AnalyzeStart"_s);
+    choose(control<QComboBox>(&form, u"DateList"_s), 1);
+    // A file in the way of the new one: History.ini is now a folder holding the user's data.
+    QVERIFY(QFile::rename(u"History.ini"_s, u"kept.ini"_s));
+    QVERIFY(QDir::current().mkdir(u"History.ini"_s));
+    click(&form, u"PeriodStatsDelete"_s);
+
+    QCOMPARE(messages.shown.size(), 1);
+    QVERIFY2(messages.shown[0].text.startsWith(u"Не удалось записать файл истории History.ini"_s),
+             qPrintable(messages.shown[0].text));
+    QCOMPARE(messages.shown[0].icon, QMessageBox::Warning);
+    QVERIFY(QFileInfo(u"History.ini"_s).isDir());
+    QCOMPARE(labelText(&form, u"TotalRec"_s), u"4"_s);
+}
+
+QTEST_MAIN(HistoryFormTest)
+#include "tst_history_form.moc"

@@ -1,0 +1,125 @@
+#include "add_form.h"
+
+#include "book_list.h"
+#include "history_form.h"
+#include "message.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using FormDesign::arrayName;
+using FormDesign::place;
+using FormDesign::placeLabel;
+using FormDesign::twipsRect;
+
+namespace {
+
+const QString kPagesRead = u"PagesRead"_s;
+const QString kPagesTotal = u"PagesTotal"_s;
+const QString kRating = u"Rating"_s;
+
+QLineEdit *placeBox(QWidget *parent, const QString &name, const QString &text, const QRect &designRect)
+{
+    auto *box = place<QLineEdit>(parent, name, designRect);
+    box->setText(text);
+    return box;
+}
+
+QString rejectionText(const QString &key, int book, const QString &text, StoreError::Kind kind)
+{
+    const QString where = BookList::frameCaption(book);
+    if (key == kRating) {
+        return u"%1: рейтинг «%2» нельзя записать в файл истории — он должен умещаться в одну строку "
+               u"и состоять из знаков кодировки Windows-1251."_s.arg(where, text);
+    }
+    const QString what = key == kPagesRead ? u"страниц прочитано"_s : u"страниц всего"_s;
+    if (kind == StoreError::Kind::Range)
+        return u"%1: число %2 «%3» выходит за пределы от -32768 до 32767."_s.arg(where, what, text);
+    return u"%1: «%2» — не число (%3). Введите целое число от -32768 до 32767."_s.arg(where, text, what);
+}
+
+} // namespace
+
+AddForm::AddForm(HistoryForm &history) : m_history(history)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    FormDesign::setUpWindow(this, u"AddForm"_s, u"Brevikon"_s, QSize(5175, 7785));
+    createControls();
+    connect(AddEntry, &QPushButton::clicked, this, &AddForm::storeEntry);
+    connect(Cancel, &QPushButton::clicked, this, &AddForm::close);
+    prefill();
+}
+
+void AddForm::disableCancel()
+{
+    Cancel->setEnabled(false);
+}
+
+void AddForm::createControls()
+{
+    const auto &books = BookList::books();
+    for (int book = 0; book < kBookCount; ++book) {
+        QGroupBox *frame = place<QGroupBox>(this, u"Frame"_s + QString::number(book + 1),
+                                            twipsRect(120, 1200 * book, 4935, 1215));
+        frame->setTitle(BookList::frameCaption(book));
+        Frame[book] = frame;
+
+        placeLabel(frame, {}, u"Название:"_s, twipsRect(120, 240, 855, 255));
+        BookName[book] = place<QLabel>(frame, arrayName(u"BookName"_s, book), twipsRect(1080, 240, 3735, 255));
+        BookName[book]->setText(books[book].title);
+        placeLabel(frame, {}, u"Страницы:"_s, twipsRect(120, 480, 855, 255));
+        PagesRead[book] = placeBox(frame, arrayName(kPagesRead, book), books[book].pagesRead, twipsRect(960, 480, 615, 285));
+        placeLabel(frame, {}, u"/"_s, twipsRect(1680, 480, 135, 255));
+        PagesTotal[book] = placeBox(frame, arrayName(kPagesTotal, book), books[book].pagesTotal,
+                                    twipsRect(1920, 480, 615, 285));
+        // Total pages carry over from snapshot to snapshot; the user never edits them.
+        PagesTotal[book]->setEnabled(false);
+        placeLabel(frame, {}, u"Рейтинг:"_s, twipsRect(120, 840, 735, 255));
+        Rating[book] = placeBox(frame, arrayName(kRating, book), books[book].rating, twipsRect(960, 840, 375, 285));
+    }
+    AddEntry = place<QPushButton>(this, u"AddEntry"_s, twipsRect(240, 7320, 2415, 375));
+    AddEntry->setText(u"Добавить"_s);
+    AddEntry->setDefault(true);
+    Cancel = place<QPushButton>(this, u"Cancel"_s, twipsRect(2640, 7320, 2295, 375));
+    Cancel->setText(u"Отмена"_s);
+}
+
+void AddForm::prefill()
+{
+    if (m_history.NoData())
+        return;
+    const qint16 newest = qint16(m_history.quantity() - 1);
+    for (int book = 0; book < kBookCount; ++book) {
+        PagesRead[book]->setText(m_history.GetDataFromArray(kPagesRead, newest, qint16(book)));
+        PagesTotal[book]->setText(m_history.GetDataFromArray(kPagesTotal, newest, qint16(book)));
+        Rating[book]->setText(m_history.GetDataFromArray(kRating, newest, qint16(book)));
+    }
+}
+
+void AddForm::storeEntry()
+{
+    m_history.AddDataToArray(u"histtime"_s, 0, m_history.clock()());
+    for (int book = 0; book < kBookCount; ++book) {
+        if (!addToPending(kPagesRead, book, PagesRead[book]->text())
+            || !addToPending(kPagesTotal, book, PagesTotal[book]->text())
+            || !addToPending(kRating, book, Rating[book]->text()))
+            return;
+    }
+    // On a failed write the user keeps what was typed and may try again.
+    if (m_history.WriteToFile())
+        close();
+}
+
+bool AddForm::addToPending(const QString &key, int book, const QString &text)
+{
+    try {
+        m_history.AddDataToArray(key, qint16(book), text);
+        return true;
+    } catch (const StoreError &error) {
+        showWarning(this, rejectionText(key, book, text, error.kind()));
+        return false;
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+
+// Windows are laid out in twips, 1/1440 inch: 15 twips to a pixel at 96 DPI. Qt scales the
+// pixels for high-DPI screens.
+namespace FormDesign {
+
+constexpr int pixels(int twips)
+{
+    return twips / 15;
+}
+
+constexpr QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(pixels(left), pixels(top), pixels(width), pixels(height));
+}
+
+// Creates a control of type T on `parent` at its design place, named as in the design.
+template<typename T>
+T *place(QWidget *parent, const QString &name, const QRect &designRect)
+{
+    auto *control = new T(parent);
+    control->setObjectName(name);
+    control->setGeometry(designRect);
+    return control;
+}
+
+// A label at its design place with its design caption.
+QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
+
+// The per-book control name of the design: "PagesRead(0)" to "PagesRead(5)".
+inline QString arrayName(const QString &name, int index)
+{
+    return name + u'(' + QString::number(index) + u')';
+}
+
+// Gives a top-level window its name, its caption and its fixed client size.
+void setUpWindow(QWidget *window, const QString &name, const QString &caption, QSize clientTwips,
+                 Qt::WindowFlags kind = Qt::Window);
+
+} // namespace FormDesign
+
+// A top-level window with a fixed border, a close box and no minimise or maximise box, whose
+// default button Enter presses, as in a dialog; Esc does not close it.
+class FixedDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    using QDialog::QDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};

@@ -1,0 +1,261 @@
+#include "history_form.h"
+
+#include "add_form.h"
+#include "history_summary.h"
+#include "message.h"
+#include "period_stats.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QStringListModel>
+
+using namespace Qt::StringLiterals;
+using FormDesign::place;
+using FormDesign::placeLabel;
+using FormDesign::twipsRect;
+
+namespace {
+
+QPushButton *placeButton(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect,
+                         bool enabled)
+{
+    auto *button = place<QPushButton>(parent, name, designRect);
+    button->setText(caption);
+    button->setEnabled(enabled);
+    return button;
+}
+
+// A drop-down list of snapshot dates: choice from the list only, unsorted, disabled until the
+// first analysis. A history holds up to 32766 items, so nothing may measure them one by one:
+// the list's size is fixed by the design and its items all have the same height.
+QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &designRect, QStringListModel *&items)
+{
+    auto *list = place<QComboBox>(parent, name, designRect);
+    list->setEditable(false);
+    list->setEnabled(false);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto *view = new QListView(list);
+    view->setUniformItemSizes(true);
+    list->setView(view);
+    items = new QStringListModel(list);
+    list->setModel(items);
+    return list;
+}
+
+} // namespace
+
+HistoryForm::HistoryForm(const QLocale &locale, Clock clock) : m_store(locale, clock), m_clock(std::move(clock))
+{
+    FormDesign::setUpWindow(this, u"HistoryForm"_s, u"History"_s, QSize(6945, 4875));
+    move(FormDesign::pixels(4320), FormDesign::pixels(3705));
+    createControls();
+
+    connect(AnalyzeStart, &QPushButton::clicked, this, &HistoryForm::analyze);
+    connect(AddFormShow, &QPushButton::clicked, this, &HistoryForm::showAddForm);
+    connect(Command3, &QPushButton::clicked, this, &HistoryForm::exitProgram);
+    connect(PeriodList1, &QComboBox::activated, this, &HistoryForm::choosePeriodStart);
+    connect(PeriodList2, &QComboBox::activated, this, &HistoryForm::choosePeriodEnd);
+    connect(DateList, &QComboBox::activated, PeriodStatsDelete, [this] { PeriodStatsDelete->setEnabled(true); });
+    connect(PeriodStatsDelete, &QPushButton::clicked, this, &HistoryForm::deleteChosenSnapshot);
+    connect(PeriodStatsShow, &QPushButton::clicked, this, &HistoryForm::showPeriodStats);
+}
+
+HistoryForm::~HistoryForm()
+{
+    closeOtherWindows();
+}
+
+void HistoryForm::createControls()
+{
+    Frame1 = place<QGroupBox>(this, u"Frame1"_s, twipsRect(120, 0, 6735, 4335));
+    Frame1->setTitle(u"Анализ файла статистики"_s);
+
+    placeLabel(Frame1, u"Label1"_s, u"Всего записей:"_s, twipsRect(120, 240, 1575, 255));
+    TotalRec = placeLabel(Frame1, u"TotalRec"_s, {}, twipsRect(1680, 240, 3975, 255));
+    placeLabel(Frame1, u"Label2"_s, u"За период:"_s, twipsRect(120, 480, 1575, 255));
+    Period = placeLabel(Frame1, u"Period"_s, {}, twipsRect(1680, 480, 3975, 255));
+    placeLabel(Frame1, u"Label3"_s, u"Страниц прочитано:"_s, twipsRect(120, 720, 1575, 255));
+    TotalPagesRead = placeLabel(Frame1, u"TotalPagesRead"_s, {}, twipsRect(1680, 720, 3975, 255));
+    placeLabel(Frame1, u"Label4"_s, u"Осталось:"_s, twipsRect(120, 960, 1575, 255));
+    Remain = placeLabel(Frame1, u"Remain"_s, {}, twipsRect(1680, 960, 3975, 255));
+
+    placeLabel(Frame1, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
+    PeriodList1 = placeDateList(Frame1, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items);
+    auto *dash = place<QFrame>(Frame1, u"Line1"_s, QRect(FormDesign::pixels(3600), FormDesign::pixels(3600) - 1,
+                                                          FormDesign::pixels(3840 - 3600), 3));
+    dash->setFrameShape(QFrame::HLine);
+    PeriodList2 = placeDateList(Frame1, u"PeriodList2"_s, twipsRect(3840, 3480, 1815, 315), m_period2Items);
+    PeriodStatsShow = placeButton(Frame1, u"PeriodStatsShow"_s, u"Показать"_s, twipsRect(5640, 3480, 975, 315), false);
+    placeLabel(Frame1, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
+    DateList = placeDateList(Frame1, u"DateList"_s, twipsRect(2760, 3840, 2895, 315), m_dateItems);
+
+    // On the window itself, over the frame's lower right corner, under "Показать".
+    PeriodStatsDelete = placeButton(this, u"PeriodStatsDelete"_s, u"Удалить"_s, twipsRect(5760, 3840, 975, 315), false);
+    AddFormShow = placeButton(this, u"AddFormShow"_s, u"Добавить запись"_s, twipsRect(120, 4440, 1935, 375), false);
+    AnalyzeStart = placeButton(this, u"AnalyzeStart"_s, u"Проанализировать"_s, twipsRect(2160, 4440, 2655, 375), true);
+    AnalyzeStart->setDefault(true);
+    Command3 = placeButton(this, u"Command3"_s, u"Выход"_s, twipsRect(4920, 4440, 1935, 375), true);
+}
+
+QString HistoryForm::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const
+{
+    return m_store.GetDataFromArray(ArrayType, x, y);
+}
+
+void HistoryForm::AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar)
+{
+    m_store.AddDataToArray(ArrayType, y, DataVar);
+}
+
+bool HistoryForm::WriteToFile()
+{
+    const WriteResult result = m_store.WriteToFile();
+    if (!result.setAsideName.isEmpty()) {
+        showWarning(this, u"Прежний файл истории %1 не удалось прочитать. Он сохранён под именем %2."_s.arg(
+                              HistoryStore::kFileName, result.setAsideName));
+    }
+    if (!result.ok) {
+        showWarning(this, result.errorText);
+        return false;
+    }
+    analyze();
+    return true;
+}
+
+void HistoryForm::analyze()
+{
+    // New lists withdraw the choices made in the old ones.
+    m_period1Items->setStringList({});
+    m_period2Items->setStringList({});
+    m_dateItems->setStringList({});
+    m_per1Chosen = false;
+    m_per2Chosen = false;
+    PeriodStatsShow->setEnabled(false);
+    PeriodStatsDelete->setEnabled(false);
+
+    if (m_store.ReadFromFile() != HistoryFile::LoadError::None) {
+        failAnalysis();
+        return;
+    }
+    const HistorySummary summary = summarize(m_store);
+    TotalRec->setText(summary.records);
+    if (summary.period)
+        Period->setText(*summary.period);
+    if (!summary.complete()) {
+        failAnalysis();
+        return;
+    }
+    TotalPagesRead->setText(*summary.pagesRead);
+    Remain->setText(*summary.remaining);
+    fillLists();
+    PeriodList1->setEnabled(true);
+    PeriodList2->setEnabled(true);
+    DateList->setEnabled(true);
+    AddFormShow->setEnabled(true);
+    m_noData = false;
+}
+
+void HistoryForm::failAnalysis()
+{
+    showWarning(this, u"Файл истории отсутствует. Введите начальные значения."_s);
+    m_store.forget();
+    m_noData = true;
+    // The entry window loads with its design values when NoData is already set.
+    addForm()->disableCancel();
+    m_addForm->show();
+    m_addForm->raise();
+    m_addForm->activateWindow();
+}
+
+void HistoryForm::fillLists()
+{
+    // Period start: snapshots 0 to n-2; end: 1 to n-1; deletion: 1 to n-2.
+    const QStringList dates = m_store.dateTexts();
+    const qsizetype count = dates.size();
+    m_period1Items->setStringList(dates.mid(0, count - 1));
+    m_period2Items->setStringList(dates.mid(1));
+    m_dateItems->setStringList(count > 2 ? dates.mid(1, count - 2) : QStringList());
+    for (QComboBox *list : {PeriodList1, PeriodList2, DateList})
+        list->setCurrentIndex(-1);
+}
+
+void HistoryForm::showAddForm()
+{
+    AddForm *form = addForm();
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+AddForm *HistoryForm::addForm()
+{
+    if (!m_addForm)
+        m_addForm = new AddForm(*this);
+    return m_addForm;
+}
+
+void HistoryForm::choosePeriodStart(int position)
+{
+    m_per1Index = qint16(position);
+    m_per1Chosen = true;
+    if (m_per2Chosen)
+        PeriodStatsShow->setEnabled(true);
+}
+
+void HistoryForm::choosePeriodEnd(int position)
+{
+    m_per2Index = qint16(position);
+    m_per2Chosen = true;
+    if (m_per1Chosen)
+        PeriodStatsShow->setEnabled(true);
+}
+
+void HistoryForm::deleteChosenSnapshot()
+{
+    const int chosen = DateList->currentIndex();
+    if (chosen < 0)
+        return;
+    const WriteResult result = m_store.WriteWithout(qint16(chosen + 1));
+    if (!result.ok) {
+        showWarning(this, result.errorText);
+        return;
+    }
+    analyze();
+}
+
+void HistoryForm::showPeriodStats()
+{
+    const PeriodFiguresResult result =
+        periodFigures(m_store, qint16(PeriodList1->currentIndex()), qint16(PeriodList2->currentIndex() + 1));
+    if (!result.figures) {
+        showWarning(this, result.errorText);
+        return;
+    }
+    if (!m_periodStats)
+        m_periodStats = new PeriodStats(*this);
+    m_periodStats->showFigures(*result.figures);
+}
+
+void HistoryForm::exitProgram()
+{
+    closeOtherWindows();
+    close();
+}
+
+void HistoryForm::closeOtherWindows()
+{
+    if (m_addForm)
+        m_addForm->close();
+    if (m_periodStats)
+        m_periodStats->close();
+}
+
+void HistoryForm::closeEvent(QCloseEvent *event)
+{
+    closeOtherWindows();
+    FixedDialog::closeEvent(event);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "clock.h"
+#include "form_design.h"
+#include "history_store.h"
+
+#include <QPointer>
+
+class AddForm;
+class PeriodStats;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QStringListModel;
+
+// The main window: it owns the reading history, shows what the history says, and lets the user
+// add a snapshot, choose a period and delete an intermediate snapshot.
+class HistoryForm : public FixedDialog
+{
+    Q_OBJECT
+
+public:
+    explicit HistoryForm(const QLocale &locale = QLocale::system(), Clock clock = currentMoment);
+    ~HistoryForm() override;
+
+    // The history store, as the other windows reach it.
+    QString GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const;
+    void AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar);
+    // Writes the loaded snapshots and the pending entry, then analyses again. On failure the
+    // user is told why and false is returned; the old file is then unchanged.
+    bool WriteToFile();
+
+    const HistoryStore &store() const { return m_store; }
+    const Clock &clock() const { return m_clock; }
+    qint16 quantity() const { return m_store.quantity(); }
+    bool NoData() const { return m_noData; }
+    qint16 per1_index() const { return m_per1Index; }
+    qint16 per2_index() const { return m_per2Index; }
+
+    // Loads History.ini and shows its figures and lists, as "Проанализировать" does.
+    void analyze();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    void failAnalysis();
+    void fillLists();
+    void showAddForm();
+    void exitProgram();
+    void closeOtherWindows();
+    void choosePeriodStart(int position);
+    void choosePeriodEnd(int position);
+    void deleteChosenSnapshot();
+    void showPeriodStats();
+    AddForm *addForm();
+
+    HistoryStore m_store;
+    Clock m_clock;
+    bool m_noData = false;
+    qint16 m_per1Index = 0;
+    qint16 m_per2Index = 0;
+    bool m_per1Chosen = false;
+    bool m_per2Chosen = false;
+    QPointer<AddForm> m_addForm;
+    QPointer<PeriodStats> m_periodStats;
+
+    QGroupBox *Frame1 = nullptr;
+    QLabel *TotalRec = nullptr;
+    QLabel *Period = nullptr;
+    QLabel *TotalPagesRead = nullptr;
+    QLabel *Remain = nullptr;
+    QComboBox *PeriodList1 = nullptr;
+    QComboBox *PeriodList2 = nullptr;
+    QComboBox *DateList = nullptr;
+    QPushButton *PeriodStatsShow = nullptr;
+    QPushButton *PeriodStatsDelete = nullptr;
+    QPushButton *AddFormShow = nullptr;
+    QPushButton *AnalyzeStart = nullptr;
+    QPushButton *Command3 = nullptr;
+    QStringListModel *m_period1Items = nullptr;
+    QStringListModel *m_period2Items = nullptr;
+    QStringListModel *m_dateItems = nullptr;
+};

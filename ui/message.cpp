@@ -1,0 +1,10 @@
+#include "message.h"
+
+#include <QMessageBox>
+
+using namespace Qt::StringLiterals;
+
+void showWarning(QWidget *parent, const QString &text)
+{
+    QMessageBox::warning(parent, u"Brevikon"_s, text, QMessageBox::Ok);
+}

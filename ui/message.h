@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The program's one kind of message: a modal box titled "Brevikon" with a warning icon and OK.
+void showWarning(QWidget *parent, const QString &text);
