@@ -1,0 +1,313 @@
+#include "history_fixtures.h"
+#include "history_form.h"
+#include "test_folder.h"
+#include "window_driver.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace WindowDriver;
+
+namespace {
+
+const QLocale russian(QLocale::Russian, QLocale::Russia);
+
+// The clock of these tests: each reading is one second later than the one before.
+class SteppingClock
+{
+public:
+    QDateTime operator()() { return m_next.addSecs(m_readings++); }
+    int m_readings = 0;
+
+private:
+    QDateTime m_next = QDateTime(QDate(2026, 12, 21), QTime(23, 15, 40));
+};
+
+QLineEdit *box(const QWidget *entry, const QString &kind, int book)
+{
+    return control<QLineEdit>(entry, FormDesign::arrayName(kind, book));
+}
+
+// Replaces the box's text by typing, Cyrillic and other letters included.
+void retype(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(character), Qt::NoModifier);
+}
+
+// The snapshot of the design values, dated 21.12.2026 23:15:40.
+const QByteArray designSnapshot =
+    Fixtures::lines({"73", "0", "0", "65", "21", "0", "261", "654", "984", "403", "523", "1", "9", "8", "*", "9", "8",
+                     "*", "21.12.2026 23:15:40"});
+
+// A main window over the history in the current folder, analysed, with its entry window open.
+struct OpenEntry
+{
+    explicit OpenEntry(bool analyseFirst = true) : form(russian, std::ref(clock))
+    {
+        form.show();
+        if (analyseFirst)
+            click(&form, u"AnalyzeStart"_s);
+        if (!openWindow(u"AddForm"_s))
+            click(&form, u"AddFormShow"_s);
+        entry = openWindow(u"AddForm"_s);
+    }
+
+    SteppingClock clock;
+    MessageAnswerer messages;
+    HistoryForm form;
+    QWidget *entry = nullptr;
+};
+
+} // namespace
+
+class AddFormTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void designState();
+    void firstRunStoresTheDesignValues();
+    void prefillsFromTheNewestSnapshot();
+    void openingAgainBringsItForward();
+    void enterInATextBoxAdds();
+    void cancelAndCloseBoxChangeNothing_data();
+    void cancelAndCloseBoxChangeNothing();
+    void storesPagesAsTyped();
+    void refusesWhatTheFileCannotHold_data();
+    void refusesWhatTheFileCannotHold();
+    void failedWriteKeepsTheWindowOpen();
+    void setsAsideAnUnreadableHistory();
+    void refusesTheSnapshotAfterTheLargestHistory();
+};
+
+void AddFormTest::designState()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    OpenEntry open;
+    QWidget *entry = open.entry;
+    QVERIFY(entry);
+    QCOMPARE(entry->windowTitle(), u"Brevikon"_s);
+    QCOMPARE(entry->size(), QSize(345, 519));
+    QVERIFY(!(entry->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(control<QPushButton>(entry, u"AddEntry"_s)->isDefault());
+    QCOMPARE(control<QPushButton>(entry, u"AddEntry"_s)->geometry(), QRect(16, 488, 161, 25));
+    QCOMPARE(control<QPushButton>(entry, u"Cancel"_s)->geometry(), QRect(176, 488, 153, 25));
+    QVERIFY(control<QPushButton>(entry, u"Cancel"_s)->isEnabled());
+    for (int book = 0; book < kBookCount; ++book) {
+        auto *frame = control<QGroupBox>(entry, u"Frame"_s + QString::number(book + 1));
+        QCOMPARE(frame->title(), u"Книжка "_s + QString::number(book + 1));
+        QCOMPARE(frame->geometry(), QRect(8, 80 * book, 329, 81));
+        QCOMPARE(box(entry, u"PagesRead"_s, book)->geometry(), QRect(64, 32, 41, 19));
+        QCOMPARE(box(entry, u"PagesTotal"_s, book)->geometry(), QRect(128, 32, 41, 19));
+        QCOMPARE(box(entry, u"Rating"_s, book)->geometry(), QRect(64, 56, 25, 19));
+        QVERIFY(!box(entry, u"PagesTotal"_s, book)->isEnabled());
+        QVERIFY(box(entry, u"PagesRead"_s, book)->isEnabled());
+    }
+    QCOMPARE(control<QLabel>(entry, u"BookName(0)"_s)->text(), u"JavaScript 1.5 - Учебный курс"_s);
+    QCOMPARE(control<QLabel>(entry, u"BookName(5)"_s)->text(), u"Мастер и Маргарита"_s);
+}
+
+void AddFormTest::firstRunStoresTheDesignValues()
+{
+    TestFolder folder;
+    OpenEntry open;
+    QCOMPARE(open.messages.texts(), QStringList{u"Файл истории отсутствует. Введите начальные значения."_s});
+    QVERIFY(open.entry);
+    QVERIFY(!control(open.entry, u"Cancel"_s)->isEnabled());
+
+    click(open.entry, u"AddEntry"_s);
+    QCOMPARE(TestFolder::read(u"History.ini"_s), designSnapshot);
+    QCOMPARE(control<QLabel>(&open.form, u"TotalRec"_s)->text(), u"1"_s);
+    QVERIFY(!open.form.NoData());
+    QTRY_VERIFY(!openWindow(u"AddForm"_s));
+    // The moment of the click was read once, before the books' values.
+    QCOMPARE(open.clock.m_readings, 1);
+}
+
+void AddFormTest::prefillsFromTheNewestSnapshot()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    OpenEntry open;
+    const QStringList read{u"98"_s, u"0"_s, u"12"_s, u"65"_s, u"40"_s, u"0"_s};
+    const QStringList ratings{u"9"_s, u"8"_s, u"7"_s, u"9"_s, u"8"_s, u"*"_s};
+    for (int book = 0; book < kBookCount; ++book) {
+        QCOMPARE(box(open.entry, u"PagesRead"_s, book)->text(), read[book]);
+        QCOMPARE(box(open.entry, u"Rating"_s, book)->text(), ratings[book]);
+    }
+    QCOMPARE(box(open.entry, u"PagesTotal"_s, 2)->text(), u"984"_s);
+}
+
+void AddFormTest::openingAgainBringsItForward()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    OpenEntry open;
+    retype(box(open.entry, u"PagesRead"_s, 0), u"120"_s);
+    click(&open.form, u"AddFormShow"_s);
+    QCOMPARE(openWindow(u"AddForm"_s), open.entry);
+    QCOMPARE(box(open.entry, u"PagesRead"_s, 0)->text(), u"120"_s);
+}
+
+void AddFormTest::enterInATextBoxAdds()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    OpenEntry open;
+    QLineEdit *rating = box(open.entry, u"Rating"_s, 3);
+    retype(rating, u"10"_s);
+    QTest::keyClick(rating, Qt::Key_Return);
+    const QByteArray written = TestFolder::read(u"History.ini"_s);
+    QCOMPARE(Fixtures::lineCount(written), 57);
+    QCOMPARE(Fixtures::lineAt(written, 38 + 15), QByteArray("10"));
+    QCOMPARE(control<QLabel>(&open.form, u"TotalRec"_s)->text(), u"3"_s);
+}
+
+void AddFormTest::cancelAndCloseBoxChangeNothing_data()
+{
+    QTest::addColumn<bool>("byCloseBox");
+    QTest::newRow("Отмена") << false;
+    QTest::newRow("close box") << true;
+}
+
+void AddFormTest::cancelAndCloseBoxChangeNothing()
+{
+    QFETCH(bool, byCloseBox);
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    OpenEntry open;
+    retype(box(open.entry, u"PagesRead"_s, 1), u"7"_s);
+    const QPointer<QWidget> closing = open.entry;
+    if (byCloseBox)
+        open.entry->close();
+    else
+        click(open.entry, u"Cancel"_s);
+    QTRY_VERIFY(closing.isNull());
+    QCOMPARE(TestFolder::read(u"History.ini"_s), Fixtures::twoSnapshots());
+
+    click(&open.form, u"AddFormShow"_s);
+    QWidget *again = openWindow(u"AddForm"_s);
+    QVERIFY(again);
+    QCOMPARE(box(again, u"PagesRead"_s, 1)->text(), u"0"_s);
+    QVERIFY(control(again, u"Cancel"_s)->isEnabled());
+}
+
+void AddFormTest::storesPagesAsTyped()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    OpenEntry open;
+    retype(box(open.entry, u"PagesRead"_s, 0), u"300"_s); // more than the book's 261 pages
+    retype(box(open.entry, u"PagesRead"_s, 1), u" 42 "_s);
+    retype(box(open.entry, u"PagesRead"_s, 2), u"13,5"_s);
+    retype(box(open.entry, u"PagesRead"_s, 3), u"-5"_s);
+    retype(box(open.entry, u"Rating"_s, 4), QString());
+    click(open.entry, u"AddEntry"_s);
+    QCOMPARE(open.messages.shown.size(), 0);
+    QCOMPARE(TestFolder::read(u"History.ini"_s),
+             Fixtures::twoSnapshots()
+                 + Fixtures::lines({"300", "42", "14", "-5", "40", "0", "261", "654", "984", "403", "523", "1", "9",
+                                    "8", "7", "9", "", "*", "21.12.2026 23:15:40"}));
+}
+
+void AddFormTest::refusesWhatTheFileCannotHold_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("book");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty pages") << u"PagesRead"_s << 1 << QString()
+                                 << u"Книжка 2: «» — не число (страниц прочитано). Введите целое число от -32768 до 32767."_s;
+    QTest::newRow("letters") << u"PagesRead"_s << 2 << u"сто"_s
+                             << u"Книжка 3: «сто» — не число (страниц прочитано). Введите целое число от -32768 до 32767."_s;
+    QTest::newRow("point under Russian settings")
+        << u"PagesRead"_s << 0 << u"12.5"_s
+        << u"Книжка 1: «12.5» — не число (страниц прочитано). Введите целое число от -32768 до 32767."_s;
+    QTest::newRow("too many pages") << u"PagesRead"_s << 5 << u"40000"_s
+                                    << u"Книжка 6: число страниц прочитано «40000» выходит за пределы от -32768 до 32767."_s;
+    QTest::newRow("rating beyond Windows-1251")
+        << u"Rating"_s << 3 << u"★"_s
+        << u"Книжка 4: рейтинг «★» нельзя записать в файл истории — он должен умещаться в одну строку и состоять "
+           u"из знаков кодировки Windows-1251."_s;
+}
+
+void AddFormTest::refusesWhatTheFileCannotHold()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, book);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    OpenEntry open;
+    retype(box(open.entry, kind, book), typed);
+    click(open.entry, u"AddEntry"_s);
+
+    QCOMPARE(open.messages.texts(), QStringList{message});
+    QCOMPARE(open.messages.shown[0].title, u"Brevikon"_s);
+    QCOMPARE(open.messages.shown[0].icon, QMessageBox::Warning);
+    QCOMPARE(TestFolder::read(u"History.ini"_s), Fixtures::twoSnapshots());
+    QCOMPARE(openWindow(u"AddForm"_s), open.entry);
+    QCOMPARE(box(open.entry, kind, book)->text(), typed);
+}
+
+void AddFormTest::failedWriteKeepsTheWindowOpen()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    OpenEntry open;
+    retype(box(open.entry, u"PagesRead"_s, 0), u"99"_s);
+    // Something stands where the new file must go.
+    QVERIFY(QFile::remove(u"History.ini"_s));
+    QVERIFY(QDir::current().mkdir(u"History.ini"_s));
+    click(open.entry, u"AddEntry"_s);
+
+    QCOMPARE(open.messages.shown.size(), 1);
+    QVERIFY2(open.messages.shown[0].text.startsWith(u"Не удалось записать файл истории History.ini: "_s),
+             qPrintable(open.messages.shown[0].text));
+    QVERIFY(QFileInfo(u"History.ini"_s).isDir());
+    QCOMPARE(openWindow(u"AddForm"_s), open.entry);
+    QCOMPARE(box(open.entry, u"PagesRead"_s, 0)->text(), u"99"_s);
+}
+
+void AddFormTest::setsAsideAnUnreadableHistory()
+{
+    TestFolder folder;
+    // Cut off inside the second snapshot, before its date.
+    const QByteArray two = Fixtures::twoSnapshots();
+    const QByteArray unreadable = two.left(two.lastIndexOf("20.04.2003"));
+    TestFolder::write(u"History.ini"_s, unreadable);
+    OpenEntry open;
+    QVERIFY(open.form.NoData());
+    click(open.entry, u"AddEntry"_s);
+
+    const QString asideName = u"History.ini.unreadable-20261221-2315"_s;
+    QCOMPARE(open.messages.texts(),
+             (QStringList{u"Файл истории отсутствует. Введите начальные значения."_s,
+                          u"Прежний файл истории History.ini не удалось прочитать. Он сохранён под именем %1."_s.arg(
+                              asideName)}));
+    QCOMPARE(TestFolder::read(asideName), unreadable);
+    QCOMPARE(TestFolder::read(u"History.ini"_s), designSnapshot);
+    QCOMPARE(control<QLabel>(&open.form, u"TotalRec"_s)->text(), u"1"_s);
+}
+
+void AddFormTest::refusesTheSnapshotAfterTheLargestHistory()
+{
+    TestFolder folder;
+    const QByteArray largest = Fixtures::history(HistoryFile::kMaxSnapshots);
+    TestFolder::write(u"History.ini"_s, largest);
+    OpenEntry open;
+    click(open.entry, u"AddEntry"_s);
+    QCOMPARE(open.messages.texts(),
+             QStringList{u"В истории уже 32767 записей — больше файл истории вместить не может."_s});
+    QCOMPARE(TestFolder::read(u"History.ini"_s), largest);
+    QCOMPARE(openWindow(u"AddForm"_s), open.entry);
+}
+
+QTEST_MAIN(AddFormTest)
+#include "tst_add_form.moc"

@@ -1,0 +1,291 @@
+#include "history_fixtures.h"
+#include "history_form.h"
+#include "period_stats.h"
+#include "test_folder.h"
+#include "window_driver.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace WindowDriver;
+
+namespace {
+
+const QLocale russian(QLocale::Russian, QLocale::Russia);
+
+QDateTime fixedMoment()
+{
+    return QDateTime(QDate(2026, 12, 21), QTime(23, 15, 40));
+}
+
+QString text(const QWidget *window, const QString &name)
+{
+    return control<QLabel>(window, name)->text();
+}
+
+QString bookText(const QWidget *window, const QString &kind, int book)
+{
+    return text(window, FormDesign::arrayName(kind, book));
+}
+
+// A main window over the history in the current folder, analysed and shown.
+struct AnalysedHistory
+{
+    AnalysedHistory() : form(russian, fixedMoment)
+    {
+        form.show();
+        click(&form, u"AnalyzeStart"_s);
+    }
+
+    // Chooses a period and presses "Показать"; the open statistics window, if any.
+    PeriodStats *showPeriod(int startPosition, int endPosition)
+    {
+        choose(control<QComboBox>(&form, u"PeriodList1"_s), startPosition);
+        choose(control<QComboBox>(&form, u"PeriodList2"_s), endPosition);
+        click(&form, u"PeriodStatsShow"_s);
+        return openWindow<PeriodStats>(u"PeriodStats"_s);
+    }
+
+    MessageAnswerer messages;
+    HistoryForm form;
+};
+
+// Records the files that would have been opened for the user.
+struct OpenedPages
+{
+    QStringList files;
+    bool starts = true;
+    PageOpener opener()
+    {
+        return [this](const QString &file) {
+            files << file;
+            return starts;
+        };
+    }
+};
+
+} // namespace
+
+class PeriodStatsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void designState();
+    void showsThePeriod();
+    void showsPeriodsInAnyOrder_data();
+    void showsPeriodsInAnyOrder();
+    void showingAgainRefillsTheOneWindow();
+    void closedWindowStartsFromItsDesign();
+    void refusesFiguresItCannotShow();
+    void htmlWritesOpensAndCloses();
+    void htmlAfterAnInvalidRating();
+    void htmlAfterTheHistoryShrank();
+    void reportsAViewerThatDoesNotStart();
+};
+
+void PeriodStatsTest::designState()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    AnalysedHistory history;
+    PeriodStats *stats = history.showPeriod(0, 0);
+    QVERIFY(stats);
+    QCOMPARE(stats->windowTitle(), u"Статистика за период"_s);
+    QCOMPARE(stats->size(), QSize(344, 615));
+    QCOMPARE(stats->windowType(), Qt::Tool);
+    QVERIFY(!stats->isModal());
+    QVERIFY(!stats->parentWidget());
+    QCOMPARE(control<QGroupBox>(stats, u"Frame7"_s)->title(), u"Книжка 6"_s);
+    QCOMPARE(control<QGroupBox>(stats, u"Frame7"_s)->geometry(), QRect(8, 112 + 6 * 80 - 80, 329, 73));
+    QCOMPARE(text(stats, u"Label22"_s), u"Рейтинг:"_s);
+    QCOMPARE(text(stats, u"Label25"_s), u"Название:"_s);
+    QCOMPARE(text(stats, u"Label4"_s), u"из"_s);
+    QCOMPARE(control<QPushButton>(stats, u"Command2"_s)->text(), u"HTML"_s);
+    QCOMPARE(control<QPushButton>(stats, u"Command1"_s)->geometry(), QRect(168, 592, 169, 17));
+    for (int book = 0; book < kBookCount; ++book) {
+        const QLabel *percent = control<QLabel>(stats, FormDesign::arrayName(u"Percent"_s, book));
+        QCOMPARE(percent->palette().color(QPalette::WindowText), QColor(0, 192, 0));
+        QVERIFY(percent->font().bold());
+        QCOMPARE(percent->geometry(), QRect(152, 32, 41, 17));
+    }
+}
+
+void PeriodStatsTest::showsThePeriod()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    AnalysedHistory history;
+    PeriodStats *stats = history.showPeriod(0, 0);
+    QVERIFY(stats);
+    QCOMPARE(text(stats, u"PeriodRead"_s), u"56"_s);
+    const QStringList read{u"25"_s, u"0"_s, u"12"_s, u"0"_s, u"19"_s, u"0"_s};
+    const QStringList totals{u"261"_s, u"654"_s, u"984"_s, u"403"_s, u"523"_s, u"1"_s};
+    const QStringList percents{u"+9,6%"_s, u"+0%"_s, u"+1,2%"_s, u"+0%"_s, u"+3,6%"_s, u"+0%"_s};
+    const QStringList ratings{u"9"_s, u"8"_s, u"7"_s, u"9"_s, u"8"_s, u"*"_s};
+    for (int book = 0; book < kBookCount; ++book) {
+        QCOMPARE(bookText(stats, u"PagesRead"_s, book), read[book]);
+        QCOMPARE(bookText(stats, u"PagesTotal"_s, book), totals[book]);
+        QCOMPARE(bookText(stats, u"Percent"_s, book), percents[book]);
+        QCOMPARE(bookText(stats, u"Rating"_s, book), ratings[book]);
+    }
+    QCOMPARE(bookText(stats, u"BookName"_s, 3), u"Эффективная работа с PHP4"_s);
+    QCOMPARE(history.messages.shown.size(), 0);
+}
+
+void PeriodStatsTest::showsPeriodsInAnyOrder_data()
+{
+    QTest::addColumn<int>("startPosition");
+    QTest::addColumn<int>("endPosition");
+    QTest::addColumn<QString>("periodRead");
+    QTest::addColumn<QString>("firstBookRead");
+    QTest::addColumn<QString>("firstBookPercent");
+    // Snapshot k has read k + book of 1000 pages in each book.
+    QTest::newRow("the same snapshot") << 2 << 1 << u"0"_s << u"0"_s << u"+0%"_s;
+    QTest::newRow("start after end") << 3 << 0 << u"-12"_s << u"-2"_s << u"+-0,2%"_s;
+    QTest::newRow("positions 0 and 1 compare snapshots 0 and 2") << 0 << 1 << u"12"_s << u"2"_s << u"+0,2%"_s;
+}
+
+void PeriodStatsTest::showsPeriodsInAnyOrder()
+{
+    QFETCH(int, startPosition);
+    QFETCH(int, endPosition);
+    QFETCH(QString, periodRead);
+    QFETCH(QString, firstBookRead);
+    QFETCH(QString, firstBookPercent);
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::history(5));
+    AnalysedHistory history;
+    PeriodStats *stats = history.showPeriod(startPosition, endPosition);
+    QVERIFY(stats);
+    QCOMPARE(text(stats, u"PeriodRead"_s), periodRead);
+    QCOMPARE(bookText(stats, u"PagesRead"_s, 0), firstBookRead);
+    QCOMPARE(bookText(stats, u"Percent"_s, 0), firstBookPercent);
+    QCOMPARE(bookText(stats, u"Rating"_s, 4), u"10"_s);
+}
+
+void PeriodStatsTest::showingAgainRefillsTheOneWindow()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::history(5));
+    AnalysedHistory history;
+    PeriodStats *first = history.showPeriod(0, 0);
+    PeriodStats *second = history.showPeriod(0, 3);
+    QCOMPARE(second, first);
+    QCOMPARE(text(second, u"PeriodRead"_s), u"24"_s);
+    int windows = 0;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        windows += window->objectName() == u"PeriodStats" ? 1 : 0;
+    QCOMPARE(windows, 1);
+}
+
+void PeriodStatsTest::closedWindowStartsFromItsDesign()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::history(3));
+    AnalysedHistory history;
+    const QPointer<PeriodStats> first = history.showPeriod(0, 1);
+    click(first, u"Command1"_s);
+    QTRY_VERIFY(first.isNull());
+    PeriodStats *second = history.showPeriod(1, 1);
+    QVERIFY(second);
+    QCOMPARE(text(second, u"PeriodRead"_s), u"6"_s);
+    QCOMPARE(bookText(second, u"BookName"_s, 0), u"JavaScript 1.5 - Учебный курс"_s);
+}
+
+void PeriodStatsTest::refusesFiguresItCannotShow()
+{
+    TestFolder folder;
+    QByteArray bytes = Fixtures::twoSnapshots();
+    bytes.replace("\r\n1\r\n9\r\n8\r\n7\r\n", "\r\n0\r\n9\r\n8\r\n7\r\n"); // book 6 of 0 pages at the end
+    TestFolder::write(u"History.ini"_s, bytes);
+    AnalysedHistory history;
+    QVERIFY(!history.showPeriod(0, 0));
+    QCOMPARE(history.messages.texts(), QStringList{u"Статистику за период показать нельзя: в книжке 6 всего 0 страниц."_s});
+}
+
+void PeriodStatsTest::htmlWritesOpensAndCloses()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    TestFolder::write(u"books.html"_s, QByteArray(20000, 'x'));
+    AnalysedHistory history;
+    const QPointer<PeriodStats> stats = history.showPeriod(0, 0);
+    OpenedPages opened;
+    stats->setPageOpener(opened.opener());
+    click(stats, u"Command2"_s);
+
+    QCOMPARE(history.messages.shown.size(), 0);
+    QCOMPARE(opened.files, QStringList{u"books.html"_s});
+    QTRY_VERIFY(stats.isNull());
+    const QByteArray page = TestFolder::read(u"books.html"_s);
+    QCOMPARE(Fixtures::lineCount(page), 93);
+    QVERIFY(page.endsWith("</HTML>\r\n"));
+    QCOMPARE(Fixtures::lineAt(page, 13 + 2),
+             QByteArray("<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>JavaScript 1.5 - \xd3\xf7\xe5\xe1\xed\xfb\xe9 "
+                        "\xea\xf3\xf0\xf1</FONT></CENTER></TD></TR>"));
+    QCOMPARE(Fixtures::lineAt(page, 13 + 11 * 2 + 4),
+             QByteArray("<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT ID='perc1' SIZE='2'>1,2% <FONT COLOR='GREEN' ><B>"
+                        "+1,2%</B></FONT></FONT></CENTER></TD></TR>"));
+    QCOMPARE(Fixtures::lineAt(page, 13 + 66 + 7 + 3),
+             QByteArray("<p><CENTER><FONT SIZE='1' FACE='MS SANS SERIF'>Stats period:<B>19.04.2003 0:03:56</B> to "
+                        "<B>20.04.2003 21:15:02</B></FONT></CENTER>"));
+}
+
+void PeriodStatsTest::htmlAfterAnInvalidRating()
+{
+    TestFolder folder;
+    QByteArray bytes = Fixtures::twoSnapshots();
+    bytes.replace("\r\n9\r\n8\r\n7\r\n9\r\n", "\r\n9\r\n8\r\n7\r\n09\r\n"); // book 4 rated "09" at the end
+    TestFolder::write(u"History.ini"_s, bytes);
+    AnalysedHistory history;
+    const QPointer<PeriodStats> stats = history.showPeriod(0, 0);
+    QCOMPARE(bookText(stats, u"Rating"_s, 3), u"09"_s);
+    OpenedPages opened;
+    stats->setPageOpener(opened.opener());
+    click(stats, u"Command2"_s);
+
+    QCOMPARE(history.messages.texts(), QStringList{u"Неправильное значение рейтинга"_s});
+    QCOMPARE(history.messages.shown[0].title, u"Brevikon"_s);
+    QCOMPARE(history.messages.shown[0].icon, QMessageBox::Warning);
+    QVERIFY(!QFile::exists(u"books.html"_s));
+    QCOMPARE(opened.files, QStringList{u"books.html"_s});
+    QTRY_VERIFY(stats.isNull());
+}
+
+void PeriodStatsTest::htmlAfterTheHistoryShrank()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::history(3));
+    TestFolder::write(u"books.html"_s, "earlier page");
+    AnalysedHistory history;
+    PeriodStats *stats = history.showPeriod(1, 1);
+    OpenedPages opened;
+    stats->setPageOpener(opened.opener());
+    // Deleting snapshot 1 under the open window leaves its period's end (snapshot 2) behind.
+    choose(control<QComboBox>(&history.form, u"DateList"_s), 0);
+    click(&history.form, u"PeriodStatsDelete"_s);
+    click(stats, u"Command2"_s);
+
+    QCOMPARE(history.messages.texts(),
+             QStringList{u"Страницу нельзя составить: выбранного периода больше нет в истории. Выберите период заново."_s});
+    QCOMPARE(TestFolder::read(u"books.html"_s), QByteArray("earlier page"));
+}
+
+void PeriodStatsTest::reportsAViewerThatDoesNotStart()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    AnalysedHistory history;
+    PeriodStats *stats = history.showPeriod(0, 0);
+    OpenedPages opened;
+    opened.starts = false;
+    stats->setPageOpener(opened.opener());
+    click(stats, u"Command2"_s);
+    QCOMPARE(history.messages.texts(),
+             QStringList{u"Не удалось открыть books.html: программа просмотра не запустилась."_s});
+    QCOMPARE(Fixtures::lineCount(TestFolder::read(u"books.html"_s)), 93);
+}
+
+QTEST_MAIN(PeriodStatsTest)
+#include "tst_period_stats.moc"
