@@ -58,8 +58,7 @@ void PeriodStats::createControls()
     placeLabel(summary, u"Label1"_s, u"Прочитано:"_s, twipsRect(120, 240, 1215, 255));
     PeriodRead = placeLabel(summary, u"PeriodRead"_s, {}, twipsRect(1320, 240, 3375, 255));
 
-    QFont percentFont(u"MS Sans Serif"_s);
-    percentFont.setPointSizeF(8.25);
+    QFont percentFont = FormDesign::designFont();
     percentFont.setBold(true);
     QPalette percentPalette = palette();
     percentPalette.setColor(QPalette::WindowText, QColor(0, 192, 0));

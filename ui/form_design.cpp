@@ -3,10 +3,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+using namespace Qt::StringLiterals;
+
 namespace FormDesign {
 
-namespace {
-constexpr qreal kDesignPointSize = 8.25;
+QFont designFont()
+{
+    // The windows are laid out for 8-point MS Sans Serif; where it is missing, the narrowest
+    // look-alike at hand keeps the captions within their design widths.
+    QFont font;
+    font.setFamilies({u"MS Sans Serif"_s, u"Liberation Sans"_s, u"Arial"_s, u"DejaVu Sans Condensed"_s});
+    font.setPointSizeF(8.25);
+    return font;
 }
 
 QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect)
@@ -24,10 +32,7 @@ void setUpWindow(QWidget *window, const QString &name, const QString &caption, Q
     window->setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                            | Qt::MSWindowsFixedSizeDialogHint);
     window->setFixedSize(pixels(clientTwips.width()), pixels(clientTwips.height()));
-    // The design is laid out for 8-point text; the desktop's usual larger font would not fit.
-    QFont font = window->font();
-    font.setPointSizeF(kDesignPointSize);
-    window->setFont(font);
+    window->setFont(designFont());
 }
 
 } // namespace FormDesign

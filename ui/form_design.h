@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <QRect>
 #include <QString>
 
@@ -38,6 +39,9 @@ inline QString arrayName(const QString &name, int index)
 {
     return name + u'(' + QString::number(index) + u')';
 }
+
+// The font the windows are designed for, or its nearest look-alike.
+QFont designFont();
 
 // Gives a top-level window its name, its caption and its fixed client size.
 void setUpWindow(QWidget *window, const QString &name, const QString &caption, QSize clientTwips,
