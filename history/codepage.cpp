@@ -1,7 +1,6 @@
 #include "codepage.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -29,9 +28,16 @@ QString decode(QByteArrayView bytes)
 
 std::optional<QByteArray> encode(QStringView text)
 {
-    QStringEncoder encoder(kName);
-    QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
+    return Encoder().encode(text);
+}
+
+Encoder::Encoder() : m_encoder(kName) {}
+
+std::optional<QByteArray> Encoder::encode(QStringView text)
+{
+    m_encoder.resetState();
+    QByteArray bytes = m_encoder.encode(text);
+    if (m_encoder.hasError())
         return std::nullopt;
     return bytes;
 }

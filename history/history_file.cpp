@@ -2,6 +2,11 @@
 
 #include "text_forms.h"
 
+#include <charconv>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
 namespace HistoryFile {
 
 namespace {
@@ -23,16 +28,40 @@ public:
     {
         if (atEnd())
             return std::nullopt;
-        const qsizetype cr = m_bytes.indexOf('\r', m_pos);
-        const qsizetype end = cr < 0 ? m_bytes.size() : cr;
-        const QByteArrayView line(m_bytes.constData() + m_pos, end - m_pos);
-        m_pos = end + 1;
-        if (cr >= 0 && m_pos < m_bytes.size() && m_bytes.at(m_pos) == '\n')
-            ++m_pos;
+        // Lines are a few bytes long: a plain scan beats a call to a search routine per line.
+        const char *const data = m_bytes.constData();
+        const qsizetype size = m_bytes.size();
+        qsizetype end = m_pos;
+        while (end < size && data[end] != '\r')
+            ++end;
+        const QByteArrayView line(data + m_pos, end - m_pos);
+        passLineEnd(end);
         return line;
     }
 
+    // The next line when it is a page count in the form the program writes, read as the line is
+    // scanned; otherwise nothing, and the line is left for next().
+    std::optional<qint16> nextPlainPages()
+    {
+        if (atEnd())
+            return std::nullopt;
+        const QByteArrayView rest = QByteArrayView(m_bytes).sliced(m_pos);
+        const std::optional<TextForms::PlainPages> plain = TextForms::plainPagesAt(rest);
+        if (!plain || (plain->length < rest.size() && rest[plain->length] != '\r'))
+            return std::nullopt;
+        passLineEnd(m_pos + plain->length);
+        return plain->value;
+    }
+
 private:
+    // Moves past the CR at `end` and a LF right after it; `end` may be the end of the file.
+    void passLineEnd(qsizetype end)
+    {
+        m_pos = end + 1;
+        if (m_pos < m_bytes.size() && m_bytes.at(m_pos) == '\n')
+            ++m_pos;
+    }
+
     const QByteArray &m_bytes;
     qsizetype m_pos = 0;
 };
@@ -40,6 +69,10 @@ private:
 LoadError readPages(LineReader &reader, std::array<qint16, kBookCount> &pages, const QLocale &locale)
 {
     for (qint16 &value : pages) {
+        if (const std::optional<qint16> plain = reader.nextPlainPages()) {
+            value = *plain;
+            continue;
+        }
         const auto line = reader.next();
         if (!line)
             return LoadError::Truncated;
@@ -49,6 +82,22 @@ LoadError readPages(LineReader &reader, std::array<qint16, kBookCount> &pages, c
         value = number.value;
     }
     return LoadError::None;
+}
+
+// A rating as the store keeps it. The conventional ones ("0" to "10", "*") share one text each
+// that needs no memory of its own: a history of 32767 snapshots holds 196,602 ratings, and a copy
+// apiece would cost as many allocations at every load.
+QByteArray ratingText(QByteArrayView line)
+{
+    static const std::array<QByteArray, 12> kConventional{"0"_ba, "1"_ba, "2"_ba, "3"_ba, "4"_ba, "5"_ba,
+                                                          "6"_ba, "7"_ba, "8"_ba, "9"_ba, "10"_ba, "*"_ba};
+    if (line.size() == 1 && line[0] >= '0' && line[0] <= '9')
+        return kConventional[line[0] - '0'];
+    if (line == "10")
+        return kConventional[10];
+    if (line == "*")
+        return kConventional[11];
+    return line.toByteArray();
 }
 
 LoadError readSnapshot(LineReader &reader, Snapshot &snapshot, const QLocale &locale)
@@ -61,7 +110,7 @@ LoadError readSnapshot(LineReader &reader, Snapshot &snapshot, const QLocale &lo
         const auto line = reader.next();
         if (!line)
             return LoadError::Truncated;
-        rating = line->toByteArray();
+        rating = ratingText(*line);
     }
     const auto line = reader.next();
     if (!line)
@@ -76,11 +125,44 @@ void appendLine(QByteArray &out, QByteArrayView line)
     out.append("\r\n", 2);
 }
 
+// The characters of a page count's decimal text.
+qsizetype pagesLength(qint16 pages)
+{
+    qsizetype length = pages < 0 ? 2 : 1;
+    for (int magnitude = std::abs(int(pages)); magnitude >= 10; magnitude /= 10)
+        ++length;
+    return length;
+}
+
+// The bytes of a snapshot's 19 lines with their line ends.
+qsizetype snapshotSize(const Snapshot &snapshot)
+{
+    qsizetype size = 2 * kLinesPerSnapshot + snapshot.histtime.size();
+    for (int book = 0; book < kBookCount; ++book) {
+        size += pagesLength(snapshot.pagesRead[book]) + pagesLength(snapshot.pagesTotal[book])
+                + snapshot.rating[book].size();
+    }
+    return size;
+}
+
+// Written in place: a rewrite of the largest history writes 393,204 page counts, and a text
+// apiece would cost as many allocations.
+void appendPages(QByteArray &out, qint16 pages)
+{
+    char line[8]; // "-32768" and CR LF
+    char *end = std::to_chars(line, line + 6, pages).ptr;
+    *end++ = '\r';
+    *end++ = '\n';
+    out.append(line, end - line);
+}
+
 } // namespace
 
-ParseResult parse(const QByteArray &bytes, const QLocale &locale)
+ParseResult parse(const QByteArray &bytes, const QLocale &locale, std::vector<Snapshot> room)
 {
     ParseResult result;
+    result.snapshots = std::move(room);
+    result.snapshots.clear();
     result.snapshots.reserve(std::min<qsizetype>(bytes.size() / kBytesPerSnapshot + 1, kMaxSnapshots));
     LineReader reader(bytes);
     // The end of the file is looked for only before a snapshot.
@@ -100,22 +182,29 @@ ParseResult parse(const QByteArray &bytes, const QLocale &locale)
 void appendSnapshot(QByteArray &out, const Snapshot &snapshot)
 {
     for (const qint16 pages : snapshot.pagesRead)
-        appendLine(out, QByteArray::number(pages));
+        appendPages(out, pages);
     for (const qint16 pages : snapshot.pagesTotal)
-        appendLine(out, QByteArray::number(pages));
+        appendPages(out, pages);
     for (const QByteArray &rating : snapshot.rating)
         appendLine(out, rating);
     appendLine(out, snapshot.histtime);
 }
 
-QByteArray serialize(std::span<const Snapshot> snapshots, qsizetype skipIndex)
+QByteArray serialize(std::span<const Snapshot> snapshots, qsizetype skipIndex, const Snapshot *appended)
 {
+    // Sized beforehand: had the bytes of the largest history to grow, its 3 MB would be copied
+    // and held twice.
+    qsizetype size = appended ? snapshotSize(*appended) : 0;
+    for (const Snapshot &snapshot : snapshots)
+        size += snapshotSize(snapshot);
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(snapshots.size()) * kBytesPerSnapshot);
+    out.reserve(size);
     for (qsizetype index = 0; index < static_cast<qsizetype>(snapshots.size()); ++index) {
         if (index != skipIndex)
             appendSnapshot(out, snapshots[index]);
     }
+    if (appended)
+        appendSnapshot(out, *appended);
     return out;
 }
 

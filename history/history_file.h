@@ -29,13 +29,17 @@ struct ParseResult
     LoadError error = LoadError::None;
 };
 
-// Reads the snapshots from the file's bytes; pages lines are read in the locale's notation.
-ParseResult parse(const QByteArray &bytes, const QLocale &locale);
+// Reads the snapshots from the file's bytes; pages lines are read in the locale's notation. The
+// snapshots are put in `room`, emptied first, so that a reload can use the memory of the
+// snapshots it replaces.
+ParseResult parse(const QByteArray &bytes, const QLocale &locale, std::vector<Snapshot> room = {});
 
 // Appends the 19 lines of one snapshot to `out`.
 void appendSnapshot(QByteArray &out, const Snapshot &snapshot);
 
-// The file's bytes for these snapshots; `skipIndex` (when in range) is left out.
-QByteArray serialize(std::span<const Snapshot> snapshots, qsizetype skipIndex = -1);
+// The file's bytes for these snapshots; `skipIndex` (when in range) is left out, and `appended`
+// (when given) follows them.
+QByteArray serialize(std::span<const Snapshot> snapshots, qsizetype skipIndex = -1,
+                     const Snapshot *appended = nullptr);
 
 } // namespace HistoryFile

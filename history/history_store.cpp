@@ -115,10 +115,14 @@ HistoryFile::LoadError HistoryStore::ReadFromFile()
     QFile file(kFileName);
     if (!file.open(QIODevice::ReadOnly))
         return HistoryFile::LoadError::CannotOpen;
-    HistoryFile::ParseResult result = HistoryFile::parse(file.readAll(), m_locale);
-    if (file.error() != QFileDevice::NoError)
-        return HistoryFile::LoadError::CannotOpen;
+    // The file's snapshots take the place of the loaded ones, in their memory: the largest
+    // history takes some 8 MB, which a reload would otherwise hold twice.
+    HistoryFile::ParseResult result = HistoryFile::parse(file.readAll(), m_locale, std::move(m_snapshots));
     m_snapshots = std::move(result.snapshots);
+    if (file.error() != QFileDevice::NoError) {
+        forget();
+        return HistoryFile::LoadError::CannotOpen;
+    }
     return result.error;
 }
 
@@ -134,9 +138,8 @@ WriteResult HistoryStore::WriteToFile()
     if (!result.ok)
         return result;
 
-    QByteArray bytes = HistoryFile::serialize(m_snapshots);
-    HistoryFile::appendSnapshot(bytes, pendingSnapshot());
-    const WriteResult written = writeResult(saveFile(kFileName, bytes));
+    const Snapshot pending = pendingSnapshot();
+    const WriteResult written = writeResult(saveFile(kFileName, HistoryFile::serialize(m_snapshots, -1, &pending)));
     result.ok = written.ok;
     result.errorText = written.errorText;
     return result;
@@ -167,15 +170,6 @@ const Snapshot &HistoryStore::snapshot(qint16 x) const
 {
     checkIndices(x, 0);
     return m_snapshots[x];
-}
-
-QStringList HistoryStore::dateTexts() const
-{
-    QStringList texts;
-    texts.reserve(quantity());
-    for (const Snapshot &snapshot : m_snapshots)
-        texts.append(Codepage::decode(snapshot.histtime));
-    return texts;
 }
 
 void HistoryStore::checkIndices(qint16 x, qint16 y) const

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -66,8 +65,6 @@ public:
     qint16 quantity() const;
     qint16 last_index() const;
     const Snapshot &snapshot(qint16 x) const;
-    // The date-time texts of all loaded snapshots, oldest first.
-    QStringList dateTexts() const;
     const QLocale &locale() const { return m_locale; }
 
 private:

@@ -2,7 +2,6 @@
 
 #include "codepage.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -69,25 +68,18 @@ Int16Result toInt16(QStringView text, const QLocale &locale)
 {
     bool ok = false;
     const double value = locale.toDouble(text.trimmed(), &ok);
+    // A number beyond a double fails the same way as letters, but with infinity for a value: it
+    // is a number all the same, far out of range.
     if (!ok)
-        return {0, Int16Error::NotANumber};
+        return {0, std::isinf(value) ? Int16Error::OutOfRange : Int16Error::NotANumber};
     return toInt16(value);
 }
 
 Int16Result toInt16(QByteArrayView text, const QLocale &locale)
 {
-    // The program writes pages as plain ASCII integers; anything else takes the regional reading.
-    const char *first = text.data();
-    const char *last = first + text.size();
-    long long value = 0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error == std::errc() && end == last && first != last) {
-        if (const auto fitted = fitInt16(value))
-            return {*fitted, std::nullopt};
-        return {0, Int16Error::OutOfRange};
-    }
-    if (error == std::errc::result_out_of_range && end == last)
-        return {0, Int16Error::OutOfRange};
+    // The regional reading is slow, and the program's own form gives the same value without it.
+    if (const auto plain = plainPagesAt(text); plain && plain->length == text.size())
+        return {plain->value, std::nullopt};
     return toInt16(Codepage::decode(text), locale);
 }
 

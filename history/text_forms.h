@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 // The text forms in which the program shows, stores and reads its figures.
@@ -20,8 +21,9 @@ QString roundedText(double value, int decimals, const QLocale &locale);
 double roundHalfEven(double value);
 
 // Reading a text as a page count: a number in the locale's notation, blanks around it ignored,
-// a fraction rounded half to even.
-enum class Int16Error { NotANumber, OutOfRange };
+// a fraction rounded half to even. The error takes one byte, so that a result fits in a register:
+// a load reads up to 393,204 page counts.
+enum class Int16Error : quint8 { NotANumber, OutOfRange };
 struct Int16Result
 {
     qint16 value = 0;
@@ -30,6 +32,15 @@ struct Int16Result
 Int16Result toInt16(QStringView text, const QLocale &locale);
 // The same for bytes read from the history file; plain ASCII integers take a fast path.
 Int16Result toInt16(QByteArrayView text, const QLocale &locale);
+// A page count at the start of `bytes` in the form the program writes: at most five decimal
+// digits after an optional "-", within 16 bits. Gives the value and the bytes it takes up, or
+// nothing for any other form, which is left to the regional reading.
+struct PlainPages
+{
+    qint16 value = 0;
+    qsizetype length = 0;
+};
+inline std::optional<PlainPages> plainPagesAt(QByteArrayView bytes);
 // A number that is already a double, rounded and range-checked as above.
 Int16Result toInt16(double value);
 
@@ -41,5 +52,24 @@ QString dateTimeText(const QDateTime &moment, const QLocale &locale);
 // 16-bit sums and differences that report an overflow instead of wrapping.
 std::optional<qint16> add16(int a, int b);
 std::optional<qint16> subtract16(int a, int b);
+
+// Defined here so that the load's loop over every pages line can take it in.
+inline std::optional<PlainPages> plainPagesAt(QByteArrayView bytes)
+{
+    const auto isDigit = [bytes](qsizetype at) { return at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; };
+    const qsizetype first = bytes.startsWith('-') ? 1 : 0;
+    qsizetype length = first;
+    int value = 0;
+    for (; isDigit(length) && length - first < 5; ++length)
+        value = value * 10 + (bytes[length] - '0');
+    // No digit, or a sixth one, is not the program's form.
+    if (length == first || isDigit(length))
+        return std::nullopt;
+    if (first)
+        value = -value;
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return PlainPages{qint16(value), length};
+}
 
 } // namespace TextForms

@@ -157,7 +157,7 @@ public:
         ++m_count;
         if (m_failure)
             return;
-        const std::optional<QByteArray> bytes = Codepage::encode(line);
+        const std::optional<QByteArray> bytes = m_encoder.encode(line);
         if (!bytes) {
             m_failure = place.isEmpty() ? u"в строке %1 страницы"_s.arg(m_count) : place;
             return;
@@ -170,6 +170,7 @@ public:
     const QByteArray &bytes() const { return m_bytes; }
 
 private:
+    Codepage::Encoder m_encoder;
     QByteArray m_bytes;
     int m_count = 0;
     std::optional<QString> m_failure;

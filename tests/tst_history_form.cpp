@@ -51,6 +51,7 @@ private Q_SLOTS:
     void exitClosesAllWindowsWithoutWriting();
     void choosingBothEndsEnablesShow();
     void keyboardChoiceCounts();
+    void listDropsDownAFewItemsBesideItself();
     void deletesChosenSnapshot();
     void deletionRewritesVanishedHistory();
     void failedDeletionKeepsTheFile();
@@ -308,6 +309,33 @@ void HistoryFormTest::choosingBothEndsEnablesShow()
     choose(start, 1);
     QVERIFY(enabled(&form, u"PeriodStatsShow"_s));
     QVERIFY(!enabled(&form, u"PeriodStatsDelete"_s));
+}
+
+void HistoryFormTest::listDropsDownAFewItemsBesideItself()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::history(100));
+    HistoryForm form(russian, fixedMoment);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    click(&form, u"AnalyzeStart"_s);
+    auto *start = control<QComboBox>(&form, u"PeriodList1"_s);
+    start->showPopup();
+    QAbstractItemView *view = start->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+
+    // Right under the list (or over it, near the screen's bottom), as wide as the list, a few
+    // items high, from the first item on.
+    const QRect popup = view->window()->geometry();
+    const QRect list(start->mapToGlobal(QPoint(0, 0)), start->size());
+    QCOMPARE(popup.width(), list.width());
+    QCOMPARE(popup.left(), list.left());
+    QVERIFY(qAbs(popup.top() - list.bottom()) <= 1 || qAbs(popup.bottom() - list.top()) <= 1);
+    const int rowHeight = view->visualRect(view->model()->index(0, 0)).height();
+    QVERIFY(rowHeight > 0);
+    QVERIFY(popup.height() <= (start->maxVisibleItems() + 1) * rowHeight);
+    QCOMPARE(view->indexAt(QPoint(1, 1)).data().toString(), u"d0"_s);
+    start->hidePopup();
 }
 
 void HistoryFormTest::keyboardChoiceCounts()

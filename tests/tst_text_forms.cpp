@@ -22,6 +22,8 @@ private Q_SLOTS:
     void textToInt16();
     void fileLineToInt16_data();
     void fileLineToInt16();
+    void fileLineReadsAsTheRegionalReading_data();
+    void fileLineReadsAsTheRegionalReading();
     void dateTimeText_data();
     void dateTimeText();
     void checkedArithmetic();
@@ -99,6 +101,11 @@ void TextFormsTest::textToInt16_data()
     QTest::newRow("too large") << u"40000"_s << russian << 0 << outOfRange;
     QTest::newRow("too small") << u"-32769"_s << russian << 0 << outOfRange;
     QTest::newRow("exponent") << u"1e3"_s << russian << 1000 << none;
+    QTest::newRow("exponent beyond a double") << u"1e400"_s << russian << 0 << outOfRange;
+    QTest::newRow("digits beyond a double") << u"1"_s + QString(400, u'0') << russian << 0 << outOfRange;
+    QTest::newRow("grouped as in Russian") << u"1\u00a0000"_s << russian << 1000 << none;
+    QTest::newRow("grouped with a blank") << u"1 000"_s << russian << 1000 << none;
+    QTest::newRow("grouped wrongly") << u"10 00"_s << russian << 0 << notANumber;
     QTest::newRow("empty") << QString() << russian << 0 << notANumber;
     QTest::newRow("blanks only") << u"   "_s << russian << 0 << notANumber;
     QTest::newRow("letters") << u"abc"_s << russian << 0 << notANumber;
@@ -134,6 +141,8 @@ void TextFormsTest::fileLineToInt16_data()
     QTest::newRow("regional fraction") << QByteArray("12,5") << 12 << none;
     QTest::newRow("out of range") << QByteArray("32768") << 0 << outOfRange;
     QTest::newRow("far out of range") << QByteArray("99999999999999999999999") << 0 << outOfRange;
+    QTest::newRow("digits beyond a double") << "1" + QByteArray(400, '0') << 0 << outOfRange;
+    QTest::newRow("exponent beyond a double") << QByteArray("1e400") << 0 << outOfRange;
     QTest::newRow("empty") << QByteArray() << 0 << notANumber;
     QTest::newRow("minus alone") << QByteArray("-") << 0 << notANumber;
     QTest::newRow("digits then text") << QByteArray("73abc") << 0 << notANumber;
@@ -149,6 +158,30 @@ void TextFormsTest::fileLineToInt16()
     QCOMPARE(result.error ? int(*result.error) : -1, error);
     if (!result.error)
         QCOMPARE(int(result.value), value);
+}
+
+void TextFormsTest::fileLineReadsAsTheRegionalReading_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QLocale>("locale");
+    // The forms the program writes, their edges, and look-alikes that must take the slow way.
+    const QByteArrayList lines{"0",     "7",      "73",     "-5",     "-0",    "00073", "32767",  "-32768",
+                               "32768", "-32769", "99999",  "-99999", "100000", "000001", "+5",   " 73",
+                               "73 ",   "12,5",   "12.5",   "1e3",    "--5",    "7-",     "-",     "0x10"};
+    for (const QByteArray &line : lines) {
+        QTest::addRow("\"%s\", Russian", line.constData()) << line << russian;
+        QTest::addRow("\"%s\", US", line.constData()) << line << american;
+    }
+}
+
+void TextFormsTest::fileLineReadsAsTheRegionalReading()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QLocale, locale);
+    const TextForms::Int16Result fromFile = TextForms::toInt16(QByteArrayView(line), locale);
+    const TextForms::Int16Result regional = TextForms::toInt16(QString::fromLatin1(line), locale);
+    QCOMPARE(fromFile.error, regional.error);
+    QCOMPARE(fromFile.value, regional.value);
 }
 
 void TextFormsTest::dateTimeText_data()

@@ -5,13 +5,14 @@
 #include "message.h"
 #include "period_stats.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
+#include <QProxyStyle>
 #include <QPushButton>
-#include <QStringListModel>
 
 using namespace Qt::StringLiterals;
 using FormDesign::place;
@@ -29,20 +30,40 @@ QPushButton *placeButton(QWidget *parent, const QString &name, const QString &ca
     return button;
 }
 
+// A list that drops down below itself, a few items high and as wide as the list, as the
+// design's lists do. Menu-like styles (Fusion among them) instead size the popup to all of its
+// items, measuring every text at each opening.
+class DropDownBelowStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 // A drop-down list of snapshot dates: choice from the list only, unsorted, disabled until the
 // first analysis. A history holds up to 32766 items, so nothing may measure them one by one:
-// the list's size is fixed by the design and its items all have the same height.
-QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &designRect, QStringListModel *&items)
+// the list's size is fixed by the design, its items all have the same height and its popup
+// does not size itself to them.
+QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &designRect, SnapshotDatesModel &items)
 {
     auto *list = place<QComboBox>(parent, name, designRect);
     list->setEditable(false);
     list->setEnabled(false);
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto *style = new DropDownBelowStyle(QApplication::style()->name());
+    style->setParent(list);
+    list->setStyle(style);
     auto *view = new QListView(list);
     view->setUniformItemSizes(true);
     list->setView(view);
-    items = new QStringListModel(list);
-    list->setModel(items);
+    list->setModel(&items);
     return list;
 }
 
@@ -129,9 +150,8 @@ bool HistoryForm::WriteToFile()
 void HistoryForm::analyze()
 {
     // New lists withdraw the choices made in the old ones.
-    m_period1Items->setStringList({});
-    m_period2Items->setStringList({});
-    m_dateItems->setStringList({});
+    for (SnapshotDatesModel *items : {&m_period1Items, &m_period2Items, &m_dateItems})
+        items->setCount(0);
     m_per1Chosen = false;
     m_per2Chosen = false;
     PeriodStatsShow->setEnabled(false);
@@ -174,11 +194,10 @@ void HistoryForm::failAnalysis()
 void HistoryForm::fillLists()
 {
     // Period start: snapshots 0 to n-2; end: 1 to n-1; deletion: 1 to n-2.
-    const QStringList dates = m_store.dateTexts();
-    const qsizetype count = dates.size();
-    m_period1Items->setStringList(dates.mid(0, count - 1));
-    m_period2Items->setStringList(dates.mid(1));
-    m_dateItems->setStringList(count > 2 ? dates.mid(1, count - 2) : QStringList());
+    const int count = m_store.quantity();
+    m_period1Items.setCount(count - 1);
+    m_period2Items.setCount(count - 1);
+    m_dateItems.setCount(count - 2);
     for (QComboBox *list : {PeriodList1, PeriodList2, DateList})
         list->setCurrentIndex(-1);
 }

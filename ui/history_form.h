@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "form_design.h"
 #include "history_store.h"
+#include "snapshot_dates_model.h"
 
 #include <QPointer>
 
@@ -12,7 +13,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QStringListModel;
 
 // The main window: it owns the reading history, shows what the history says, and lets the user
 // add a snapshot, choose a period and delete an intermediate snapshot.
@@ -80,7 +80,9 @@ private:
     QPushButton *AddFormShow = nullptr;
     QPushButton *AnalyzeStart = nullptr;
     QPushButton *Command3 = nullptr;
-    QStringListModel *m_period1Items = nullptr;
-    QStringListModel *m_period2Items = nullptr;
-    QStringListModel *m_dateItems = nullptr;
+    // The lists' items, read from m_store; declared after it, so that they go first and the
+    // lists let go of them before the store is gone.
+    SnapshotDatesModel m_period1Items{m_store, 0};
+    SnapshotDatesModel m_period2Items{m_store, 1};
+    SnapshotDatesModel m_dateItems{m_store, 1};
 };

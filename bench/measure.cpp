@@ -1,0 +1,60 @@
+#include "measure.h"
+
+#include <algorithm>
+
+void Stopwatch::start()
+{
+    m_start = std::chrono::steady_clock::now();
+}
+
+void Stopwatch::stop()
+{
+    m_stop = std::chrono::steady_clock::now();
+}
+
+void Stopwatch::stop(std::chrono::steady_clock::time_point moment)
+{
+    m_stop = moment;
+}
+
+double Stopwatch::milliseconds() const
+{
+    return std::chrono::duration<double, std::milli>(m_stop - m_start).count();
+}
+
+namespace {
+
+Timing summarize(std::vector<double> &times)
+{
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    const double median = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    return {median, times.front(), times.back()};
+}
+
+} // namespace
+
+Timing measure(const Repetitions &repetitions, const Run &run)
+{
+    return measureInTurn(repetitions, {run}).front();
+}
+
+std::vector<Timing> measureInTurn(const Repetitions &repetitions, const std::vector<Run> &runs)
+{
+    Stopwatch stopwatch;
+    for (int round = 0; round < repetitions.warmUp; ++round) {
+        for (const Run &run : runs)
+            run(stopwatch);
+    }
+    std::vector<std::vector<double>> times(runs.size());
+    for (int round = 0; round < repetitions.recorded; ++round) {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            runs[i](stopwatch);
+            times[i].push_back(stopwatch.milliseconds());
+        }
+    }
+    std::vector<Timing> timings;
+    for (std::vector<double> &runTimes : times)
+        timings.push_back(summarize(runTimes));
+    return timings;
+}

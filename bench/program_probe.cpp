@@ -1,0 +1,86 @@
+// The program in a process of its own, for what the benchmark cannot see from inside its own
+// process. It runs in a folder that holds a history:
+//   brevikon_probe start     starts as the program does, presses "Проанализировать" and prints
+//                            when the analysed main window had been painted: the steady clock's
+//                            nanoseconds, which the benchmark compares with the moment it started
+//                            this process
+//   brevikon_probe session   then opens PeriodList1, adds a snapshot, deletes one and makes the
+//                            page, as a user would, and prints its peak resident memory in KiB
+
+#include "history_form.h"
+#include "paint_watch.h"
+#include "period_stats.h"
+#include "window_user.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The high-water mark of this program's memory. getrusage() would not do: it keeps the peak of
+// the process before it started this program, the benchmark's copy of itself among it.
+QByteArray peakResidentKibibytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().chopped(3).trimmed(); // "40528 kB"
+    }
+    return {};
+}
+
+int start()
+{
+    HistoryForm history;
+    PaintWatch painted(&history);
+    history.show();
+    WindowUser::click(&history, u"AnalyzeStart"_s);
+    if (!painted.waitForPaint())
+        return 1;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    return 0;
+}
+
+int session()
+{
+    HistoryForm history;
+    WindowUser::show(history);
+    WindowUser::analyse(history);
+    WindowUser::openFirstPopup(history);
+    WindowUser::fillPendingEntry(history);
+    WindowUser::require(history.WriteToFile(), "the write failed");
+    WindowUser::chooseLastDeletable(history);
+    WindowUser::click(&history, u"PeriodStatsDelete"_s);
+    WindowUser::analyse(history);
+    WindowUser::showWholePeriod(history).WriteBooksPage();
+    std::printf("%s\n", peakResidentKibibytes().constData());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    try {
+        if (arguments == QStringList{u"start"_s})
+            return start();
+        if (arguments == QStringList{u"session"_s})
+            return session();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "brevikon_probe: %s\n", error.what());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: brevikon_probe start | session\n");
+    return 2;
+}

@@ -1,0 +1,102 @@
+#include "window_user.h"
+
+#include "history_form.h"
+#include "paint_watch.h"
+#include "period_stats.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace WindowUser {
+
+namespace {
+
+template<typename T>
+T *control(const QWidget *window, const QString &name)
+{
+    T *found = window->findChild<T *>(name);
+    require(found != nullptr, "a control of the window is missing");
+    return found;
+}
+
+// Home and End choose the first and the last item of a list.
+void pressKey(QWidget *widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+} // namespace
+
+void require(bool ok, const char *what)
+{
+    if (!ok)
+        throw std::runtime_error(what);
+}
+
+void click(const QWidget *window, const QString &buttonName)
+{
+    auto *button = control<QPushButton>(window, buttonName);
+    require(button->isEnabled(), "a button to be pressed is disabled");
+    button->click();
+}
+
+void show(HistoryForm &form)
+{
+    PaintWatch painted(&form);
+    form.show();
+    require(painted.waitForPaint(), "the window was not painted");
+}
+
+void analyse(HistoryForm &form)
+{
+    PaintWatch painted(&form);
+    click(&form, u"AnalyzeStart"_s);
+    require(painted.waitForPaint(), "the analysed window was not painted");
+}
+
+void openFirstPopup(HistoryForm &form)
+{
+    auto *start = control<QComboBox>(&form, u"PeriodList1"_s);
+    PaintWatch painted(start->view()->window());
+    start->showPopup();
+    require(painted.waitForPaint(), "the popup was not painted");
+    start->hidePopup();
+}
+
+void fillPendingEntry(HistoryForm &form)
+{
+    form.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5)));
+    for (qint16 book = 0; book < kBookCount; ++book) {
+        const QString total = form.GetDataFromArray(u"PagesTotal"_s, form.quantity() - 1, book);
+        form.AddDataToArray(u"PagesRead"_s, book, total);
+        form.AddDataToArray(u"PagesTotal"_s, book, total);
+        form.AddDataToArray(u"Rating"_s, book, u"10"_s);
+    }
+}
+
+void chooseLastDeletable(HistoryForm &form)
+{
+    pressKey(control<QComboBox>(&form, u"DateList"_s), Qt::Key_End);
+}
+
+PeriodStats &showWholePeriod(HistoryForm &form)
+{
+    pressKey(control<QComboBox>(&form, u"PeriodList1"_s), Qt::Key_Home);
+    pressKey(control<QComboBox>(&form, u"PeriodList2"_s), Qt::Key_End);
+    click(&form, u"PeriodStatsShow"_s);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == u"PeriodStats" && window->isVisible())
+            return *qobject_cast<PeriodStats *>(window);
+    }
+    throw std::runtime_error("the period statistics window did not open");
+}
+
+} // namespace WindowUser

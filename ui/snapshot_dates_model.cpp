@@ -1,0 +1,30 @@
+#include "snapshot_dates_model.h"
+
+#include "history_store.h"
+
+#include <algorithm>
+
+SnapshotDatesModel::SnapshotDatesModel(const HistoryStore &store, int firstSnapshot)
+    : m_store(store), m_firstSnapshot(firstSnapshot)
+{
+}
+
+void SnapshotDatesModel::setCount(int count)
+{
+    beginResetModel();
+    m_count = std::max(count, 0);
+    endResetModel();
+}
+
+int SnapshotDatesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+QVariant SnapshotDatesModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
+        || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return m_store.GetDataFromArray(u"histtime", qint16(m_firstSnapshot + index.row()), 0);
+}
