@@ -13,3 +13,8 @@ struct SaveResult
 // Replaces the file at `path` by `bytes` as a whole: they go to a temporary file beside it, which
 // is flushed to disk and renamed over the old one, so a failure leaves the old file as it was.
 SaveResult saveFile(const QString &path, const QByteArray &bytes);
+
+// A file-size limit (ulimit -f) ends a process that writes past it with SIGXFSZ, before any error
+// can be told. Ignoring the signal makes such a write fail like any other: the old file stays and
+// the user is told why. Called once at start.
+void letWritesFailPastTheFileSizeLimit();

@@ -4,6 +4,8 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The packages every build needs.
 build_packages=(cmake ninja-build g++ qt6-base-dev)
+# The fuzz preset's compiler and its libFuzzer and sanitizer runtimes.
+fuzz_packages=(clang libclang-rt-dev)
 
 # Installs those of the named Debian packages that are missing.
 ensure_packages() {
@@ -20,4 +22,19 @@ ensure_packages() {
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Replaces what README.md holds between its lines $1 and $2 by the text $3.
+write_readme_section() {
+    local readme="$project_root/README.md"
+    if ! grep -qxF "$1" "$readme" || ! grep -qxF "$2" "$readme"; then
+        echo "README.md has no lines $1 ... $2" >&2
+        return 1
+    fi
+    SECTION=$3 awk -v begin="$1" -v end="$2" '
+        $0 == begin { print; print ENVIRON["SECTION"]; skipping = 1; next }
+        $0 == end { skipping = 0 }
+        !skipping { print }
+    ' "$readme" > "$readme.new"
+    mv "$readme.new" "$readme"
 }

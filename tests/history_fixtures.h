@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QRandomGenerator>
 
 // Histories as History.ini holds them, for the tests.
 namespace Fixtures {
@@ -55,6 +56,25 @@ inline QByteArray lineAt(const QByteArray &bytes, int index)
 inline int lineCount(const QByteArray &bytes)
 {
     return int(bytes.count("\r\n"));
+}
+
+// The first `count` lines of a file in the program's own form, each with its line end.
+inline QByteArray firstLines(const QByteArray &bytes, int count)
+{
+    qsizetype end = 0;
+    for (int line = 0; line < count; ++line)
+        end = bytes.indexOf("\r\n", end) + 2;
+    return bytes.left(end);
+}
+
+// Bytes without meaning, the same for the same seed.
+inline QByteArray noise(int size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
 }
 
 } // namespace Fixtures

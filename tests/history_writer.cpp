@@ -2,11 +2,15 @@
 // write in a process of its own (under a file-size limit, or killed half-way).
 //   history_writer add        loads History.ini and appends one snapshot
 //   history_writer delete K   loads History.ini and rewrites it without snapshot K
+// It says "writing" on stderr once the history is loaded and the write begins, so that a test can
+// aim its kill at the write; stdout ends with "ok" once the write is done.
 
 #include "history_store.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +29,10 @@ int main(int argc, char *argv[])
     }
 
     WriteResult result;
+    const auto announce = [] {
+        std::fputs("writing\n", stderr);
+        std::fflush(stderr);
+    };
     if (arguments.value(0) == u"add") {
         store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(1, 2, 3)));
         for (qint16 book = 0; book < kBookCount; ++book) {
@@ -32,8 +40,10 @@ int main(int argc, char *argv[])
             store.AddDataToArray(u"PagesTotal"_s, book, 1000);
             store.AddDataToArray(u"Rating"_s, book, u"*"_s);
         }
+        announce();
         result = store.WriteToFile();
     } else if (arguments.value(0) == u"delete" && arguments.size() == 2) {
+        announce();
         result = store.WriteWithout(qint16(arguments.at(1).toInt()));
     } else {
         out << "usage: history_writer add | delete K\n";
@@ -43,6 +53,6 @@ int main(int argc, char *argv[])
         out << "failed: " << result.errorText << '\n';
         return 1;
     }
-    out << "ok\n";
+    out << "ok" << Qt::endl;
     return 0;
 }

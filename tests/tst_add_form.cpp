@@ -1,8 +1,11 @@
+#include "codepage.h"
 #include "history_fixtures.h"
 #include "history_form.h"
+#include "reliability.h"
 #include "test_folder.h"
 #include "window_driver.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 
@@ -29,13 +32,20 @@ QLineEdit *box(const QWidget *entry, const QString &kind, int book)
     return control<QLineEdit>(entry, FormDesign::arrayName(kind, book));
 }
 
-// Replaces the box's text by typing, Cyrillic and other letters included.
+// Replaces the box's text by typing, Cyrillic and other letters included. No key types a line
+// break into a text box, but pasting brings one in.
 void retype(QLineEdit *edit, const QString &text)
 {
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    for (const QChar character : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    for (const QChar character : text) {
+        if (character == u'\n') {
+            QGuiApplication::clipboard()->setText(QString(character));
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(character), Qt::NoModifier);
+        }
+    }
 }
 
 // The snapshot of the design values, dated 21.12.2026 23:15:40.
@@ -77,9 +87,12 @@ private Q_SLOTS:
     void cancelAndCloseBoxChangeNothing_data();
     void cancelAndCloseBoxChangeNothing();
     void storesPagesAsTyped();
+    void storesTypedNotations_data();
+    void storesTypedNotations();
     void refusesWhatTheFileCannotHold_data();
     void refusesWhatTheFileCannotHold();
     void failedWriteKeepsTheWindowOpen();
+    void setsAsideAnUnreadableHistory_data();
     void setsAsideAnUnreadableHistory();
     void refusesTheSnapshotAfterTheLargestHistory();
 };
@@ -213,6 +226,48 @@ void AddFormTest::storesPagesAsTyped()
              Fixtures::twoSnapshots()
                  + Fixtures::lines({"300", "42", "14", "-5", "40", "0", "261", "654", "984", "403", "523", "1", "9",
                                     "8", "7", "9", "", "*", "21.12.2026 23:15:40"}));
+    Reliability::count("typed-inputs-stored", 5);
+}
+
+void AddFormTest::storesTypedNotations_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("book");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("blanks around") << u"PagesRead"_s << 2 << u" 42 "_s << QByteArray("42");
+    QTest::newRow("half down to even") << u"PagesRead"_s << 0 << u"12,5"_s << QByteArray("12");
+    QTest::newRow("half up to even") << u"PagesRead"_s << 0 << u"13,5"_s << QByteArray("14");
+    QTest::newRow("exponent") << u"PagesRead"_s << 1 << u"1e3"_s << QByteArray("1000");
+    QTest::newRow("fraction with exponent") << u"PagesRead"_s << 1 << u"1,5e2"_s << QByteArray("150");
+    QTest::newRow("grouped with a blank") << u"PagesRead"_s << 3 << u"1 000"_s << QByteArray("1000");
+    QTest::newRow("grouped with a no-break space") << u"PagesRead"_s << 3 << u"1\u00a0000"_s << QByteArray("1000");
+    QTest::newRow("plus sign") << u"PagesRead"_s << 4 << u"+7"_s << QByteArray("7");
+    QTest::newRow("leading zeros") << u"PagesRead"_s << 4 << u"007"_s << QByteArray("7");
+    QTest::newRow("smallest") << u"PagesRead"_s << 5 << u"-32768"_s << QByteArray("-32768");
+    QTest::newRow("Cyrillic rating") << u"Rating"_s << 0 << u"отлично"_s << *Codepage::encode(u"отлично");
+    QTest::newRow("rating with blanks") << u"Rating"_s << 5 << u" 9 "_s << QByteArray(" 9 ");
+}
+
+void AddFormTest::storesTypedNotations()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, book);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, line);
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    OpenEntry open;
+    retype(box(open.entry, kind, book), typed);
+    click(open.entry, u"AddEntry"_s);
+
+    QCOMPARE(open.messages.shown.size(), 0);
+    QByteArrayList newest{"98", "0", "12", "65", "40", "0", "261", "654", "984", "403", "523", "1",
+                          "9", "8", "7", "9", "8", "*", "21.12.2026 23:15:40"};
+    newest[(kind == u"Rating" ? 2 * kBookCount : 0) + book] = line;
+    QCOMPARE(TestFolder::read(u"History.ini"_s), Fixtures::twoSnapshots() + Fixtures::lines(newest));
+    QTRY_VERIFY(!openWindow(u"AddForm"_s));
+    Reliability::count("typed-inputs-stored");
 }
 
 void AddFormTest::refusesWhatTheFileCannotHold_data()
@@ -230,6 +285,25 @@ void AddFormTest::refusesWhatTheFileCannotHold_data()
         << u"Книжка 1: «12.5» — не число (страниц прочитано). Введите целое число от -32768 до 32767."_s;
     QTest::newRow("too many pages") << u"PagesRead"_s << 5 << u"40000"_s
                                     << u"Книжка 6: число страниц прочитано «40000» выходит за пределы от -32768 до 32767."_s;
+    QTest::newRow("too few pages") << u"PagesRead"_s << 1 << u"-32769"_s
+                                   << u"Книжка 2: число страниц прочитано «-32769» выходит за пределы от -32768 до 32767."_s;
+    QTest::newRow("exponent out of range") << u"PagesRead"_s << 4 << u"1e5"_s
+                                           << u"Книжка 5: число страниц прочитано «1e5» выходит за пределы от -32768 до 32767."_s;
+    QTest::newRow("exponent beyond a double")
+        << u"PagesRead"_s << 4 << u"1e400"_s
+        << u"Книжка 5: число страниц прочитано «1e400» выходит за пределы от -32768 до 32767."_s;
+    QTest::newRow("grouped wrongly") << u"PagesRead"_s << 3 << u"10 00"_s
+                                     << u"Книжка 4: «10 00» — не число (страниц прочитано). Введите целое число от -32768 до 32767."_s;
+    QTest::newRow("full-width digits")
+        << u"PagesRead"_s << 0 << u"４２"_s
+        << u"Книжка 1: «４２» — не число (страниц прочитано). Введите целое число от -32768 до 32767."_s;
+    QTest::newRow("line break in pages")
+        << u"PagesRead"_s << 2 << u"4\n2"_s
+        << u"Книжка 3: «4\n2» — не число (страниц прочитано). Введите целое число от -32768 до 32767."_s;
+    QTest::newRow("line break in a rating")
+        << u"Rating"_s << 1 << u"8\n9"_s
+        << u"Книжка 2: рейтинг «8\n9» нельзя записать в файл истории — он должен умещаться в одну строку и состоять "
+           u"из знаков кодировки Windows-1251."_s;
     QTest::newRow("rating beyond Windows-1251")
         << u"Rating"_s << 3 << u"★"_s
         << u"Книжка 4: рейтинг «★» нельзя записать в файл истории — он должен умещаться в одну строку и состоять "
@@ -254,6 +328,7 @@ void AddFormTest::refusesWhatTheFileCannotHold()
     QCOMPARE(TestFolder::read(u"History.ini"_s), Fixtures::twoSnapshots());
     QCOMPARE(openWindow(u"AddForm"_s), open.entry);
     QCOMPARE(box(open.entry, kind, book)->text(), typed);
+    Reliability::count("typed-inputs-refused");
 }
 
 void AddFormTest::failedWriteKeepsTheWindowOpen()
@@ -275,15 +350,36 @@ void AddFormTest::failedWriteKeepsTheWindowOpen()
     QCOMPARE(box(open.entry, u"PagesRead"_s, 0)->text(), u"99"_s);
 }
 
+void AddFormTest::setsAsideAnUnreadableHistory_data()
+{
+    QTest::addColumn<QByteArray>("unreadable");
+    const QByteArray two = Fixtures::twoSnapshots();
+    QByteArray lfOnly = two;
+    lfOnly.replace("\r\n", "\n");
+    QByteArray beyond16Bits = two;
+    beyond16Bits.replace("\r\n98\r\n", "\r\n32767\r\n");
+    QTest::newRow("cut off inside the second snapshot, before its date") << two.left(two.lastIndexOf("20.04.2003"));
+    QTest::newRow("blank line after the last snapshot") << two + "\r\n";
+    QTest::newRow("LF-only line ends") << lfOnly;
+    QTest::newRow("a pages line of 10,000 characters") << QByteArray(10000, '7') + "\r\n" + two;
+    QTest::newRow("binary noise") << Fixtures::noise(4096, 1251);
+    QTest::newRow("32768 snapshots") << Fixtures::history(HistoryFile::kMaxSnapshots + 1);
+    QTest::newRow("totals beyond 16 bits") << beyond16Bits;
+    for (int line = 1; line < 2 * HistoryFile::kLinesPerSnapshot; ++line) {
+        if (line != HistoryFile::kLinesPerSnapshot)
+            QTest::addRow("ends after line %d", line) << Fixtures::firstLines(two, line);
+    }
+}
+
 void AddFormTest::setsAsideAnUnreadableHistory()
 {
+    QFETCH(QByteArray, unreadable);
     TestFolder folder;
-    // Cut off inside the second snapshot, before its date.
-    const QByteArray two = Fixtures::twoSnapshots();
-    const QByteArray unreadable = two.left(two.lastIndexOf("20.04.2003"));
     TestFolder::write(u"History.ini"_s, unreadable);
     OpenEntry open;
     QVERIFY(open.form.NoData());
+    // The analysis only read the file.
+    QCOMPARE(TestFolder::read(u"History.ini"_s), unreadable);
     click(open.entry, u"AddEntry"_s);
 
     const QString asideName = u"History.ini.unreadable-20261221-2315"_s;
@@ -294,6 +390,7 @@ void AddFormTest::setsAsideAnUnreadableHistory()
     QCOMPARE(TestFolder::read(asideName), unreadable);
     QCOMPARE(TestFolder::read(u"History.ini"_s), designSnapshot);
     QCOMPARE(control<QLabel>(&open.form, u"TotalRec"_s)->text(), u"1"_s);
+    Reliability::count("damaged-files-set-aside");
 }
 
 void AddFormTest::refusesTheSnapshotAfterTheLargestHistory()

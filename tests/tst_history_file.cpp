@@ -2,6 +2,7 @@
 #include "history_fixtures.h"
 #include "history_store.h"
 #include "history_summary.h"
+#include "reliability.h"
 #include "test_folder.h"
 
 #include <QProcess>
@@ -56,6 +57,9 @@ private Q_SLOTS:
     void refusesToLoad_data();
     void refusesToLoad();
     void refusesMoreThanTheLargestHistory();
+    void readsPagesAndRatingsAsWritten_data();
+    void readsPagesAndRatingsAsWritten();
+    void reloadHoldsOnlyTheNewHistory();
     void writesFirstSnapshotWhenThereIsNoFile();
     void writeKeepsLoadedSnapshotsByteForByte();
     void writeAppendsAfterHundredSnapshots();
@@ -90,7 +94,9 @@ void HistoryFileTest::loads_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("quantity");
     QTest::addColumn<QString>("lastDate");
+    QTest::addColumn<bool>("damaged");
 
+    const QByteArray two = Fixtures::twoSnapshots();
     QByteArray crOnly = Fixtures::twoSnapshots();
     crOnly.replace("\r\n", "\r");
     QByteArray noFinalLineEnd = Fixtures::twoSnapshots();
@@ -98,11 +104,21 @@ void HistoryFileTest::loads_data()
     QByteArray oddDate = Fixtures::twoSnapshots();
     oddDate.replace("20.04.2003 21:15:02", *Codepage::encode(u"вчера, около девяти"));
 
-    QTest::newRow("empty file") << QByteArray() << 0 << QString();
-    QTest::newRow("CR-only line ends") << crOnly << 2 << u"20.04.2003 21:15:02"_s;
-    QTest::newRow("no line end after the last line") << noFinalLineEnd << 2 << u"20.04.2003 21:15:02"_s;
-    QTest::newRow("any date text") << oddDate << 2 << u"вчера, около девяти"_s;
-    QTest::newRow("a hundred snapshots") << Fixtures::history(100) << 100 << u"d99"_s;
+    QTest::newRow("empty file") << QByteArray() << 0 << QString() << false;
+    QTest::newRow("CR-only line ends") << crOnly << 2 << u"20.04.2003 21:15:02"_s << true;
+    QTest::newRow("no line end after the last line") << noFinalLineEnd << 2 << u"20.04.2003 21:15:02"_s << true;
+    QTest::newRow("any date text") << oddDate << 2 << u"вчера, около девяти"_s << false;
+    QTest::newRow("a hundred snapshots") << Fixtures::history(100) << 100 << u"d99"_s << false;
+    // A file cut off where a snapshot ends holds whole snapshots; one cut inside its last date
+    // line still does, for the date is any text.
+    const QByteArray firstSnapshot = Fixtures::firstLines(two, HistoryFile::kLinesPerSnapshot);
+    QTest::newRow("ends after line 19") << firstSnapshot << 1 << u"19.04.2003 0:03:56"_s << true;
+    QTest::newRow("ends inside line 19, after its text") << firstSnapshot.chopped(2) << 1 << u"19.04.2003 0:03:56"_s
+                                                          << true;
+    QTest::newRow("ends inside line 38") << two.chopped(6) << 2 << u"20.04.2003 21:1"_s << true;
+    QByteArray longRating = two;
+    longRating.replace("\r\n7\r\n", "\r\n" + QByteArray(10000, '7') + "\r\n");
+    QTest::newRow("a rating of 10,000 characters") << longRating << 2 << u"20.04.2003 21:15:02"_s << true;
 }
 
 void HistoryFileTest::loads()
@@ -110,6 +126,7 @@ void HistoryFileTest::loads()
     QFETCH(QByteArray, bytes);
     QFETCH(int, quantity);
     QFETCH(QString, lastDate);
+    QFETCH(bool, damaged);
     TestFolder folder;
     TestFolder::write(HistoryStore::kFileName, bytes);
     HistoryStore store(russian);
@@ -118,6 +135,8 @@ void HistoryFileTest::loads()
     QCOMPARE(store.last_index(), quantity - 1);
     if (quantity > 0)
         QCOMPARE(store.GetDataFromArray(u"histtime", store.last_index(), 0), lastDate);
+    if (damaged)
+        Reliability::count("damaged-files-loaded");
 }
 
 void HistoryFileTest::refusesToLoad_data()
@@ -143,6 +162,16 @@ void HistoryFileTest::refusesToLoad_data()
     QTest::newRow("pages beyond 16 bits") << tooLarge << LoadError::BadPages;
     QTest::newRow("LF-only line ends") << lfOnly << LoadError::BadPages;
     QTest::newRow("a line of 10,000 characters") << QByteArray(10000, '7') + "\r\n" << LoadError::BadPages;
+    QTest::newRow("binary noise") << Fixtures::noise(4096, 1251) << LoadError::BadPages;
+    // Cut off at every line but the one that ends the first snapshot: after the line, and inside it.
+    for (int line = 1; line < 2 * HistoryFile::kLinesPerSnapshot; ++line) {
+        if (line == HistoryFile::kLinesPerSnapshot)
+            continue;
+        const QByteArray upToLine = Fixtures::firstLines(two, line);
+        const qsizetype textSize = Fixtures::lineAt(two, line - 1).size();
+        QTest::addRow("ends after line %d", line) << upToLine << LoadError::Truncated;
+        QTest::addRow("ends inside line %d", line) << upToLine.chopped(2 + textSize / 2) << LoadError::Truncated;
+    }
 }
 
 void HistoryFileTest::refusesToLoad()
@@ -153,6 +182,7 @@ void HistoryFileTest::refusesToLoad()
     TestFolder::write(HistoryStore::kFileName, bytes);
     HistoryStore store(russian);
     QCOMPARE(store.ReadFromFile(), error);
+    Reliability::count("damaged-files-refused");
 }
 
 void HistoryFileTest::refusesMoreThanTheLargestHistory()
@@ -168,6 +198,79 @@ void HistoryFileTest::refusesMoreThanTheLargestHistory()
 
     TestFolder::write(HistoryStore::kFileName, largest + Fixtures::snapshot(1, "one too many"));
     QCOMPARE(store.ReadFromFile(), LoadError::TooManySnapshots);
+    Reliability::count("damaged-files-refused");
+}
+
+void HistoryFileTest::readsPagesAndRatingsAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("pages");
+    QTest::addColumn<QString>("shownPages");
+    QTest::addColumn<QByteArray>("rating");
+
+    // The forms the program writes are read on a fast way, all others regionally; the
+    // conventional ratings are kept once for all snapshots, all others as they stand.
+    QTest::newRow("plain") << QByteArray("73") << u"73"_s << QByteArray("0");
+    QTest::newRow("negative") << QByteArray("-5") << u"-5"_s << QByteArray("1");
+    QTest::newRow("smallest") << QByteArray("-32768") << u"-32768"_s << QByteArray("5");
+    QTest::newRow("largest") << QByteArray("32767") << u"32767"_s << QByteArray("9");
+    QTest::newRow("minus zero") << QByteArray("-0") << u"0"_s << QByteArray("10");
+    QTest::newRow("leading zeros") << QByteArray("00073") << u"73"_s << QByteArray("*");
+    QTest::newRow("six digits") << QByteArray("000073") << u"73"_s << QByteArray("");
+    QTest::newRow("plus sign") << QByteArray("+5") << u"5"_s << QByteArray(" 9");
+    QTest::newRow("leading blank") << QByteArray(" 73") << u"73"_s << QByteArray("09");
+    QTest::newRow("trailing blank") << QByteArray("73 ") << u"73"_s << QByteArray("10 ");
+    QTest::newRow("regional fraction down") << QByteArray("12,5") << u"12"_s << QByteArray("**");
+    QTest::newRow("regional fraction up") << QByteArray("13,5") << u"14"_s << QByteArray("11");
+    QTest::newRow("exponent") << QByteArray("1e2") << u"100"_s << QByteArray("\xee\xf2\xeb\xe8\xf7\xed\xee");
+}
+
+void HistoryFileTest::readsPagesAndRatingsAsWritten()
+{
+    QFETCH(QByteArray, pages);
+    QFETCH(QString, shownPages);
+    QFETCH(QByteArray, rating);
+    TestFolder folder;
+    // The form stands first and last among the pages lines of the first snapshot, the rating
+    // among its ratings; the second snapshot shows that the lines after them were read in step.
+    QByteArray bytes = Fixtures::twoSnapshots();
+    bytes.replace(0, 2, pages);
+    bytes.replace("\r\n1\r\n9\r\n8\r\n*\r\n", "\r\n" + pages + "\r\n9\r\n8\r\n" + rating + "\r\n");
+    TestFolder::write(HistoryStore::kFileName, bytes);
+
+    HistoryStore store(russian);
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QCOMPARE(store.quantity(), 2);
+    QCOMPARE(store.GetDataFromArray(u"PagesRead", 0, 0), shownPages);
+    QCOMPARE(store.GetDataFromArray(u"PagesTotal", 0, 5), shownPages);
+    QCOMPARE(store.GetDataFromArray(u"Rating", 0, 2), Codepage::decode(rating));
+    QCOMPARE(store.GetDataFromArray(u"Rating", 0, 3), u"9"_s);
+    QCOMPARE(store.GetDataFromArray(u"PagesRead", 1, 0), u"98"_s);
+    QCOMPARE(store.GetDataFromArray(u"histtime", 1, 0), u"20.04.2003 21:15:02"_s);
+    // A rewrite gives the rating back byte for byte.
+    QVERIFY(store.WriteWithout(1).ok);
+    QVERIFY(TestFolder::read(HistoryStore::kFileName).contains("\r\n8\r\n" + rating + "\r\n9\r\n"));
+}
+
+void HistoryFileTest::reloadHoldsOnlyTheNewHistory()
+{
+    TestFolder folder;
+    HistoryStore store(russian);
+    TestFolder::write(HistoryStore::kFileName, Fixtures::history(100));
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QCOMPARE(store.quantity(), 100);
+
+    // A shorter history loaded in place of a longer one, and a longer in place of a shorter.
+    TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots());
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QCOMPARE(store.quantity(), 2);
+    QCOMPARE(summarize(store).period, u"С 19.04.2003 0:03:56 по 20.04.2003 21:15:02"_s);
+    QCOMPARE(store.GetDataFromArray(u"Rating", 1, 2), u"7"_s);
+
+    TestFolder::write(HistoryStore::kFileName, Fixtures::history(5));
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QCOMPARE(store.quantity(), 5);
+    QCOMPARE(summarize(store).period, u"С d0 по d4"_s);
+    QCOMPARE(store.GetDataFromArray(u"PagesRead", 1, 0), u"1"_s);
 }
 
 void HistoryFileTest::writesFirstSnapshotWhenThereIsNoFile()

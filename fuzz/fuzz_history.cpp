@@ -1,0 +1,31 @@
+// libFuzzer target: the history load and the page-count conversion on arbitrary bytes. A crash, a
+// sanitizer report or an abort() below is a fault; the program's promises checked are that what
+// loads writes back in its own form and loads back to itself, and that a pages text means the
+// same number read from the file or typed into the entry window.
+
+#include "codepage.h"
+#include "history_file.h"
+#include "text_forms.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    const HistoryFile::ParseResult parsed = HistoryFile::parse(bytes, russian);
+    if (parsed.error == HistoryFile::LoadError::None) {
+        const QByteArray rewritten = HistoryFile::serialize(parsed.snapshots);
+        const HistoryFile::ParseResult again = HistoryFile::parse(rewritten, russian);
+        if (again.error != HistoryFile::LoadError::None || HistoryFile::serialize(again.snapshots) != rewritten)
+            std::abort();
+    }
+
+    const TextForms::Int16Result fromFile = TextForms::toInt16(QByteArrayView(bytes), russian);
+    const TextForms::Int16Result typed = TextForms::toInt16(QStringView(Codepage::decode(bytes)), russian);
+    if (fromFile.error != typed.error || fromFile.value != typed.value)
+        std::abort();
+    return 0;
+}

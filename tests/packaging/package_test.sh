@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The Debian package that scripts/package made: its name, version and dependencies, the files it
+# holds (dpkg-deb -c), and those files themselves once unpacked.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/checks.sh"
+require dpkg-deb:dpkg ldd:libc-bin
+
+deb=${1:?usage: package_test.sh PACKAGE.deb}
+version=$(sed -n 's/^project(brevikon VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+architecture=$(dpkg --print-architecture)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+reads() {
+    dpkg-deb --info "$deb" >/dev/null
+}
+
+field() {
+    dpkg-deb -f "$deb" "$1"
+}
+
+has_field() {
+    [ "$(field "$1")" = "$2" ]
+}
+
+# depends_on PACKAGE: Depends names it, with a version from dpkg-shlibdeps when WITH_VERSION is set.
+depends_on() {
+    local name=$1 versioned=${2:-}
+    local pattern="(^|, )${name//+/\\+}"
+    if [ -n "$versioned" ]; then
+        pattern+=" \\(>= [0-9][^)]*\\)"
+    fi
+    field Depends | grep -Eq "$pattern(,|\$)"
+}
+
+# Every entry of dpkg-deb -c lies under ./usr/ and belongs to root.
+lists_only_usr_owned_by_root() {
+    dpkg-deb -c "$deb" | awk '
+        $2 != "root/root" { print "not root: " $0; bad = 1 }
+        $6 !~ /^\.\/usr\// { print "outside /usr: " $0; bad = 1 }
+        END { exit bad }'
+}
+
+# lists MODE PATH: dpkg-deb -c holds PATH as a file with that mode.
+lists() {
+    dpkg-deb -c "$deb" | awk -v mode="$1" -v path="$2" '$1 == mode && $6 == path { found = 1 } END { exit !found }'
+}
+
+links_all_its_libraries() {
+    local report
+    report=$(ldd "$1") || return 1
+    ! grep -q 'not found' <<<"$report" || { grep 'not found' <<<"$report"; return 1; }
+}
+
+check "the package is named brevikon_${version}_${architecture}.deb" \
+    test "$(basename "$deb")" = "brevikon_${version}_${architecture}.deb"
+check "dpkg-deb reads the package" reads
+check "Package: brevikon" has_field Package brevikon
+check "Version: $version" has_field Version "$version"
+check "Architecture: $architecture" has_field Architecture "$architecture"
+check "it has a maintainer" test -n "$(field Maintainer)"
+check "it has a description" test -n "$(field Description)"
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
+    check "dpkg-shlibdeps made it depend on $library" depends_on "$library" versioned
+done
+check "it depends on the Qt platform plugins" depends_on qt6-qpa-plugins
+check "it recommends xdg-utils, which opens the page" has_field Recommends xdg-utils
+
+check "everything it holds lies under /usr and belongs to root" lists_only_usr_owned_by_root
+check "it holds ./usr/bin/brevikon, executable" lists -rwxr-xr-x ./usr/bin/brevikon
+check "it holds ./usr/share/applications/brevikon.desktop" \
+    lists -rw-r--r-- ./usr/share/applications/brevikon.desktop
+check "it holds ./usr/share/icons/hicolor/scalable/apps/brevikon.svg" \
+    lists -rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/brevikon.svg
+
+if dpkg-deb -x "$deb" "$scratch/root"; then
+    check_installed_tree "$scratch/root/usr" "$scratch"
+    check "the packaged program is stripped" grep -q ', stripped' <(file -b "$scratch/root/usr/bin/brevikon")
+    check "every library the packaged program needs is found" links_all_its_libraries "$scratch/root/usr/bin/brevikon"
+else
+    check "dpkg-deb -x unpacks the package" false
+fi
+finish package

@@ -1,0 +1,183 @@
+#include "history_fixtures.h"
+#include "history_store.h"
+#include "reliability.h"
+#include "test_folder.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QLocale russian(QLocale::Russian, QLocale::Russia);
+
+constexpr int kKills = 200;
+constexpr quint32 kSeed = 20030420;
+// Some 300 KB of history, eleven years of a snapshot a day: its write, flushed to the disk, lasts
+// long enough for the kills to land inside it.
+constexpr int kSnapshots = 4000;
+
+// The snapshot that "history_writer add" appends to a history of `count` snapshots.
+QByteArray addedSnapshot(int count)
+{
+    QByteArrayList texts;
+    for (int book = 0; book < kBookCount; ++book)
+        texts << QByteArray::number(count + book);
+    for (int book = 0; book < kBookCount; ++book)
+        texts << "1000";
+    for (int book = 0; book < kBookCount; ++book)
+        texts << "*";
+    texts << "22.12.2026 1:02:03";
+    return Fixtures::lines(texts);
+}
+
+// Where line `line` (from 0) of a history in the program's own form begins.
+qsizetype lineStart(const QByteArray &bytes, qsizetype line)
+{
+    qsizetype at = 0;
+    for (; line > 0; --line)
+        at = bytes.indexOf("\r\n", at) + 2;
+    return at;
+}
+
+// The history with the 19 lines of snapshot `index` cut out.
+QByteArray withoutSnapshot(const QByteArray &bytes, int index)
+{
+    const qsizetype begin = lineStart(bytes, qsizetype(index) * HistoryFile::kLinesPerSnapshot);
+    const qsizetype end = begin + lineStart(bytes.mid(begin), HistoryFile::kLinesPerSnapshot);
+    return bytes.left(begin) + bytes.mid(end);
+}
+
+int snapshotCount(const QByteArray &bytes)
+{
+    return Fixtures::lineCount(bytes) / HistoryFile::kLinesPerSnapshot;
+}
+
+// What became of one run of history_writer in the current folder.
+struct WriterRun
+{
+    bool began = false;             // it announced its write
+    bool done = false;              // it reported the write done before it was killed
+    qint64 microseconds = 0;        // from the announcement to the end of the process
+};
+
+// Runs history_writer and, given a delay, kills it with SIGKILL that long after it began to write.
+WriterRun runWriter(const QStringList &arguments, std::optional<std::chrono::microseconds> killAfter)
+{
+    QProcess writer;
+    writer.setProgram(QStringLiteral(HISTORY_WRITER));
+    writer.setArguments(arguments);
+    writer.setReadChannel(QProcess::StandardError);
+    writer.start();
+    WriterRun run;
+    QByteArray said;
+    while (!said.contains("writing\n") && writer.waitForReadyRead(60000))
+        said += writer.readAllStandardError();
+    run.began = said.contains("writing\n");
+    QElapsedTimer sinceBegin;
+    sinceBegin.start();
+    if (run.began && killAfter) {
+        std::this_thread::sleep_for(*killAfter);
+        writer.kill();
+    }
+    writer.waitForFinished(60000);
+    run.microseconds = sinceBegin.nsecsElapsed() / 1000;
+    run.done = writer.readAllStandardOutput().contains("ok\n");
+    return run;
+}
+
+// The new file is written under a temporary name beside History.ini and then renamed over it. A
+// kill between the two steps leaves it under that name, whole, beside the old history.
+QStringList strayCopies()
+{
+    return QDir::current().entryList({HistoryStore::kFileName + u".??????"_s},
+                                     QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QStringList folderEntries()
+{
+    return QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class CrashConsistencyTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedWritesLeaveTheOldOrTheNewHistory();
+};
+
+void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
+{
+    TestFolder folder;
+    QByteArray history = Fixtures::history(kSnapshots);
+    TestFolder::write(HistoryStore::kFileName, history);
+
+    // Uninterrupted writes show how long one lasts on this machine; the kills spread over that.
+    qint64 longestWrite = 0;
+    for (int run = 0; run < 3; ++run) {
+        const WriterRun writer = runWriter({u"add"_s}, std::nullopt);
+        QVERIFY(writer.done);
+        longestWrite = std::max(longestWrite, writer.microseconds);
+        history += addedSnapshot(snapshotCount(history));
+        QCOMPARE(TestFolder::read(HistoryStore::kFileName), history);
+    }
+
+    QRandomGenerator random(kSeed);
+    int inTheWrite = 0;
+    int oldKept = 0;
+    int strays = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const int count = snapshotCount(history);
+        const bool adding = random.bounded(2) == 0;
+        const int index = int(random.bounded(count));
+        const QByteArray after = adding ? history + addedSnapshot(count) : withoutSnapshot(history, index);
+        const std::chrono::microseconds delay(random.bounded(quint64(longestWrite + longestWrite / 4)));
+
+        const WriterRun writer =
+            runWriter(adding ? QStringList{u"add"_s} : QStringList{u"delete"_s, QString::number(index)}, delay);
+        QVERIFY2(writer.began, "the writer did not come to its write");
+        const QByteArray left = TestFolder::read(HistoryStore::kFileName);
+        if (left != history && left != after) {
+            QFAIL(qPrintable(u"kill %1 of seed %2, %3 µs into the write, left %4 bytes: neither the %5 before "
+                             u"nor the %6 after"_s.arg(kill).arg(kSeed).arg(delay.count())
+                                 .arg(left.size()).arg(history.size()).arg(after.size())));
+        }
+        if (writer.done)
+            QCOMPARE(left.size(), after.size());
+        for (const QString &stray : strayCopies()) {
+            QCOMPARE(left, history);
+            QCOMPARE(TestFolder::read(stray), after);
+            QVERIFY(QFile::remove(stray));
+            ++strays;
+        }
+        QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
+        HistoryStore store(russian);
+        QCOMPARE(store.ReadFromFile(), HistoryFile::LoadError::None);
+        QCOMPARE(int(store.quantity()), snapshotCount(left));
+
+        inTheWrite += !writer.done;
+        oldKept += left == history;
+        history = left;
+    }
+    // Kills that all came too late would prove nothing.
+    QVERIFY2(inTheWrite > 0, "no kill landed inside a write");
+    Reliability::count("kills", kKills);
+    Reliability::count("kills-inside-the-write", inTheWrite);
+    Reliability::count("kills-that-left-the-old-history", oldKept);
+    Reliability::count("kills-that-left-the-new-history", kKills - oldKept);
+    Reliability::count("kills-that-left-a-whole-stray-copy", strays);
+}
+
+QTEST_GUILESS_MAIN(CrashConsistencyTest)
+#include "tst_crash_consistency.moc"
