@@ -66,6 +66,7 @@ public:
     qint16 last_index() const;
     const Snapshot &snapshot(qint16 x) const;
     const QLocale &locale() const { return m_locale; }
+    const Clock &clock() const { return m_clock; }
 
 private:
     struct PendingEntry

@@ -2,10 +2,17 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QDateTime>
 #include <QRandomGenerator>
 
 // Histories as History.ini holds them, for the tests.
 namespace Fixtures {
+
+// The moment the tests' clocks stand at.
+inline QDateTime lateEvening()
+{
+    return QDateTime(QDate(2026, 12, 21), QTime(23, 15, 40));
+}
 
 inline QByteArray lines(const QByteArrayList &texts)
 {

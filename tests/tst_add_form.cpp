@@ -24,7 +24,7 @@ public:
     int m_readings = 0;
 
 private:
-    QDateTime m_next = QDateTime(QDate(2026, 12, 21), QTime(23, 15, 40));
+    QDateTime m_next = Fixtures::lateEvening();
 };
 
 QLineEdit *box(const QWidget *entry, const QString &kind, int book)

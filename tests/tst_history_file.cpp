@@ -18,15 +18,10 @@ namespace {
 
 const QLocale russian(QLocale::Russian, QLocale::Russia);
 
-QDateTime lateEvening()
-{
-    return QDateTime(QDate(2026, 12, 21), QTime(23, 15, 40));
-}
-
 // A store with a complete pending entry: books read 1 to 6 of 100 pages, rated "*".
 HistoryStore storeWithPending()
 {
-    HistoryStore store(russian, lateEvening);
+    HistoryStore store(russian, Fixtures::lateEvening);
     store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2003, 4, 21), QTime(8, 0, 5)));
     for (qint16 book = 0; book < kBookCount; ++book) {
         store.AddDataToArray(u"PagesRead"_s, book, book + 1);

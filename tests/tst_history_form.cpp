@@ -16,16 +16,6 @@ namespace {
 
 const QLocale russian(QLocale::Russian, QLocale::Russia);
 
-QDateTime fixedMoment()
-{
-    return QDateTime(QDate(2026, 12, 21), QTime(23, 15, 40));
-}
-
-QString labelText(const QWidget *window, const QString &name)
-{
-    return control<QLabel>(window, name)->text();
-}
-
 bool enabled(const QWidget *window, const QString &name)
 {
     return control(window, name)->isEnabled();
@@ -88,7 +78,7 @@ void HistoryFormTest::designState()
     QFETCH(QString, caption);
     QFETCH(QRect, geometry);
     QFETCH(bool, enabledAtStart);
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     QCOMPARE(form.windowTitle(), u"History"_s);
     QCOMPARE(form.size(), QSize(463, 325));
     QVERIFY(!(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -110,7 +100,7 @@ void HistoryFormTest::analysesTwoSnapshots()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     form.show();
     MessageAnswerer messages;
     click(&form, u"AnalyzeStart"_s);
@@ -149,7 +139,7 @@ void HistoryFormTest::fillsLists()
     QFETCH(QStringList, deletable);
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(snapshots));
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     form.analyze();
     const auto *start = control<QComboBox>(&form, u"PeriodList1"_s);
     const auto *end = control<QComboBox>(&form, u"PeriodList2"_s);
@@ -170,7 +160,7 @@ void HistoryFormTest::analysingTwiceKeepsOneCopy()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(5));
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     form.show();
     click(&form, u"AnalyzeStart"_s);
     choose(control<QComboBox>(&form, u"PeriodList1"_s), 1);
@@ -194,7 +184,7 @@ void HistoryFormTest::enterRunsTheAnalysis()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_Return);
@@ -210,7 +200,7 @@ void HistoryFormTest::showsFallingPagesRead()
     QByteArray bytes = Fixtures::twoSnapshots();
     bytes.replace("\r\n98\r\n0\r\n12\r\n", "\r\n61\r\n0\r\n0\r\n"); // 73 -> 61 pages in book 1
     TestFolder::write(u"History.ini"_s, bytes);
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     form.analyze();
     QCOMPARE(labelText(&form, u"TotalPagesRead"_s), u"7"_s);
 
@@ -242,7 +232,7 @@ void HistoryFormTest::missingHistoryAsksForInitialValues()
     TestFolder folder;
     if (exists)
         TestFolder::write(u"History.ini"_s, history);
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     form.show();
     MessageAnswerer messages;
     click(&form, u"AnalyzeStart"_s);
@@ -273,7 +263,7 @@ void HistoryFormTest::exitClosesAllWindowsWithoutWriting()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     form.show();
     click(&form, u"AnalyzeStart"_s);
     click(&form, u"AddFormShow"_s);
@@ -292,7 +282,7 @@ void HistoryFormTest::choosingBothEndsEnablesShow()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(5));
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     form.show();
     click(&form, u"AnalyzeStart"_s);
     auto *start = control<QComboBox>(&form, u"PeriodList1"_s);
@@ -315,7 +305,7 @@ void HistoryFormTest::listDropsDownAFewItemsBesideItself()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(100));
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     click(&form, u"AnalyzeStart"_s);
@@ -342,7 +332,7 @@ void HistoryFormTest::keyboardChoiceCounts()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(5));
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     click(&form, u"AnalyzeStart"_s);
@@ -357,7 +347,7 @@ void HistoryFormTest::deletesChosenSnapshot()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(5));
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     form.show();
     MessageAnswerer messages;
     click(&form, u"AnalyzeStart"_s);
@@ -381,7 +371,7 @@ void HistoryFormTest::deletionRewritesVanishedHistory()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(4));
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     form.show();
     click(&form, u"AnalyzeStart"_s);
     choose(control<QComboBox>(&form, u"DateList"_s), 1);
@@ -396,7 +386,7 @@ void HistoryFormTest::failedDeletionKeepsTheFile()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(4));
-    HistoryForm form(russian, fixedMoment);
+    HistoryForm form(russian, Fixtures::lateEvening);
     form.show();
     MessageAnswerer messages;
     click(&form, u"AnalyzeStart"_s);

@@ -29,11 +29,6 @@ const QByteArray kEarlierPage = "<HTML>the page published before</HTML>\r\n";
 // Smaller than every file the operations below write.
 constexpr rlim_t kFileSizeLimit = 4096;
 
-QDateTime fixedMoment()
-{
-    return QDateTime(QDate(2026, 12, 21), QTime(23, 15, 40));
-}
-
 bool writeWhole(const char *path, const char *text)
 {
     const int fd = ::open(path, O_WRONLY);
@@ -240,7 +235,7 @@ QByteArray historyWithoutSecondSnapshot()
 class ReadyWindows
 {
 public:
-    explicit ReadyWindows(Operation operation) : form(russian, fixedMoment), m_operation(operation)
+    explicit ReadyWindows(Operation operation) : form(russian, Fixtures::lateEvening), m_operation(operation)
     {
         form.show();
         click(&form, u"AnalyzeStart"_s);

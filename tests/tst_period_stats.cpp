@@ -13,25 +13,15 @@ namespace {
 
 const QLocale russian(QLocale::Russian, QLocale::Russia);
 
-QDateTime fixedMoment()
-{
-    return QDateTime(QDate(2026, 12, 21), QTime(23, 15, 40));
-}
-
-QString text(const QWidget *window, const QString &name)
-{
-    return control<QLabel>(window, name)->text();
-}
-
 QString bookText(const QWidget *window, const QString &kind, int book)
 {
-    return text(window, FormDesign::arrayName(kind, book));
+    return labelText(window, FormDesign::arrayName(kind, book));
 }
 
 // A main window over the history in the current folder, analysed and shown.
 struct AnalysedHistory
 {
-    AnalysedHistory() : form(russian, fixedMoment)
+    AnalysedHistory() : form(russian, Fixtures::lateEvening)
     {
         form.show();
         click(&form, u"AnalyzeStart"_s);
@@ -98,9 +88,9 @@ void PeriodStatsTest::designState()
     QVERIFY(!stats->parentWidget());
     QCOMPARE(control<QGroupBox>(stats, u"Frame7"_s)->title(), u"Книжка 6"_s);
     QCOMPARE(control<QGroupBox>(stats, u"Frame7"_s)->geometry(), QRect(8, 112 + 6 * 80 - 80, 329, 73));
-    QCOMPARE(text(stats, u"Label22"_s), u"Рейтинг:"_s);
-    QCOMPARE(text(stats, u"Label25"_s), u"Название:"_s);
-    QCOMPARE(text(stats, u"Label4"_s), u"из"_s);
+    QCOMPARE(labelText(stats, u"Label22"_s), u"Рейтинг:"_s);
+    QCOMPARE(labelText(stats, u"Label25"_s), u"Название:"_s);
+    QCOMPARE(labelText(stats, u"Label4"_s), u"из"_s);
     QCOMPARE(control<QPushButton>(stats, u"Command2"_s)->text(), u"HTML"_s);
     QCOMPARE(control<QPushButton>(stats, u"Command1"_s)->geometry(), QRect(168, 592, 169, 17));
     for (int book = 0; book < kBookCount; ++book) {
@@ -118,7 +108,7 @@ void PeriodStatsTest::showsThePeriod()
     AnalysedHistory history;
     PeriodStats *stats = history.showPeriod(0, 0);
     QVERIFY(stats);
-    QCOMPARE(text(stats, u"PeriodRead"_s), u"56"_s);
+    QCOMPARE(labelText(stats, u"PeriodRead"_s), u"56"_s);
     const QStringList read{u"25"_s, u"0"_s, u"12"_s, u"0"_s, u"19"_s, u"0"_s};
     const QStringList totals{u"261"_s, u"654"_s, u"984"_s, u"403"_s, u"523"_s, u"1"_s};
     const QStringList percents{u"+9,6%"_s, u"+0%"_s, u"+1,2%"_s, u"+0%"_s, u"+3,6%"_s, u"+0%"_s};
@@ -158,7 +148,7 @@ void PeriodStatsTest::showsPeriodsInAnyOrder()
     AnalysedHistory history;
     PeriodStats *stats = history.showPeriod(startPosition, endPosition);
     QVERIFY(stats);
-    QCOMPARE(text(stats, u"PeriodRead"_s), periodRead);
+    QCOMPARE(labelText(stats, u"PeriodRead"_s), periodRead);
     QCOMPARE(bookText(stats, u"PagesRead"_s, 0), firstBookRead);
     QCOMPARE(bookText(stats, u"Percent"_s, 0), firstBookPercent);
     QCOMPARE(bookText(stats, u"Rating"_s, 4), u"10"_s);
@@ -172,7 +162,7 @@ void PeriodStatsTest::showingAgainRefillsTheOneWindow()
     PeriodStats *first = history.showPeriod(0, 0);
     PeriodStats *second = history.showPeriod(0, 3);
     QCOMPARE(second, first);
-    QCOMPARE(text(second, u"PeriodRead"_s), u"24"_s);
+    QCOMPARE(labelText(second, u"PeriodRead"_s), u"24"_s);
     int windows = 0;
     for (QWidget *window : QApplication::topLevelWidgets())
         windows += window->objectName() == u"PeriodStats" ? 1 : 0;
@@ -189,7 +179,7 @@ void PeriodStatsTest::closedWindowStartsFromItsDesign()
     QTRY_VERIFY(first.isNull());
     PeriodStats *second = history.showPeriod(1, 1);
     QVERIFY(second);
-    QCOMPARE(text(second, u"PeriodRead"_s), u"6"_s);
+    QCOMPARE(labelText(second, u"PeriodRead"_s), u"6"_s);
     QCOMPARE(bookText(second, u"BookName"_s, 0), u"JavaScript 1.5 - Учебный курс"_s);
 }
 

@@ -76,6 +76,11 @@ T *openWindow(const QString &name)
     return nullptr;
 }
 
+inline QString labelText(const QObject *window, const QString &name)
+{
+    return control<QLabel>(window, name)->text();
+}
+
 inline void click(const QObject *window, const QString &buttonName)
 {
     QTest::mouseClick(control<QPushButton>(window, buttonName), Qt::LeftButton);

@@ -65,11 +65,9 @@ void AddForm::createControls()
         QGroupBox *frame = place<QGroupBox>(this, u"Frame"_s + QString::number(book + 1),
                                             twipsRect(120, 1200 * book, 4935, 1215));
         frame->setTitle(BookList::frameCaption(book));
-        Frame[book] = frame;
 
         placeLabel(frame, {}, u"Название:"_s, twipsRect(120, 240, 855, 255));
-        BookName[book] = place<QLabel>(frame, arrayName(u"BookName"_s, book), twipsRect(1080, 240, 3735, 255));
-        BookName[book]->setText(books[book].title);
+        placeLabel(frame, arrayName(u"BookName"_s, book), books[book].title, twipsRect(1080, 240, 3735, 255));
         placeLabel(frame, {}, u"Страницы:"_s, twipsRect(120, 480, 855, 255));
         PagesRead[book] = placeBox(frame, arrayName(kPagesRead, book), books[book].pagesRead, twipsRect(960, 480, 615, 285));
         placeLabel(frame, {}, u"/"_s, twipsRect(1680, 480, 135, 255));

@@ -6,8 +6,6 @@
 #include <array>
 
 class HistoryForm;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -32,8 +30,6 @@ private:
     bool addToPending(const QString &key, int book, const QString &text);
 
     HistoryForm &m_history;
-    std::array<QGroupBox *, kBookCount> Frame{};
-    std::array<QLabel *, kBookCount> BookName{};
     std::array<QLineEdit *, kBookCount> PagesRead{};
     std::array<QLineEdit *, kBookCount> PagesTotal{};
     std::array<QLineEdit *, kBookCount> Rating{};

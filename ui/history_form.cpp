@@ -69,7 +69,7 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
 
 } // namespace
 
-HistoryForm::HistoryForm(const QLocale &locale, Clock clock) : m_store(locale, clock), m_clock(std::move(clock))
+HistoryForm::HistoryForm(const QLocale &locale, Clock clock) : m_store(locale, std::move(clock))
 {
     FormDesign::setUpWindow(this, u"HistoryForm"_s, u"History"_s, QSize(6945, 4875));
     move(FormDesign::pixels(4320), FormDesign::pixels(3705));
@@ -92,27 +92,27 @@ HistoryForm::~HistoryForm()
 
 void HistoryForm::createControls()
 {
-    Frame1 = place<QGroupBox>(this, u"Frame1"_s, twipsRect(120, 0, 6735, 4335));
-    Frame1->setTitle(u"Анализ файла статистики"_s);
+    auto *frame = place<QGroupBox>(this, u"Frame1"_s, twipsRect(120, 0, 6735, 4335));
+    frame->setTitle(u"Анализ файла статистики"_s);
 
-    placeLabel(Frame1, u"Label1"_s, u"Всего записей:"_s, twipsRect(120, 240, 1575, 255));
-    TotalRec = placeLabel(Frame1, u"TotalRec"_s, {}, twipsRect(1680, 240, 3975, 255));
-    placeLabel(Frame1, u"Label2"_s, u"За период:"_s, twipsRect(120, 480, 1575, 255));
-    Period = placeLabel(Frame1, u"Period"_s, {}, twipsRect(1680, 480, 3975, 255));
-    placeLabel(Frame1, u"Label3"_s, u"Страниц прочитано:"_s, twipsRect(120, 720, 1575, 255));
-    TotalPagesRead = placeLabel(Frame1, u"TotalPagesRead"_s, {}, twipsRect(1680, 720, 3975, 255));
-    placeLabel(Frame1, u"Label4"_s, u"Осталось:"_s, twipsRect(120, 960, 1575, 255));
-    Remain = placeLabel(Frame1, u"Remain"_s, {}, twipsRect(1680, 960, 3975, 255));
+    placeLabel(frame, u"Label1"_s, u"Всего записей:"_s, twipsRect(120, 240, 1575, 255));
+    TotalRec = placeLabel(frame, u"TotalRec"_s, {}, twipsRect(1680, 240, 3975, 255));
+    placeLabel(frame, u"Label2"_s, u"За период:"_s, twipsRect(120, 480, 1575, 255));
+    Period = placeLabel(frame, u"Period"_s, {}, twipsRect(1680, 480, 3975, 255));
+    placeLabel(frame, u"Label3"_s, u"Страниц прочитано:"_s, twipsRect(120, 720, 1575, 255));
+    TotalPagesRead = placeLabel(frame, u"TotalPagesRead"_s, {}, twipsRect(1680, 720, 3975, 255));
+    placeLabel(frame, u"Label4"_s, u"Осталось:"_s, twipsRect(120, 960, 1575, 255));
+    Remain = placeLabel(frame, u"Remain"_s, {}, twipsRect(1680, 960, 3975, 255));
 
-    placeLabel(Frame1, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
-    PeriodList1 = placeDateList(Frame1, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items);
-    auto *dash = place<QFrame>(Frame1, u"Line1"_s, QRect(FormDesign::pixels(3600), FormDesign::pixels(3600) - 1,
+    placeLabel(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
+    PeriodList1 = placeDateList(frame, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items);
+    auto *dash = place<QFrame>(frame, u"Line1"_s, QRect(FormDesign::pixels(3600), FormDesign::pixels(3600) - 1,
                                                           FormDesign::pixels(3840 - 3600), 3));
     dash->setFrameShape(QFrame::HLine);
-    PeriodList2 = placeDateList(Frame1, u"PeriodList2"_s, twipsRect(3840, 3480, 1815, 315), m_period2Items);
-    PeriodStatsShow = placeButton(Frame1, u"PeriodStatsShow"_s, u"Показать"_s, twipsRect(5640, 3480, 975, 315), false);
-    placeLabel(Frame1, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
-    DateList = placeDateList(Frame1, u"DateList"_s, twipsRect(2760, 3840, 2895, 315), m_dateItems);
+    PeriodList2 = placeDateList(frame, u"PeriodList2"_s, twipsRect(3840, 3480, 1815, 315), m_period2Items);
+    PeriodStatsShow = placeButton(frame, u"PeriodStatsShow"_s, u"Показать"_s, twipsRect(5640, 3480, 975, 315), false);
+    placeLabel(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
+    DateList = placeDateList(frame, u"DateList"_s, twipsRect(2760, 3840, 2895, 315), m_dateItems);
 
     // On the window itself, over the frame's lower right corner, under "Показать".
     PeriodStatsDelete = placeButton(this, u"PeriodStatsDelete"_s, u"Удалить"_s, twipsRect(5760, 3840, 975, 315), false);

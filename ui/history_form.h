@@ -10,7 +10,6 @@
 class AddForm;
 class PeriodStats;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 
@@ -32,7 +31,7 @@ public:
     bool WriteToFile();
 
     const HistoryStore &store() const { return m_store; }
-    const Clock &clock() const { return m_clock; }
+    const Clock &clock() const { return m_store.clock(); }
     qint16 quantity() const { return m_store.quantity(); }
     bool NoData() const { return m_noData; }
     qint16 per1_index() const { return m_per1Index; }
@@ -58,7 +57,6 @@ private:
     AddForm *addForm();
 
     HistoryStore m_store;
-    Clock m_clock;
     bool m_noData = false;
     qint16 m_per1Index = 0;
     qint16 m_per2Index = 0;
@@ -67,7 +65,6 @@ private:
     QPointer<AddForm> m_addForm;
     QPointer<PeriodStats> m_periodStats;
 
-    QGroupBox *Frame1 = nullptr;
     QLabel *TotalRec = nullptr;
     QLabel *Period = nullptr;
     QLabel *TotalPagesRead = nullptr;
