@@ -1,12 +1,17 @@
-#include "history_form.h"
-#include "save_file.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/save_file.h"
+#include "report/version.h"
+#include "ui/history_form.h"
 
 #include <QApplication>
+
+using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
     letWritesFailPastTheFileSizeLimit();
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QString::fromLatin1(Version::kText));
     HistoryForm history;
     history.show();
     return app.exec();

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "history_cases.h"
 
-#include "books_page.h"
-#include "history_form.h"
 #include "history_maker.h"
 #include "paint_watch.h"
-#include "period_stats.h"
+#include "report/books_page.h"
+#include "report/period_stats.h"
+#include "ui/history_form.h"
 #include "window_user.h"
 
 #include <QAbstractItemView>

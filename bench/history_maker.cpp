@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "history_maker.h"
 
-#include "history_file.h"
-#include "text_forms.h"
+#include "history/history_file.h"
+#include "history/text_forms.h"
 
 #include <QFile>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark: how long the user waits for the program at histories of 100, 1,000 and 32,767
 // snapshots, each figure beside the floor of merely reading the same file, and how much memory
 // the largest history takes. It prints Markdown, which scripts/bench puts into the README.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program in a process of its own, for what the benchmark cannot see from inside its own
 // process. It runs in a folder that holds a history:
 //   brevikon_probe start     starts as the program does, presses "Проанализировать" and prints
@@ -7,9 +8,9 @@
 //   brevikon_probe session   then opens PeriodList1, adds a snapshot, deletes one and makes the
 //                            page, as a user would, and prints its peak resident memory in KiB
 
-#include "history_form.h"
 #include "paint_watch.h"
-#include "period_stats.h"
+#include "report/period_stats.h"
+#include "ui/history_form.h"
 #include "window_user.h"
 
 #include <QApplication>

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window_user.h"
 
-#include "history_form.h"
 #include "paint_watch.h"
-#include "period_stats.h"
+#include "report/period_stats.h"
+#include "ui/history_form.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the history load and the page-count conversion on arbitrary bytes. A crash, a
 // sanitizer report or an abort() below is a fault; the program's promises checked are that what
 // loads writes back in its own form and loads back to itself, and that a pages text means the
 // same number read from the file or typed into the entry window.
 
-#include "codepage.h"
-#include "history_file.h"
-#include "text_forms.h"
+#include "history/codepage.h"
+#include "history/history_file.h"
+#include "history/text_forms.h"
 
 #include <cstdint>
 #include <cstdlib>

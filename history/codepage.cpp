@@ -1,4 +1,5 @@
-#include "codepage.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/codepage.h"
 
 #include <QStringDecoder>
 

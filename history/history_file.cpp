@@ -1,6 +1,7 @@
-#include "history_file.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/history_file.h"
 
-#include "text_forms.h"
+#include "history/text_forms.h"
 
 #include <charconv>
 #include <cstdlib>

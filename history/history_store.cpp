@@ -1,8 +1,9 @@
-#include "history_store.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/history_store.h"
 
-#include "codepage.h"
-#include "save_file.h"
-#include "text_forms.h"
+#include "history/codepage.h"
+#include "history/save_file.h"
+#include "history/text_forms.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -149,6 +150,13 @@ WriteResult HistoryStore::WriteWithout(qint16 x)
 {
     checkIndices(x, 0);
     return writeResult(saveFile(kFileName, HistoryFile::serialize(m_snapshots, x)));
+}
+
+QString HistoryStore::dateText(qint16 x) const noexcept
+{
+    if (x < 0 || x >= quantity())
+        return {};
+    return Codepage::decode(m_snapshots[x].histtime);
 }
 
 void HistoryStore::forget()

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "clock.h"
-#include "history_file.h"
-#include "snapshot.h"
+#include "history/clock.h"
+#include "history/history_file.h"
+#include "history/snapshot.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -61,6 +62,10 @@ public:
     WriteResult WriteWithout(qint16 x);
     // After an analysis that could not use the file: no snapshots are loaded.
     void forget();
+
+    // The date-time text of snapshot `x`, or the empty text when there is no such snapshot. It
+    // never throws, so that a view can ask it from inside Qt's event loop.
+    QString dateText(qint16 x) const noexcept;
 
     qint16 quantity() const;
     qint16 last_index() const;

@@ -1,6 +1,7 @@
-#include "history_summary.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/history_summary.h"
 
-#include "text_forms.h"
+#include "history/text_forms.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "history_store.h"
+#include "history/history_store.h"
 
 #include <QString>
 

@@ -1,4 +1,5 @@
-#include "save_file.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/save_file.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,6 +1,7 @@
-#include "text_forms.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/text_forms.h"
 
-#include "codepage.h"
+#include "history/codepage.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "clock.h"
-#include "history_store.h"
-#include "snapshot.h"
+#include "history/clock.h"
+#include "history/history_store.h"
+#include "history/snapshot.h"
 
 #include <QByteArray>
 #include <QString>

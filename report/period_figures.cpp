@@ -1,7 +1,8 @@
-#include "period_figures.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/period_figures.h"
 
-#include "history_summary.h"
-#include "text_forms.h"
+#include "history/history_summary.h"
+#include "history/text_forms.h"
 
 using namespace Qt::StringLiterals;
 

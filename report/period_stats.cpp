@@ -1,15 +1,17 @@
-#include "period_stats.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/period_stats.h"
 
-#include "book_list.h"
-#include "books_page.h"
-#include "form_design.h"
-#include "history_form.h"
-#include "message.h"
+#include "forms/form_design.h"
+#include "forms/message.h"
+#include "history/book_list.h"
+#include "report/books_page.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 using FormDesign::arrayName;
@@ -33,14 +35,12 @@ QString labelName(int number)
 
 bool openWithDesktop(const QString &fileName)
 {
-#ifdef Q_OS_WIN
-    return QProcess::startDetached(u"explorer.exe"_s, {fileName});
-#else
-    return QProcess::startDetached(u"xdg-open"_s, {fileName});
-#endif
+    // A URL, never a command line: the name cannot change what is run.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(fileName)));
 }
 
-PeriodStats::PeriodStats(HistoryForm &history, PageOpener opener) : m_history(history), m_opener(std::move(opener))
+PeriodStats::PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOpener opener)
+    : m_store(store), m_choice(std::move(choice)), m_opener(std::move(opener))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // A tool window: small title bar, kept out of the task bar.
@@ -113,7 +113,8 @@ void PeriodStats::makePage()
 
 void PeriodStats::WriteBooksPage()
 {
-    BooksPageInput input{m_history.store(), m_history.per1_index(), m_history.per2_index(), {}, {}, m_history.clock()};
+    const PeriodChoice chosen = m_choice();
+    BooksPageInput input{m_store, chosen.per1_index, chosen.per2_index, {}, {}, m_store.clock()};
     for (int book = 0; book < kBookCount; ++book) {
         input.titles[book] = BookName[book]->text();
         input.shownRatings[book] = Rating[book]->text();

@@ -1,19 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "period_figures.h"
+#include "report/period_figures.h"
 
 #include <QWidget>
 
 #include <array>
 #include <functional>
 
-class HistoryForm;
+class HistoryStore;
 class QLabel;
 class QPushButton;
 
 // Opens a file with the desktop's viewer without waiting for it; false when it could not start.
 using PageOpener = std::function<bool(const QString &fileName)>;
 bool openWithDesktop(const QString &fileName);
+
+// The period chosen in the main window's lists: the start snapshot is per1_index, the end one
+// per2_index + 1.
+struct PeriodChoice
+{
+    qint16 per1_index = 0;
+    qint16 per2_index = 0;
+};
+// Gives the choice as it stands at the moment it is asked.
+using CurrentChoice = std::function<PeriodChoice()>;
 
 // The period statistics window: per book the pages read over a chosen period, the total pages,
 // the rating and the share read. Its "HTML" button makes the reading-status page.
@@ -23,7 +34,7 @@ class PeriodStats : public QWidget
 
 public:
     // The window deletes itself when closed.
-    explicit PeriodStats(HistoryForm &history, PageOpener opener = openWithDesktop);
+    PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOpener opener = openWithDesktop);
 
     // Shows these figures, bringing the window forward.
     void showFigures(const PeriodFigures &figures);
@@ -38,7 +49,8 @@ private:
     void createControls();
     void makePage();
 
-    HistoryForm &m_history;
+    const HistoryStore &m_store;
+    CurrentChoice m_choice;
     PageOpener m_opener;
     QLabel *PeriodRead = nullptr;
     std::array<QLabel *, kBookCount> BookName{};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the history in the current folder the way the program does, for the tests that run the
 // write in a process of its own (under a file-size limit, or killed half-way).
 //   history_writer add        loads History.ini and appends one snapshot
@@ -5,7 +6,7 @@
 // It says "writing" on stderr once the history is loaded and the write begins, so that a test can
 // aim its kill at the write; stdout ends with "ok" once the write is done.
 
-#include "history_store.h"
+#include "history/history_store.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

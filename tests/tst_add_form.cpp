@@ -1,8 +1,9 @@
-#include "codepage.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/codepage.h"
 #include "history_fixtures.h"
-#include "history_form.h"
 #include "reliability.h"
 #include "test_folder.h"
+#include "ui/history_form.h"
 #include "window_driver.h"
 
 #include <QClipboard>

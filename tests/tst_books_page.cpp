@@ -1,6 +1,7 @@
-#include "books_page.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/books_page.h"
 
-#include "codepage.h"
+#include "history/codepage.h"
 #include "test_folder.h"
 
 #include <QDir>

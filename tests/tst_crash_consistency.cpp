@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/history_store.h"
 #include "history_fixtures.h"
-#include "history_store.h"
 #include "reliability.h"
 #include "test_folder.h"
 

@@ -1,7 +1,8 @@
-#include "codepage.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/codepage.h"
+#include "history/history_store.h"
+#include "history/history_summary.h"
 #include "history_fixtures.h"
-#include "history_store.h"
-#include "history_summary.h"
 #include "reliability.h"
 #include "test_folder.h"
 

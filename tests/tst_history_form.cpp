@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "history_fixtures.h"
-#include "history_form.h"
 #include "test_folder.h"
+#include "ui/history_form.h"
 #include "window_driver.h"
 
 #include <QDir>

@@ -1,8 +1,9 @@
-#include "codepage.h"
-#include "history_file.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/codepage.h"
+#include "history/history_file.h"
+#include "history/text_forms.h"
 #include "history_fixtures.h"
 #include "reliability.h"
-#include "text_forms.h"
 
 #include <QRandomGenerator>
 #include <QTest>

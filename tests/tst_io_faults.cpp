@@ -1,10 +1,11 @@
-#include "books_page.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/save_file.h"
 #include "history_fixtures.h"
-#include "history_form.h"
-#include "period_stats.h"
 #include "reliability.h"
-#include "save_file.h"
+#include "report/books_page.h"
+#include "report/period_stats.h"
 #include "test_folder.h"
+#include "ui/history_form.h"
 #include "window_driver.h"
 
 #include <QTest>

@@ -1,4 +1,5 @@
-#include "text_forms.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/text_forms.h"
 
 #include <QTest>
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the pictures of the user's guide: starts the main window as the program does, in the
 // current folder with its History.ini, works it as a user would ("Проанализировать", a period in
 // the two lists, "Добавить запись", "Показать") and saves each window as it stands on the screen,
 // its window manager's frame included, as a PNG in the folder named on the command line.
 
-#include "history_form.h"
+#include "ui/history_form.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

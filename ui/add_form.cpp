@@ -1,8 +1,9 @@
-#include "add_form.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/add_form.h"
 
-#include "book_list.h"
-#include "history_form.h"
-#include "message.h"
+#include "forms/message.h"
+#include "history/book_list.h"
+#include "ui/history_form.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "form_design.h"
-#include "snapshot.h"
+#include "forms/form_design.h"
+#include "history/snapshot.h"
 
 #include <array>
 

@@ -1,9 +1,10 @@
-#include "history_form.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/history_form.h"
 
-#include "add_form.h"
-#include "history_summary.h"
-#include "message.h"
-#include "period_stats.h"
+#include "forms/message.h"
+#include "history/history_summary.h"
+#include "report/period_stats.h"
+#include "ui/add_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -255,7 +256,7 @@ void HistoryForm::showPeriodStats()
         return;
     }
     if (!m_periodStats)
-        m_periodStats = new PeriodStats(*this);
+        m_periodStats = new PeriodStats(m_store, [this] { return PeriodChoice{m_per1Index, m_per2Index}; });
     m_periodStats->showFigures(*result.figures);
 }
 

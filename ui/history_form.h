@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "clock.h"
-#include "form_design.h"
-#include "history_store.h"
-#include "snapshot_dates_model.h"
+#include "forms/form_design.h"
+#include "history/clock.h"
+#include "history/history_store.h"
+#include "ui/snapshot_dates_model.h"
 
 #include <QPointer>
 

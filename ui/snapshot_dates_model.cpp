@@ -1,6 +1,7 @@
-#include "snapshot_dates_model.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/snapshot_dates_model.h"
 
-#include "history_store.h"
+#include "history/history_store.h"
 
 #include <algorithm>
 
@@ -26,5 +27,5 @@ QVariant SnapshotDatesModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
         || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return m_store.GetDataFromArray(u"histtime", qint16(m_firstSnapshot + index.row()), 0);
+    return m_store.dateText(qint16(m_firstSnapshot + index.row()));
 }

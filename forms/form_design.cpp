@@ -1,4 +1,5 @@
-#include "form_design.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/form_design.h"
 
 #include <QKeyEvent>
 #include <QLabel>

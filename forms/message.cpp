@@ -1,4 +1,5 @@
-#include "message.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/message.h"
 
 #include <QMessageBox>
 

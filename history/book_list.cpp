@@ -1,4 +1,5 @@
-#include "book_list.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/book_list.h"
 
 using namespace Qt::StringLiterals;
 
