@@ -23,6 +23,8 @@ public:
     explicit LineReader(const QByteArray &bytes) : m_bytes(bytes) {}
 
     bool atEnd() const { return m_pos >= m_bytes.size(); }
+    // The lines read so far.
+    qsizetype lineCount() const { return m_lines; }
 
     // The next line, or nothing at the end of the file.
     std::optional<QByteArrayView> next()
@@ -61,10 +63,12 @@ private:
         m_pos = end + 1;
         if (m_pos < m_bytes.size() && m_bytes.at(m_pos) == '\n')
             ++m_pos;
+        ++m_lines;
     }
 
     const QByteArray &m_bytes;
     qsizetype m_pos = 0;
+    qsizetype m_lines = 0;
 };
 
 LoadError readPages(LineReader &reader, std::array<qint16, kBookCount> &pages, const QLocale &locale)
@@ -170,12 +174,16 @@ ParseResult parse(const QByteArray &bytes, const QLocale &locale, std::vector<Sn
     while (!reader.atEnd()) {
         if (result.snapshots.size() == kMaxSnapshots) {
             result.error = LoadError::TooManySnapshots;
+            result.errorLine = reader.lineCount() + 1;
             return result;
         }
         Snapshot &snapshot = result.snapshots.emplace_back();
         result.error = readSnapshot(reader, snapshot, locale);
-        if (result.error != LoadError::None)
+        if (result.error != LoadError::None) {
+            // A bad pages line has been read; a missing line is the one after the last.
+            result.errorLine = reader.lineCount() + (result.error == LoadError::Truncated ? 1 : 0);
             return result;
+        }
     }
     return result;
 }

@@ -28,6 +28,9 @@ struct ParseResult
 {
     std::vector<Snapshot> snapshots;
     LoadError error = LoadError::None;
+    // Where the load stopped, counted from 1: the pages line that is no number, the line that
+    // is missing at the end of a cut-off file, the first line of the 32768th snapshot.
+    qsizetype errorLine = 0;
 };
 
 // Reads the snapshots from the file's bytes; pages lines are read in the locale's notation. The

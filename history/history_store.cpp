@@ -113,6 +113,7 @@ void HistoryStore::AddDataToArray(QStringView ArrayType, qint16 y, const QVarian
 
 HistoryFile::LoadError HistoryStore::ReadFromFile()
 {
+    m_loadErrorLine = 0;
     QFile file(kFileName);
     if (!file.open(QIODevice::ReadOnly))
         return HistoryFile::LoadError::CannotOpen;
@@ -120,6 +121,7 @@ HistoryFile::LoadError HistoryStore::ReadFromFile()
     // history takes some 8 MB, which a reload would otherwise hold twice.
     HistoryFile::ParseResult result = HistoryFile::parse(file.readAll(), m_locale, std::move(m_snapshots));
     m_snapshots = std::move(result.snapshots);
+    m_loadErrorLine = result.errorLine;
     if (file.error() != QFileDevice::NoError) {
         forget();
         return HistoryFile::LoadError::CannotOpen;

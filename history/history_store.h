@@ -56,6 +56,9 @@ public:
 
     // Loads History.ini from the current folder in place of the loaded snapshots.
     HistoryFile::LoadError ReadFromFile();
+    // The file's line at which the last load failed, counted from 1; 0 when it did not fail
+    // inside the file.
+    qsizetype loadErrorLine() const { return m_loadErrorLine; }
     // Replaces History.ini by the loaded snapshots followed by the pending entry.
     WriteResult WriteToFile();
     // Replaces History.ini by the loaded snapshots without snapshot `x`.
@@ -92,5 +95,6 @@ private:
     QLocale m_locale;
     Clock m_clock;
     std::vector<Snapshot> m_snapshots;
+    qsizetype m_loadErrorLine = 0;
     PendingEntry m_pending;
 };

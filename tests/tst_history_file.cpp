@@ -139,6 +139,7 @@ void HistoryFileTest::refusesToLoad_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<LoadError>("error");
+    QTest::addColumn<int>("line");
 
     const QByteArray two = Fixtures::twoSnapshots();
     const QByteArray firstSnapshot = two.left(two.indexOf("98\r\n"));
@@ -149,24 +150,27 @@ void HistoryFileTest::refusesToLoad_data()
     QByteArray lfOnly = two;
     lfOnly.replace("\r\n", "\n");
 
-    QTest::newRow("blank line after the last snapshot") << two + "\r\n" << LoadError::BadPages;
+    QTest::newRow("blank line after the last snapshot") << two + "\r\n" << LoadError::BadPages << 39;
     QTest::newRow("ends after 10 lines of the second snapshot")
         << firstSnapshot + Fixtures::lines({"98", "0", "12", "65", "40", "0", "261", "654", "984", "403"})
-        << LoadError::Truncated;
-    QTest::newRow("ends after the ratings") << two.left(two.lastIndexOf("20.04.2003")) << LoadError::Truncated;
-    QTest::newRow("pages not a number") << notANumber << LoadError::BadPages;
-    QTest::newRow("pages beyond 16 bits") << tooLarge << LoadError::BadPages;
-    QTest::newRow("LF-only line ends") << lfOnly << LoadError::BadPages;
-    QTest::newRow("a line of 10,000 characters") << QByteArray(10000, '7') + "\r\n" << LoadError::BadPages;
-    QTest::newRow("binary noise") << Fixtures::noise(4096, 1251) << LoadError::BadPages;
+        << LoadError::Truncated << 30;
+    QTest::newRow("ends after the ratings") << two.left(two.lastIndexOf("20.04.2003")) << LoadError::Truncated << 38;
+    QTest::newRow("pages not a number") << notANumber << LoadError::BadPages << 9;
+    QTest::newRow("pages beyond 16 bits") << tooLarge << LoadError::BadPages << 9;
+    // The first "line" is the whole file.
+    QTest::newRow("LF-only line ends") << lfOnly << LoadError::BadPages << 1;
+    QTest::newRow("a line of 10,000 characters") << QByteArray(10000, '7') + "\r\n" << LoadError::BadPages << 1;
+    QTest::newRow("binary noise") << Fixtures::noise(4096, 1251) << LoadError::BadPages << 1;
     // Cut off at every line but the one that ends the first snapshot: after the line, and inside it.
     for (int line = 1; line < 2 * HistoryFile::kLinesPerSnapshot; ++line) {
         if (line == HistoryFile::kLinesPerSnapshot)
             continue;
         const QByteArray upToLine = Fixtures::firstLines(two, line);
         const qsizetype textSize = Fixtures::lineAt(two, line - 1).size();
-        QTest::addRow("ends after line %d", line) << upToLine << LoadError::Truncated;
-        QTest::addRow("ends inside line %d", line) << upToLine.chopped(2 + textSize / 2) << LoadError::Truncated;
+        QTest::addRow("ends after line %d", line) << upToLine << LoadError::Truncated << line + 1;
+        // Half a line is still a line: the one after it is missing.
+        QTest::addRow("ends inside line %d", line) << upToLine.chopped(2 + textSize / 2) << LoadError::Truncated
+                                                   << line + 1;
     }
 }
 
@@ -174,10 +178,12 @@ void HistoryFileTest::refusesToLoad()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(LoadError, error);
+    QFETCH(int, line);
     TestFolder folder;
     TestFolder::write(HistoryStore::kFileName, bytes);
     HistoryStore store(russian);
     QCOMPARE(store.ReadFromFile(), error);
+    QCOMPARE(store.loadErrorLine(), line);
     Reliability::count("damaged-files-refused");
 }
 
@@ -194,6 +200,7 @@ void HistoryFileTest::refusesMoreThanTheLargestHistory()
 
     TestFolder::write(HistoryStore::kFileName, largest + Fixtures::snapshot(1, "one too many"));
     QCOMPARE(store.ReadFromFile(), LoadError::TooManySnapshots);
+    QCOMPARE(store.loadErrorLine(), HistoryFile::kMaxSnapshots * HistoryFile::kLinesPerSnapshot + 1);
     Reliability::count("damaged-files-refused");
 }
 
