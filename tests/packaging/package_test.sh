@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package that scripts/package made: its name, version and dependencies, the files it
 # holds (dpkg-deb -c), and those files themselves once unpacked.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/checks.sh"
+# runtime_packages: what the program loads at run time, which the package must bring.
+source "$here/../../scripts/lib.sh"
 require dpkg-deb:dpkg ldd:libc-bin
 
 deb=${1:?usage: package_test.sh PACKAGE.deb}
@@ -64,7 +67,9 @@ check "it has a description" test -n "$(field Description)"
 for library in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
     check "dpkg-shlibdeps made it depend on $library" depends_on "$library" versioned
 done
-check "it depends on the Qt platform plugins" depends_on qt6-qpa-plugins
+for runtime in "${runtime_packages[@]}"; do
+    check "it depends on $runtime, which the program loads at run time" depends_on "$runtime"
+done
 check "it recommends xdg-utils, which opens the page" has_field Recommends xdg-utils
 
 check "everything it holds lies under /usr and belongs to root" lists_only_usr_owned_by_root
