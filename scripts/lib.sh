@@ -1,9 +1,14 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the scripts: where the project is, and installing the Debian packages it needs.
 
 project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The packages every build needs.
 build_packages=(cmake ninja-build g++ qt6-base-dev)
+# What the program loads at run time, which building it does not bring: the Qt platform plugins,
+# the Liberation fonts its windows are designed for and Qt's Russian translations. The Debian
+# package depends on the same (BREVIKON_RUNTIME_PACKAGES in packaging/CMakeLists.txt).
+runtime_packages=(qt6-qpa-plugins fonts-liberation qt6-translations-l10n)
 # The fuzz preset's compiler and its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
 

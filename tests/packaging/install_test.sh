@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake --install of the build folder BUILD into a scratch prefix: the program in bin/, its menu
-# entry in share/applications/ and its icon in share/icons/, as the desktop expects them.
+# entry in share/applications/ and its icon in share/icons/, as the desktop expects them, its
+# manual page, its AppStream metadata, and its copyright and changelog in share/doc/brevikon/.
 set -uo pipefail
 source "$(dirname "$0")/checks.sh"
 

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package that scripts/package made: its name, version and dependencies, the files it
-# holds (dpkg-deb -c), and those files themselves once unpacked.
+# holds (dpkg-deb -c), what lintian says of it, and those files themselves once unpacked.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/checks.sh"
-require dpkg-deb:dpkg ldd:libc-bin
+# runtime_packages: what the program loads at run time, which the package must bring.
+source "$here/../../scripts/lib.sh"
+require dpkg-deb:dpkg ldd:libc-bin lintian:lintian
 
 deb=${1:?usage: package_test.sh PACKAGE.deb}
-version=$(sed -n 's/^project(brevikon VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+version=$project_version
 architecture=$(dpkg --print-architecture)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -47,6 +50,22 @@ lists() {
     dpkg-deb -c "$deb" | awk -v mode="$1" -v path="$2" '$1 == mode && $6 == path { found = 1 } END { exit !found }'
 }
 
+# lintian, as a maintainer runs it: not as root (as nobody when the test is root), showing the
+# informational tags too; any error or warning fails.
+lintian_accepts() {
+    local as=() report
+    if [ "$(id -u)" -eq 0 ]; then
+        mkdir -p "$scratch/lintian" && cp "$deb" "$scratch/lintian/" && chmod -R a+rwX "$scratch/lintian" \
+            && chmod a+x "$scratch" || return 1
+        as=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$scratch/lintian")
+    fi
+    report=$("${as[@]}" lintian --display-info --pedantic --fail-on error,warning \
+        "$scratch/lintian/$(basename "$deb")" 2>&1)
+    local status=$?
+    [ -z "$report" ] || sed 's/^/      lintian: /' <<<"$report"
+    [ "$status" -eq 0 ]
+}
+
 links_all_its_libraries() {
     local report
     report=$(ldd "$1") || return 1
@@ -64,15 +83,20 @@ check "it has a description" test -n "$(field Description)"
 for library in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6; do
     check "dpkg-shlibdeps made it depend on $library" depends_on "$library" versioned
 done
-check "it depends on the Qt platform plugins" depends_on qt6-qpa-plugins
+for runtime in "${runtime_packages[@]}"; do
+    check "it depends on $runtime, which the program loads at run time" depends_on "$runtime"
+done
 check "it recommends xdg-utils, which opens the page" has_field Recommends xdg-utils
 
 check "everything it holds lies under /usr and belongs to root" lists_only_usr_owned_by_root
 check "it holds ./usr/bin/brevikon, executable" lists -rwxr-xr-x ./usr/bin/brevikon
-check "it holds ./usr/share/applications/brevikon.desktop" \
-    lists -rw-r--r-- ./usr/share/applications/brevikon.desktop
-check "it holds ./usr/share/icons/hicolor/scalable/apps/brevikon.svg" \
-    lists -rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/brevikon.svg
+for document in ./usr/share/applications/brevikon.desktop \
+    ./usr/share/icons/hicolor/scalable/apps/brevikon.svg ./usr/share/man/man1/brevikon.1.gz \
+    ./usr/share/metainfo/org.example.brevikon.metainfo.xml ./usr/share/doc/brevikon/copyright \
+    ./usr/share/doc/brevikon/changelog.gz; do
+    check "it holds $document" lists -rw-r--r-- "$document"
+done
+check "lintian reports no error and no warning" lintian_accepts
 
 if dpkg-deb -x "$deb" "$scratch/root"; then
     check_installed_tree "$scratch/root/usr" "$scratch"
