@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 // where an analysis may take 80 milliseconds in all. The forms use numbers only; one with a
 // month's or a day's name, or a time zone, is not one the program writes and is left out.
 
-DateReader::DateReader(const QLocale &locale, const QDateTime &now) : m_thisYear(now.date().year())
+DateReader::DateReader(const QLocale &locale, Clock clock) : m_clock(std::move(clock))
 {
     addForms(locale.dateFormat(QLocale::ShortFormat), TextForms::timeFormatWithSeconds(locale), locale);
     const QLocale russian(QLocale::Russian, QLocale::Russia);
@@ -166,11 +166,14 @@ std::optional<QDateTime> DateReader::readWith(const Form &form, QStringView text
 
 int DateReader::nearestYear(int twoDigits) const
 {
-    int year = m_thisYear - m_thisYear % 100 + twoDigits;
+    if (!m_thisYear)
+        m_thisYear = m_clock().date().year();
+    const int thisYear = *m_thisYear;
+    int year = thisYear - thisYear % 100 + twoDigits;
     // Half a century either way; an exact half goes to the past.
-    if (year - m_thisYear >= 50)
+    if (year - thisYear >= 50)
         year -= 100;
-    else if (m_thisYear - year > 50)
+    else if (thisYear - year > 50)
         year += 100;
     return year;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/clock.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -12,12 +14,13 @@
 // short date and the time with seconds of the current regional settings, then of Russian ones
 // (the settings of existing histories), then ISO ("2003-04-19 0:03:56"); each form also with
 // Latin digits and as the date alone, which stands for midnight. A two-digit year is read in the
-// century that puts it nearest to `now`. The moment is a wall-clock time without a time zone
-// (kept as UTC), so that a day between two texts is always 86400 seconds.
+// century that puts it nearest to the clock's today; the clock is read only for such a year, and
+// once, since a test's clock may step on each reading. The moment is a wall-clock time without a
+// time zone (kept as UTC), so that a day between two texts is always 86400 seconds.
 class DateReader
 {
 public:
-    DateReader(const QLocale &locale, const QDateTime &now);
+    DateReader(const QLocale &locale, Clock clock);
 
     // The moment of the text, or nothing when no form reads it.
     std::optional<QDateTime> read(QStringView text) const;
@@ -47,5 +50,6 @@ private:
     int nearestYear(int twoDigits) const;
 
     std::vector<Form> m_forms;
-    int m_thisYear;
+    Clock m_clock;
+    mutable std::optional<int> m_thisYear;
 };

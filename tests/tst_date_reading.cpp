@@ -55,7 +55,7 @@ void DateReadingTest::readsTheProgramsForms()
     QFETCH(QString, locale);
     QFETCH(QString, text);
     QFETCH(QString, moment);
-    const DateReader reader{QLocale(locale), Fixtures::lateEvening()};
+    const DateReader reader{QLocale(locale), Fixtures::lateEvening};
     const auto read = reader.read(text);
     QCOMPARE(read ? read->toString(Qt::ISODate) : QString(), moment);
 }
@@ -76,7 +76,7 @@ void DateReadingTest::readsBackWhatTheProgramWrites()
     QFETCH(QString, locale);
     QFETCH(QDateTime, moment);
     const QString text = TextForms::dateTimeText(moment, QLocale(locale));
-    const auto read = DateReader(QLocale(locale), Fixtures::lateEvening()).read(text);
+    const auto read = DateReader(QLocale(locale), Fixtures::lateEvening).read(text);
     QVERIFY2(read, qPrintable(text));
     QCOMPARE(read->toString(u"yyyy-MM-dd HH:mm:ss"_s), moment.toString(u"yyyy-MM-dd HH:mm:ss"_s));
 }
