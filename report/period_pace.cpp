@@ -24,9 +24,11 @@ int pagesLeft(const Snapshot &snapshot, int book)
     return std::max(0, int(snapshot.pagesTotal[book]) - snapshot.pagesRead[book]);
 }
 
-qint64 daysToRead(int pages, double pagesADay)
+// The whole days `pages` take at `read` pages in `days`; multiplied before the division, so that
+// a remainder the pace reads in an exact number of days is not pushed a day on by rounding.
+qint64 daysToRead(int pages, int read, double days)
 {
-    return qint64(std::ceil(pages / pagesADay));
+    return qint64(std::ceil(pages * days / read));
 }
 
 } // namespace
@@ -82,7 +84,7 @@ PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end)
     if (left == 0) {
         pace.remaining = u"Осталось 0 стр.: всё дочитано"_s;
     } else {
-        const qint64 toGo = daysToRead(left, pagesADay);
+        const qint64 toGo = daysToRead(left, read, days);
         pace.remaining = u"Осталось %1 стр.: при этом темпе около %2, до %3"_s.arg(
             TextForms::integerText(left), daysText(toGo), dayAfter(toGo));
     }
@@ -95,7 +97,7 @@ PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end)
         else if (bookRead <= 0)
             finish = u"при этом темпе не дочитать"_s;
         else
-            finish = u"при этом темпе дочитана около "_s + dayAfter(daysToRead(bookLeft, bookRead / days));
+            finish = u"при этом темпе дочитана около "_s + dayAfter(daysToRead(bookLeft, bookRead, days));
         pace.bookTips[book] = BookList::frameCaption(book) + u": "_s + finish;
     }
     return pace;
