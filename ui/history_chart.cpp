@@ -63,9 +63,8 @@ void HistoryChart::unshade()
     update();
 }
 
-int HistoryChart::heightOf(double pages) const
+int HistoryChart::heightOf(const QRect &plot, double pages) const
 {
-    const QRect plot = plotArea();
     const int range = m_model.greatest() - m_model.least();
     if (range == 0)
         return plot.center().y();
@@ -93,8 +92,8 @@ void HistoryChart::paintEvent(QPaintEvent *)
             continue;
         const int x = plot.left() + column;
         if (previous)
-            lines.append(QLine(previousX, heightOf(previous->lastPages), x, heightOf(shown.firstPages)));
-        lines.append(QLine(x, heightOf(shown.least), x, heightOf(shown.greatest)));
+            lines.append(QLine(previousX, heightOf(plot, previous->lastPages), x, heightOf(plot, shown.firstPages)));
+        lines.append(QLine(x, heightOf(plot, shown.least), x, heightOf(plot, shown.greatest)));
         previous = &shown;
         previousX = x;
     }

@@ -32,7 +32,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    int heightOf(double pages) const;
+    int heightOf(const QRect &plot, double pages) const;
     QString toolTipAt(QPoint position) const;
 
     const HistoryStore &m_store;
