@@ -51,6 +51,13 @@ void HistoryChart::refresh()
     update();
 }
 
+void HistoryChart::clear()
+{
+    m_shaded.reset();
+    m_model.clear();
+    hide();
+}
+
 void HistoryChart::shade(qint16 start, qint16 end)
 {
     m_shaded = m_model.span(start, end);

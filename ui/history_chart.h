@@ -17,6 +17,8 @@ public:
 
     // Draws the store's history afresh, after an analysis.
     void refresh();
+    // Leaves the space empty, after an analysis that failed.
+    void clear();
     // Shades the period between two snapshots, in either order.
     void shade(qint16 start, qint16 end);
     void unshade();

@@ -189,9 +189,9 @@ void HistoryForm::analyze()
 
 void HistoryForm::failAnalysis()
 {
+    m_chart->clear();
     showWarning(this, u"Файл истории отсутствует. Введите начальные значения."_s);
     m_store.forget();
-    m_chart->refresh();
     m_noData = true;
     // The entry window loads with its design values when NoData is already set.
     addForm()->disableCancel();
