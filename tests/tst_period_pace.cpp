@@ -84,6 +84,9 @@ void PeriodPaceTest::showsThePace_data()
     QTest::newRow("pages not growing")
         << u"ru_RU"_s << Fixtures::snapshot(200, "01.03.2003") + Fixtures::snapshot(100, "23.03.2003") << 0 << 1
         << u"Темп не показан: за период страниц не прибавилось."_s << QString() << QStringList();
+    QTest::newRow("beyond the history") << u"ru_RU"_s << ordinary << 0 << 2
+                                        << u"Темп не показан: выбранной записи больше нет в истории."_s << QString()
+                                        << QStringList();
     QTest::newRow("dates unreadable") << u"ru_RU"_s << Fixtures::history(2) << 0 << 1
                                       << u"Темп не показан: даты записей не читаются как даты."_s << QString()
                                       << QStringList();

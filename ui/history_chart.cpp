@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -61,12 +64,6 @@ void HistoryChart::clear()
 void HistoryChart::shade(qint16 start, qint16 end)
 {
     m_shaded = m_model.span(start, end);
-    update();
-}
-
-void HistoryChart::unshade()
-{
-    m_shaded.reset();
     update();
 }
 

@@ -15,13 +15,12 @@ class HistoryChart : public QWidget
 public:
     HistoryChart(const HistoryStore &store, QWidget *parent);
 
-    // Draws the store's history afresh, after an analysis.
+    // Draws the store's history afresh and unshaded, after an analysis.
     void refresh();
     // Leaves the space empty, after an analysis that failed.
     void clear();
     // Shades the period between two snapshots, in either order.
     void shade(qint16 start, qint16 end);
-    void unshade();
 
     const HistoryChartModel &model() const { return m_model; }
     // The columns shaded, counted from the plot's left edge.

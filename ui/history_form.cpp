@@ -160,7 +160,6 @@ void HistoryForm::analyze()
         items->setCount(0);
     m_per1Chosen = false;
     m_per2Chosen = false;
-    m_chart->unshade();
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 
