@@ -7,8 +7,8 @@ using namespace Qt::StringLiterals;
 
 // The forms are taken apart once and each text is matched against their pieces: QLocale's own
 // reading of a format takes about 25 microseconds a text, most of a second at the largest history,
-// where an analysis may take 80 milliseconds in all. The forms use numbers only; one with a
-// month's or a day's name, or a time zone, is not one the program writes and is left out.
+// where an analysis may take 80 milliseconds in all. A form with a day's name, a full month name
+// or a time zone is not one the program writes and is left out.
 
 DateReader::DateReader(const QLocale &locale, Clock clock) : m_clock(std::move(clock))
 {
@@ -34,7 +34,9 @@ void DateReader::addForm(const QString &format, const QLocale &digits, const QLo
     const QString zero = digits.zeroDigit();
     if (zero.size() != 1)
         return;
-    Form form{{}, zero.front(), names.amText(), names.pmText()};
+    Form form{{}, zero.front(), names.amText(), names.pmText(), {}};
+    for (int month = 1; month <= 12; ++month)
+        form.months[month - 1] = names.monthName(month, QLocale::ShortFormat);
     const auto addText = [&form](QStringView text) {
         if (form.fields.empty() || form.fields.back().kind != Kind::Text)
             form.fields.push_back({Kind::Text, 0, 0, {}});
@@ -54,7 +56,12 @@ void DateReader::addForm(const QString &format, const QLocale &digits, const QLo
         bool known = true;
         switch (letter.unicode()) {
         case u'd': known = number(Kind::Day); break;
-        case u'M': known = number(Kind::Month); break;
+        case u'M':
+            if (run == 3)
+                form.fields.push_back({Kind::MonthName, 0, 0, {}});
+            else
+                known = number(Kind::Month);
+            break;
         case u'H': known = number(Kind::Hour); break;
         case u'h': known = number(Kind::Hour12); break;
         case u'm': known = number(Kind::Minute); break;
@@ -113,6 +120,14 @@ std::optional<QDateTime> DateReader::readWith(const Form &form, QStringView text
             at += field.text.size();
             continue;
         }
+        if (field.kind == Kind::MonthName) {
+            const auto name = monthNameAt(form, text.sliced(at));
+            if (!name)
+                return std::nullopt;
+            month = name->first;
+            at += name->second;
+            continue;
+        }
         if (field.kind == Kind::DayHalf) {
             const QStringView rest = text.sliced(at);
             if (!form.am.isEmpty() && rest.startsWith(form.am, Qt::CaseInsensitive)) {
@@ -149,6 +164,7 @@ std::optional<QDateTime> DateReader::readWith(const Form &form, QStringView text
         case Kind::Hour: hour = value; break;
         case Kind::Minute: minute = value; break;
         case Kind::Second: second = value; break;
+        case Kind::MonthName:
         case Kind::DayHalf:
         case Kind::Text: break;
         }
@@ -162,6 +178,18 @@ std::optional<QDateTime> DateReader::readWith(const Form &form, QStringView text
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time, Qt::UTC);
+}
+
+std::optional<std::pair<int, qsizetype>> DateReader::monthNameAt(const Form &form, QStringView text)
+{
+    // The longest name that fits, should one month's name begin another's.
+    std::optional<std::pair<int, qsizetype>> found;
+    for (int month = 1; month <= 12; ++month) {
+        const QString &name = form.months[month - 1];
+        if (!name.isEmpty() && text.startsWith(name, Qt::CaseInsensitive) && (!found || name.size() > found->second))
+            found = std::pair{month, name.size()};
+    }
+    return found;
 }
 
 int DateReader::nearestYear(int twoDigits) const

@@ -40,6 +40,8 @@ void DateReadingTest::readsTheProgramsForms_data()
     QTest::newRow("de year 49 ahead") << u"de_DE"_s << u"22.12.75"_s << u"2075-12-22T00:00:00Z"_s;
     QTest::newRow("ar Arabic digits") << u"ar_EG"_s << u"٢٢\u200F/١٢\u200F/٢٠٢٦"_s << u"2026-12-22T00:00:00Z"_s;
     QTest::newRow("ar Latin digits") << u"ar_EG"_s << u"22\u200F/12\u200F/2026"_s << u"2026-12-22T00:00:00Z"_s;
+    QTest::newRow("C month name") << u"C"_s << u"19 Apr 2003 0:03:56"_s << u"2003-04-19T00:03:56Z"_s;
+    QTest::newRow("C no such month") << u"C"_s << u"19 Apx 2003"_s << QString();
     QTest::newRow("benchmark's name") << u"ru_RU"_s << u"d0"_s << QString();
     QTest::newRow("empty") << u"ru_RU"_s << QString() << QString();
     QTest::newRow("no such day") << u"ru_RU"_s << u"31.02.2003"_s << QString();
@@ -64,7 +66,8 @@ void DateReadingTest::readsBackWhatTheProgramWrites_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QDateTime>("moment");
-    for (const QString &locale : {u"ru_RU"_s, u"en_US"_s, u"de_DE"_s, u"ar_EG"_s, u"fa_IR"_s, u"ja_JP"_s}) {
+    for (const QString &locale : {u"ru_RU"_s, u"en_US"_s, u"de_DE"_s, u"ar_EG"_s, u"fa_IR"_s, u"ja_JP"_s, u"C"_s, u"ko_KR"_s,
+                                   u"bg_BG"_s}) {
         QTest::addRow("%s afternoon", qPrintable(locale)) << locale << QDateTime(QDate(2026, 12, 22), QTime(13, 2, 3));
         QTest::addRow("%s morning", qPrintable(locale)) << locale << QDateTime(QDate(2003, 4, 19), QTime(0, 3, 56));
         QTest::addRow("%s midnight", qPrintable(locale)) << locale << QDateTime(QDate(2010, 1, 31), QTime(0, 0));
