@@ -19,6 +19,8 @@ std::optional<qint16> fitInt16(long long value)
     return static_cast<qint16>(value);
 }
 
+} // namespace
+
 // The locale's time form with seconds, without the time zone, and with the hour unpadded:
 // Qt's Russian long form "HH:mm:ss t" becomes "H:mm:ss", the form Russian users know.
 QString timeFormatWithSeconds(const QLocale &locale)
@@ -30,8 +32,6 @@ QString timeFormatWithSeconds(const QLocale &locale)
     format.replace(u"hh"_s, u"h"_s);
     return format;
 }
-
-} // namespace
 
 QString integerText(int value)
 {

@@ -49,6 +49,8 @@ Int16Result toInt16(double value);
 // seconds and an unpadded hour ("19.04.2003 0:03:56" under Russian settings); the date alone
 // at exactly midnight.
 QString dateTimeText(const QDateTime &moment, const QLocale &locale);
+// The time part of that form: "H:mm:ss" under Russian settings, "h:mm:ss AP" under US ones.
+QString timeFormatWithSeconds(const QLocale &locale);
 
 // 16-bit sums and differences that report an overflow instead of wrapping.
 std::optional<qint16> add16(int a, int b);

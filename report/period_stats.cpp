@@ -5,6 +5,7 @@
 #include "forms/message.h"
 #include "history/book_list.h"
 #include "report/books_page.h"
+#include "report/period_pace.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -57,6 +58,7 @@ void PeriodStats::createControls()
     summary->setTitle(u"Статистика за период"_s);
     placeLabel(summary, u"Label1"_s, u"Прочитано:"_s, twipsRect(120, 240, 1215, 255));
     PeriodRead = placeLabel(summary, u"PeriodRead"_s, {}, twipsRect(1320, 240, 3375, 255));
+    createPaceLabels(summary);
 
     QFont percentFont = FormDesign::designFont();
     percentFont.setBold(true);
@@ -67,6 +69,7 @@ void PeriodStats::createControls()
         auto *frame = place<QGroupBox>(this, u"Frame"_s + QString::number(book + 2),
                                        twipsRect(120, 1680 + 1200 * book, 4935, 1095));
         frame->setTitle(BookList::frameCaption(book));
+        m_bookFrames[book] = frame;
         const int *captions = kCaptionNumbers[book];
         placeLabel(frame, labelName(captions[0]), u"Название:"_s, twipsRect(120, 240, 855, 255));
         BookName[book] = placeLabel(frame, arrayName(u"BookName"_s, book), BookList::books()[book].title,
@@ -88,6 +91,29 @@ void PeriodStats::createControls()
     Command1->setText(u"Закрыть"_s);
 }
 
+void PeriodStats::createPaceLabels(QWidget *frame)
+{
+    // The frame's empty lower part; the remainder's line may take two rows.
+    m_paceRate = placeLabel(frame, u"PaceRate"_s, {}, QRect(8, 40, 313, 17));
+    m_paceRemaining = placeLabel(frame, u"PaceRemaining"_s, {}, QRect(8, 56, 313, 34));
+    m_paceRemaining->setWordWrap(true);
+    m_paceRemaining->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QLabel *label : {m_paceRate, m_paceRemaining}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(PeriodRead->font());
+    }
+}
+
+void PeriodStats::showPace()
+{
+    const PeriodChoice chosen = m_choice();
+    const PeriodPace pace = periodPace(m_store, chosen.per1_index, qint16(chosen.per2_index + 1));
+    m_paceRate->setText(pace.rate);
+    m_paceRemaining->setText(pace.remaining);
+    for (int book = 0; book < kBookCount; ++book)
+        m_bookFrames[book]->setToolTip(pace.bookTips[book]);
+}
+
 void PeriodStats::showFigures(const PeriodFigures &figures)
 {
     PeriodRead->setText(figures.periodRead);
@@ -97,6 +123,7 @@ void PeriodStats::showFigures(const PeriodFigures &figures)
         Rating[book]->setText(figures.books[book].rating);
         Percent[book]->setText(figures.books[book].percent);
     }
+    showPace();
     show();
     raise();
     activateWindow();

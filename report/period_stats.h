@@ -47,12 +47,18 @@ public:
 
 private:
     void createControls();
+    // The labels of the period's pace, under PeriodRead and in its font.
+    void createPaceLabels(QWidget *frame);
+    void showPace();
     void makePage();
 
     const HistoryStore &m_store;
     CurrentChoice m_choice;
     PageOpener m_opener;
     QLabel *PeriodRead = nullptr;
+    QLabel *m_paceRate = nullptr;
+    QLabel *m_paceRemaining = nullptr;
+    std::array<QWidget *, kBookCount> m_bookFrames{};
     std::array<QLabel *, kBookCount> BookName{};
     std::array<QLabel *, kBookCount> PagesRead{};
     std::array<QLabel *, kBookCount> PagesTotal{};

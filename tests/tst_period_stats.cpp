@@ -73,6 +73,7 @@ private Q_SLOTS:
     void htmlAfterAnInvalidRating();
     void htmlAfterTheHistoryShrank();
     void reportsAViewerThatDoesNotStart();
+    void showsThePaceOfTheChoice();
 };
 
 void PeriodStatsTest::designState()
@@ -276,6 +277,50 @@ void PeriodStatsTest::reportsAViewerThatDoesNotStart()
     QCOMPARE(history.messages.texts(),
              QStringList{u"Не удалось открыть books.html: программа просмотра не запустилась."_s});
     QCOMPARE(Fixtures::lineCount(TestFolder::read(u"books.html"_s)), 93);
+}
+
+void PeriodStatsTest::showsThePaceOfTheChoice()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::snapshot(0, "01.03.2003") + Fixtures::snapshot(10, "11.03.2003")
+                                            + Fixtures::snapshot(40, "21.03.2003"));
+    AnalysedHistory history;
+    PeriodStats *stats = history.showPeriod(0, 0);
+    QVERIFY(stats);
+    auto *rate = control<QLabel>(stats, u"PaceRate"_s);
+    auto *remaining = control<QLabel>(stats, u"PaceRemaining"_s);
+    const auto frameTip = [stats](int book) { return control(stats, u"Frame"_s + QString::number(book + 2))->toolTip(); };
+    QCOMPARE(rate->text(), u"За 10 дней — 6 стр. в день"_s);
+    QCOMPARE(remaining->text(), u"Осталось 5925 стр.: при этом темпе около 988 дней, до 23.11.2005"_s);
+    QCOMPARE(frameTip(2), u"Книжка 3: при этом темпе дочитана около 23.11.2005"_s);
+
+    // Under PeriodRead, in its font, clear of every design control of the frame.
+    const QLabel *periodRead = control<QLabel>(stats, u"PeriodRead"_s);
+    for (QLabel *label : {rate, remaining}) {
+        QCOMPARE(label->parentWidget()->objectName(), u"Frame1"_s);
+        QCOMPARE(label->font(), periodRead->font());
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(label->geometry().top() > periodRead->geometry().bottom());
+        QVERIFY(label->geometry().bottom() < label->parentWidget()->height());
+        for (const QWidget *design : label->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (design != rate && design != remaining)
+                QVERIFY2(!design->geometry().intersects(label->geometry()), qPrintable(design->objectName()));
+        }
+    }
+
+    QCOMPARE(history.showPeriod(1, 1), stats);
+    QCOMPARE(rate->text(), u"За 10 дней — 18 стр. в день"_s);
+    QCOMPARE(remaining->text(), u"Осталось 5745 стр.: при этом темпе около 320 дней, до 04.02.2004"_s);
+    QCOMPARE(frameTip(2), u"Книжка 3: при этом темпе дочитана около 04.02.2004"_s);
+    QCOMPARE(frameTip(5), u"Книжка 6: при этом темпе дочитана около 03.02.2004"_s);
+
+    // From snapshot 1 to snapshot 1.
+    history.showPeriod(1, 0);
+    QCOMPARE(rate->text(), u"Темп не показан: у периода нет длины."_s);
+    QCOMPARE(remaining->text(), QString());
+    QCOMPARE(frameTip(2), QString());
+    QCOMPARE(labelText(stats, u"PeriodRead"_s), u"0"_s);
+    QCOMPARE(history.messages.shown.size(), 0);
 }
 
 QTEST_MAIN(PeriodStatsTest)

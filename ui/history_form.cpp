@@ -5,6 +5,7 @@
 #include "history/history_summary.h"
 #include "report/period_stats.h"
 #include "ui/add_form.h"
+#include "ui/history_chart.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,6 +106,10 @@ void HistoryForm::createControls()
     placeLabel(frame, u"Label4"_s, u"Осталось:"_s, twipsRect(120, 960, 1575, 255));
     Remain = placeLabel(frame, u"Remain"_s, {}, twipsRect(1680, 960, 3975, 255));
 
+    // The chart fills the frame's empty middle, clear of Remain above and Label5 below.
+    m_chart = new HistoryChart(m_store, frame);
+    m_chart->setGeometry(8, 86, 433, 140);
+
     placeLabel(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
     PeriodList1 = placeDateList(frame, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items);
     auto *dash = place<QFrame>(frame, u"Line1"_s, QRect(FormDesign::pixels(3600), FormDesign::pixels(3600) - 1,
@@ -172,6 +177,7 @@ void HistoryForm::analyze()
     }
     TotalPagesRead->setText(*summary.pagesRead);
     Remain->setText(*summary.remaining);
+    m_chart->refresh();
     fillLists();
     PeriodList1->setEnabled(true);
     PeriodList2->setEnabled(true);
@@ -182,6 +188,7 @@ void HistoryForm::analyze()
 
 void HistoryForm::failAnalysis()
 {
+    m_chart->clear();
     showWarning(this, u"Файл истории отсутствует. Введите начальные значения."_s);
     m_store.forget();
     m_noData = true;
@@ -223,7 +230,7 @@ void HistoryForm::choosePeriodStart(int position)
     m_per1Index = qint16(position);
     m_per1Chosen = true;
     if (m_per2Chosen)
-        PeriodStatsShow->setEnabled(true);
+        showChosenPeriod();
 }
 
 void HistoryForm::choosePeriodEnd(int position)
@@ -231,7 +238,13 @@ void HistoryForm::choosePeriodEnd(int position)
     m_per2Index = qint16(position);
     m_per2Chosen = true;
     if (m_per1Chosen)
-        PeriodStatsShow->setEnabled(true);
+        showChosenPeriod();
+}
+
+void HistoryForm::showChosenPeriod()
+{
+    PeriodStatsShow->setEnabled(true);
+    m_chart->shade(m_per1Index, qint16(m_per2Index + 1));
 }
 
 void HistoryForm::deleteChosenSnapshot()

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 class AddForm;
+class HistoryChart;
 class PeriodStats;
 class QComboBox;
 class QLabel;
@@ -53,6 +54,8 @@ private:
     void closeOtherWindows();
     void choosePeriodStart(int position);
     void choosePeriodEnd(int position);
+    // Both ends of the period are chosen.
+    void showChosenPeriod();
     void deleteChosenSnapshot();
     void showPeriodStats();
     AddForm *addForm();
@@ -78,6 +81,7 @@ private:
     QPushButton *AddFormShow = nullptr;
     QPushButton *AnalyzeStart = nullptr;
     QPushButton *Command3 = nullptr;
+    HistoryChart *m_chart = nullptr;
     // The lists' items, read from m_store; declared after it, so that they go first and the
     // lists let go of them before the store is gone.
     SnapshotDatesModel m_period1Items{m_store, 0};

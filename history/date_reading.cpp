@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/date_reading.h"
+
+#include "history/text_forms.h"
+
+using namespace Qt::StringLiterals;
+
+// The forms are taken apart once and each text is matched against their pieces: QLocale's own
+// reading of a format takes about 25 microseconds a text, most of a second at the largest history,
+// where an analysis may take 80 milliseconds in all. A form with a day's name, a full month name
+// or a time zone is not one the program writes and is left out.
+
+DateReader::DateReader(const QLocale &locale, Clock clock) : m_clock(std::move(clock))
+{
+    addForms(locale.dateFormat(QLocale::ShortFormat), TextForms::timeFormatWithSeconds(locale), locale);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    if (locale.name() != russian.name())
+        addForms(russian.dateFormat(QLocale::ShortFormat), TextForms::timeFormatWithSeconds(russian), russian);
+    addForms(u"yyyy-MM-dd"_s, u"H:mm:ss"_s, QLocale::c());
+}
+
+void DateReader::addForms(const QString &dateFormat, const QString &timeFormat, const QLocale &locale)
+{
+    for (const QString &format : {dateFormat + u' ' + timeFormat, dateFormat}) {
+        addForm(format, locale, locale);
+        if (locale.zeroDigit() != QLocale::c().zeroDigit())
+            addForm(format, QLocale::c(), locale);
+    }
+}
+
+void DateReader::addForm(const QString &format, const QLocale &digits, const QLocale &names)
+{
+    using Kind = Field::Kind;
+    const QString zero = digits.zeroDigit();
+    if (zero.size() != 1)
+        return;
+    Form form{{}, zero.front(), names.amText(), names.pmText(), {}};
+    for (int month = 1; month <= 12; ++month)
+        form.months[month - 1] = names.monthName(month, QLocale::ShortFormat);
+    const auto addText = [&form](QStringView text) {
+        if (form.fields.empty() || form.fields.back().kind != Kind::Text)
+            form.fields.push_back({Kind::Text, 0, 0, {}});
+        form.fields.back().text += text;
+    };
+    for (qsizetype at = 0; at < format.size();) {
+        const QChar letter = format[at];
+        qsizetype run = 1;
+        while (at + run < format.size() && format[at + run] == letter)
+            ++run;
+        const auto number = [&](Kind kind) {
+            if (run > 2)
+                return false;
+            form.fields.push_back({kind, int(run), 2, {}});
+            return true;
+        };
+        bool known = true;
+        switch (letter.unicode()) {
+        case u'd': known = number(Kind::Day); break;
+        case u'M':
+            if (run == 3)
+                form.fields.push_back({Kind::MonthName, 0, 0, {}});
+            else
+                known = number(Kind::Month);
+            break;
+        case u'H': known = number(Kind::Hour); break;
+        case u'h': known = number(Kind::Hour12); break;
+        case u'm': known = number(Kind::Minute); break;
+        case u's': known = number(Kind::Second); break;
+        case u'y':
+            known = run == 2 || run == 4;
+            form.fields.push_back({run == 2 ? Kind::ShortYear : Kind::Year, int(run), int(run), {}});
+            break;
+        case u'A':
+        case u'a':
+            // "AP", "ap" or a lone "A": the locale's mark for before or after noon.
+            run = at + 1 < format.size() && (format[at + 1] == u'P' || format[at + 1] == u'p') ? 2 : 1;
+            form.fields.push_back({Kind::DayHalf, 0, 0, {}});
+            break;
+        case u'\'': {
+            // Quoted text, in which two quotes stand for one.
+            const qsizetype end = format.indexOf(u'\'', at + 1);
+            if (end < 0)
+                return;
+            addText(end == at + 1 ? u"'"_s : format.sliced(at + 1, end - at - 1));
+            run = end - at + 1;
+            break;
+        }
+        default:
+            // Qt keeps every letter of the Latin alphabet for itself; any other sign is text.
+            known = !(letter.isLetter() && letter.unicode() < 0x80);
+            if (known)
+                addText(format.sliced(at, run));
+        }
+        if (!known)
+            return;
+        at += run;
+    }
+    m_forms.push_back(std::move(form));
+}
+
+std::optional<QDateTime> DateReader::read(QStringView text) const
+{
+    for (const Form &form : m_forms) {
+        if (const auto moment = readWith(form, text))
+            return moment;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> DateReader::readWith(const Form &form, QStringView text) const
+{
+    using Kind = Field::Kind;
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+    std::optional<bool> afternoon;
+    qsizetype at = 0;
+    for (const Field &field : form.fields) {
+        if (field.kind == Kind::Text) {
+            if (!text.sliced(at).startsWith(field.text))
+                return std::nullopt;
+            at += field.text.size();
+            continue;
+        }
+        if (field.kind == Kind::MonthName) {
+            const auto name = monthNameAt(form, text.sliced(at));
+            if (!name)
+                return std::nullopt;
+            month = name->first;
+            at += name->second;
+            continue;
+        }
+        if (field.kind == Kind::DayHalf) {
+            const QStringView rest = text.sliced(at);
+            if (!form.am.isEmpty() && rest.startsWith(form.am, Qt::CaseInsensitive)) {
+                afternoon = false;
+                at += form.am.size();
+            } else if (!form.pm.isEmpty() && rest.startsWith(form.pm, Qt::CaseInsensitive)) {
+                afternoon = true;
+                at += form.pm.size();
+            } else {
+                return std::nullopt;
+            }
+            continue;
+        }
+        int value = 0;
+        int digits = 0;
+        for (; digits < field.maxDigits && at < text.size(); ++digits, ++at) {
+            const int digit = text[at].unicode() - form.zero.unicode();
+            if (digit < 0 || digit > 9)
+                break;
+            value = value * 10 + digit;
+        }
+        if (digits < field.minDigits)
+            return std::nullopt;
+        switch (field.kind) {
+        case Kind::Day: day = value; break;
+        case Kind::Month: month = value; break;
+        case Kind::Year: year = value; break;
+        case Kind::ShortYear: year = nearestYear(value); break;
+        case Kind::Hour12:
+            if (value < 1 || value > 12)
+                return std::nullopt;
+            hour = value % 12;
+            break;
+        case Kind::Hour: hour = value; break;
+        case Kind::Minute: minute = value; break;
+        case Kind::Second: second = value; break;
+        case Kind::MonthName:
+        case Kind::DayHalf:
+        case Kind::Text: break;
+        }
+    }
+    if (at != text.size())
+        return std::nullopt;
+    if (afternoon.value_or(false))
+        hour += 12;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+std::optional<std::pair<int, qsizetype>> DateReader::monthNameAt(const Form &form, QStringView text)
+{
+    // The longest name that fits, should one month's name begin another's.
+    std::optional<std::pair<int, qsizetype>> found;
+    for (int month = 1; month <= 12; ++month) {
+        const QString &name = form.months[month - 1];
+        if (!name.isEmpty() && text.startsWith(name, Qt::CaseInsensitive) && (!found || name.size() > found->second))
+            found = std::pair{month, name.size()};
+    }
+    return found;
+}
+
+int DateReader::nearestYear(int twoDigits) const
+{
+    if (!m_thisYear)
+        m_thisYear = m_clock().date().year();
+    const int thisYear = *m_thisYear;
+    int year = thisYear - thisYear % 100 + twoDigits;
+    // Half a century either way; an exact half goes to the past.
+    if (year - thisYear >= 50)
+        year -= 100;
+    else if (thisYear - year > 50)
+        year += 100;
+    return year;
+}

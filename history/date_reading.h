@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "history/clock.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Reads a snapshot's date-time text back as a moment, in the forms the program writes: the
+// short date and the time with seconds of the current regional settings, then of Russian ones
+// (the settings of existing histories), then ISO ("2003-04-19 0:03:56"); each form also with
+// Latin digits and as the date alone, which stands for midnight; a short month name ("19 Apr 2003",
+// as the C locale writes) is read too. A two-digit year is read in the
+// century that puts it nearest to the clock's today; the clock is read only for such a year, and
+// once, since a test's clock may step on each reading. The moment is a wall-clock time without a
+// time zone (kept as UTC), so that a day between two texts is always 86400 seconds.
+class DateReader
+{
+public:
+    DateReader(const QLocale &locale, Clock clock);
+
+    // The moment of the text, or nothing when no form reads it.
+    std::optional<QDateTime> read(QStringView text) const;
+
+private:
+    // One piece of a form: a number of one kind, the morning/afternoon mark, or literal text.
+    struct Field
+    {
+        enum class Kind { Day, Month, MonthName, Year, ShortYear, Hour, Hour12, Minute, Second, DayHalf, Text };
+        Kind kind = Kind::Text;
+        int minDigits = 0;
+        int maxDigits = 0;
+        QString text;
+    };
+    // A date form, or a date and time form, with the digits, day-half marks and short month
+    // names it is read with.
+    struct Form
+    {
+        std::vector<Field> fields;
+        QChar zero;
+        QString am;
+        QString pm;
+        std::array<QString, 12> months;
+    };
+
+    void addForms(const QString &dateFormat, const QString &timeFormat, const QLocale &locale);
+    void addForm(const QString &format, const QLocale &digits, const QLocale &names);
+    std::optional<QDateTime> readWith(const Form &form, QStringView text) const;
+    // The month whose short name begins `text`, and the name's length.
+    static std::optional<std::pair<int, qsizetype>> monthNameAt(const Form &form, QStringView text);
+    int nearestYear(int twoDigits) const;
+
+    std::vector<Form> m_forms;
+    Clock m_clock;
+    mutable std::optional<int> m_thisYear;
+};

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/period_pace.h"
+
+#include "history/book_list.h"
+#include "history/date_reading.h"
+#include "history/text_forms.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kSecondsADay = 86400.0;
+
+PeriodPace noPace(const QString &reason)
+{
+    return {u"Темп не показан: "_s + reason, {}, {}};
+}
+
+// The pages a book still has to go in a snapshot; a book read past its total has none.
+int pagesLeft(const Snapshot &snapshot, int book)
+{
+    return std::max(0, int(snapshot.pagesTotal[book]) - snapshot.pagesRead[book]);
+}
+
+// The whole days `pages` take at `read` pages in `days`; multiplied before the division, so that
+// a remainder the pace reads in an exact number of days is not pushed a day on by rounding.
+qint64 daysToRead(int pages, int read, double days)
+{
+    return qint64(std::ceil(pages * days / read));
+}
+
+} // namespace
+
+QString daysText(qint64 days)
+{
+    const qint64 lastTwo = days % 100;
+    const qint64 last = days % 10;
+    QString word = u"дней"_s;
+    if (lastTwo < 11 || lastTwo > 14) {
+        if (last == 1)
+            word = u"день"_s;
+        else if (last >= 2 && last <= 4)
+            word = u"дня"_s;
+    }
+    return QString::number(days) + u' ' + word;
+}
+
+PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end)
+{
+    if (start < 0 || start >= store.quantity() || end < 0 || end >= store.quantity())
+        return noPace(u"выбранной записи больше нет в истории."_s);
+    const DateReader reader(store.locale(), store.clock());
+    const auto from = reader.read(store.dateText(start));
+    const auto to = reader.read(store.dateText(end));
+    if (!from || !to)
+        return noPace(u"даты записей не читаются как даты."_s);
+    const qint64 seconds = from->secsTo(*to);
+    if (seconds == 0)
+        return noPace(u"у периода нет длины."_s);
+    if (seconds < 0)
+        return noPace(u"конец периода раньше его начала."_s);
+
+    const Snapshot &first = store.snapshot(start);
+    const Snapshot &last = store.snapshot(end);
+    int read = 0;
+    int left = 0;
+    for (int book = 0; book < kBookCount; ++book) {
+        read += last.pagesRead[book] - first.pagesRead[book];
+        left += pagesLeft(last, book);
+    }
+    if (read <= 0)
+        return noPace(u"за период страниц не прибавилось."_s);
+
+    const QLocale &locale = store.locale();
+    const double days = seconds / kSecondsADay;
+    const double pagesADay = read / days;
+    const auto dayAfter = [&](qint64 more) { return locale.toString(to->date().addDays(more), QLocale::ShortFormat); };
+
+    PeriodPace pace;
+    pace.rate = u"За %1 — %2 стр. в день"_s.arg(daysText(std::max<qint64>(1, std::llround(days))),
+                                                TextForms::roundedText(pagesADay, 1, locale));
+    if (left == 0) {
+        pace.remaining = u"Осталось 0 стр.: всё дочитано"_s;
+    } else {
+        const qint64 toGo = daysToRead(left, read, days);
+        pace.remaining = u"Осталось %1 стр.: при этом темпе около %2, до %3"_s.arg(
+            TextForms::integerText(left), daysText(toGo), dayAfter(toGo));
+    }
+    for (int book = 0; book < kBookCount; ++book) {
+        const int bookLeft = pagesLeft(last, book);
+        const int bookRead = last.pagesRead[book] - first.pagesRead[book];
+        QString finish;
+        if (bookLeft == 0)
+            finish = u"уже дочитана"_s;
+        else if (bookRead <= 0)
+            finish = u"при этом темпе не дочитать"_s;
+        else
+            finish = u"при этом темпе дочитана около "_s + dayAfter(daysToRead(bookLeft, bookRead, days));
+        pace.bookTips[book] = BookList::frameCaption(book) + u": "_s + finish;
+    }
+    return pace;
+}

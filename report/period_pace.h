@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "history/history_store.h"
+
+#include <QString>
+
+#include <array>
+
+// The pace of a period as the period statistics window shows it under the pages read: the days
+// and the pages a day, then the pages that remain and the day this pace leads to; or a single
+// line saying why there is no pace. Each book's own finish day goes to its frame's tooltip.
+struct PeriodPace
+{
+    QString rate;       // "За 22 дня — 21 стр. в день", or why no pace is shown
+    QString remaining;  // "Осталось 2365 стр.: при этом темпе около 113 дней, до 02.09.2003"
+    std::array<QString, kBookCount> bookTips;  // empty when no pace is shown
+};
+
+// The pace from snapshot `start` to snapshot `end`, read under the store's locale and clock.
+// The period lasts the seconds between the two date texts, taken as a fraction of days of 86400
+// seconds for the pages a day and shown rounded to whole days (at least one); the days a
+// remainder takes are rounded up, and the day they lead to is counted from the end's date.
+PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end);
+
+// "1 день", "2 дня", "5 дней", "21 день": the Russian form of the word for `days`.
+QString daysText(qint64 days);

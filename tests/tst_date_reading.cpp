@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/date_reading.h"
+#include "history/text_forms.h"
+#include "history_fixtures.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class DateReadingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsTheProgramsForms_data();
+    void readsTheProgramsForms();
+    void readsBackWhatTheProgramWrites_data();
+    void readsBackWhatTheProgramWrites();
+};
+
+void DateReadingTest::readsTheProgramsForms_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("moment"); // ISO, or empty for no date
+    // The clock stands at 21 December 2026.
+    QTest::newRow("ru date and time") << u"ru_RU"_s << u"19.04.2003 0:03:56"_s << u"2003-04-19T00:03:56Z"_s;
+    QTest::newRow("ru midnight") << u"ru_RU"_s << u"19.04.2003"_s << u"2003-04-19T00:00:00Z"_s;
+    QTest::newRow("ru ISO") << u"ru_RU"_s << u"2003-04-19 21:15:02"_s << u"2003-04-19T21:15:02Z"_s;
+    QTest::newRow("ru ISO date") << u"ru_RU"_s << u"2003-04-19"_s << u"2003-04-19T00:00:00Z"_s;
+    QTest::newRow("ru not US") << u"ru_RU"_s << u"12/22/26 1:02:03 PM"_s << QString();
+    QTest::newRow("us afternoon") << u"en_US"_s << u"12/22/26 1:02:03 PM"_s << u"2026-12-22T13:02:03Z"_s;
+    QTest::newRow("us after midnight") << u"en_US"_s << u"4/19/03 12:03:56 AM"_s << u"2003-04-19T00:03:56Z"_s;
+    QTest::newRow("us midnight") << u"en_US"_s << u"12/22/26"_s << u"2026-12-22T00:00:00Z"_s;
+    QTest::newRow("us year nearest in the past") << u"en_US"_s << u"1/2/80"_s << u"1980-01-02T00:00:00Z"_s;
+    QTest::newRow("us Russian history") << u"en_US"_s << u"19.04.2003 0:03:56"_s << u"2003-04-19T00:03:56Z"_s;
+    QTest::newRow("us ISO") << u"en_US"_s << u"2003-04-19 9:05:00"_s << u"2003-04-19T09:05:00Z"_s;
+    QTest::newRow("de short year") << u"de_DE"_s << u"22.12.26 23:15:40"_s << u"2026-12-22T23:15:40Z"_s;
+    QTest::newRow("de year 50 back") << u"de_DE"_s << u"22.12.76"_s << u"1976-12-22T00:00:00Z"_s;
+    QTest::newRow("de year 49 ahead") << u"de_DE"_s << u"22.12.75"_s << u"2075-12-22T00:00:00Z"_s;
+    QTest::newRow("ar Arabic digits") << u"ar_EG"_s << u"٢٢\u200F/١٢\u200F/٢٠٢٦"_s << u"2026-12-22T00:00:00Z"_s;
+    QTest::newRow("ar Latin digits") << u"ar_EG"_s << u"22\u200F/12\u200F/2026"_s << u"2026-12-22T00:00:00Z"_s;
+    QTest::newRow("C month name") << u"C"_s << u"19 Apr 2003 0:03:56"_s << u"2003-04-19T00:03:56Z"_s;
+    QTest::newRow("C no such month") << u"C"_s << u"19 Apx 2003"_s << QString();
+    QTest::newRow("benchmark's name") << u"ru_RU"_s << u"d0"_s << QString();
+    QTest::newRow("empty") << u"ru_RU"_s << QString() << QString();
+    QTest::newRow("no such day") << u"ru_RU"_s << u"31.02.2003"_s << QString();
+    QTest::newRow("no such hour") << u"ru_RU"_s << u"19.04.2003 24:00:00"_s << QString();
+    QTest::newRow("no seconds") << u"ru_RU"_s << u"19.04.2003 0:03"_s << QString();
+    QTest::newRow("trailing blank") << u"ru_RU"_s << u"19.04.2003 0:03:56 "_s << QString();
+    QTest::newRow("short year not Russian") << u"ru_RU"_s << u"19.04.03"_s << QString();
+    QTest::newRow("unpadded ISO") << u"ru_RU"_s << u"2003-4-19"_s << QString();
+}
+
+void DateReadingTest::readsTheProgramsForms()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QString, moment);
+    const DateReader reader{QLocale(locale), Fixtures::lateEvening};
+    const auto read = reader.read(text);
+    QCOMPARE(read ? read->toString(Qt::ISODate) : QString(), moment);
+}
+
+void DateReadingTest::readsBackWhatTheProgramWrites_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDateTime>("moment");
+    for (const QString &locale : {u"ru_RU"_s, u"en_US"_s, u"de_DE"_s, u"ar_EG"_s, u"fa_IR"_s, u"ja_JP"_s, u"C"_s, u"ko_KR"_s,
+                                   u"bg_BG"_s}) {
+        QTest::addRow("%s afternoon", qPrintable(locale)) << locale << QDateTime(QDate(2026, 12, 22), QTime(13, 2, 3));
+        QTest::addRow("%s morning", qPrintable(locale)) << locale << QDateTime(QDate(2003, 4, 19), QTime(0, 3, 56));
+        QTest::addRow("%s midnight", qPrintable(locale)) << locale << QDateTime(QDate(2010, 1, 31), QTime(0, 0));
+    }
+}
+
+void DateReadingTest::readsBackWhatTheProgramWrites()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDateTime, moment);
+    const QString text = TextForms::dateTimeText(moment, QLocale(locale));
+    const auto read = DateReader(QLocale(locale), Fixtures::lateEvening).read(text);
+    QVERIFY2(read, qPrintable(text));
+    QCOMPARE(read->toString(u"yyyy-MM-dd HH:mm:ss"_s), moment.toString(u"yyyy-MM-dd HH:mm:ss"_s));
+}
+
+QTEST_MAIN(DateReadingTest)
+#include "tst_date_reading.moc"

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history_fixtures.h"
+#include "test_folder.h"
+#include "ui/history_chart.h"
+#include "ui/history_form.h"
+#include "window_driver.h"
+
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
+
+using namespace Qt::StringLiterals;
+using namespace WindowDriver;
+
+namespace {
+
+const QLocale russian(QLocale::Russian, QLocale::Russia);
+
+// The pages read over the six books of Fixtures::history's snapshot `index`.
+int fixturePages(int index)
+{
+    return 6 * (index % 1000) + 15;
+}
+
+// Snapshots of Fixtures::snapshot(index) dated by these texts.
+QByteArray datedHistory(const QList<QByteArray> &dates)
+{
+    QByteArray bytes;
+    for (int index = 0; index < dates.size(); ++index)
+        bytes += Fixtures::snapshot(index, dates[index]);
+    return bytes;
+}
+
+// A store loaded from these bytes, in a folder of its own.
+struct LoadedStore
+{
+    explicit LoadedStore(const QByteArray &bytes)
+    {
+        TestFolder::write(u"History.ini"_s, bytes);
+        loaded = store.ReadFromFile() == HistoryFile::LoadError::None;
+    }
+    TestFolder folder;
+    HistoryStore store{russian, Fixtures::lateEvening};
+    bool loaded = false;
+};
+
+// Every design control of a window, with its place relative to its parent.
+QMap<QString, QRect> designPlaces(const QWidget *window)
+{
+    QMap<QString, QRect> places;
+    for (const QWidget *child : window->findChildren<QWidget *>(Qt::FindChildrenRecursively)) {
+        if (!child->objectName().isEmpty() && !child->objectName().startsWith(u"qt_"_s)
+            && child->objectName() != u"HistoryChart")
+            places.insert(child->objectName(), child->geometry());
+    }
+    return places;
+}
+
+} // namespace
+
+class HistoryChartTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void oneStrokePerColumn_data();
+    void oneStrokePerColumn();
+    void spreadsByTimeOrNumber_data();
+    void spreadsByTimeOrNumber();
+    void shadesThePeriod_data();
+    void shadesThePeriod();
+    void drawsNothingWithoutAHistory_data();
+    void drawsNothingWithoutAHistory();
+    void followsTheAnalysisAndTheChoice();
+};
+
+void HistoryChartTest::oneStrokePerColumn_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("100 snapshots") << 100;
+    QTest::newRow("largest history") << 32767;
+}
+
+void HistoryChartTest::oneStrokePerColumn()
+{
+    QFETCH(int, count);
+    LoadedStore loaded(Fixtures::history(count));
+    QVERIFY(loaded.loaded);
+    HistoryChartModel model;
+    model.build(loaded.store, 400);
+    QCOMPARE(int(model.columns().size()), 400);
+    QVERIFY(!model.byTime()); // the fixture's dates "d0", "d1"... are no dates
+
+    // The columns hold every snapshot once, in order, each with its run's least and greatest pages.
+    int next = 0;
+    int filled = 0;
+    for (const ChartColumn &column : model.columns()) {
+        if (column.empty())
+            continue;
+        ++filled;
+        QCOMPARE(column.first, next);
+        int least = fixturePages(column.first);
+        int greatest = least;
+        for (int snapshot = column.first; snapshot <= column.last; ++snapshot) {
+            least = std::min(least, fixturePages(snapshot));
+            greatest = std::max(greatest, fixturePages(snapshot));
+        }
+        QCOMPARE(column.least, least);
+        QCOMPARE(column.greatest, greatest);
+        QCOMPARE(column.firstPages, fixturePages(column.first));
+        QCOMPARE(column.lastPages, fixturePages(column.last));
+        next = column.last + 1;
+    }
+    QCOMPARE(next, count);
+    QCOMPARE(filled, std::min(count, 400));
+    QCOMPARE(model.least(), fixturePages(0));
+    QCOMPARE(model.greatest(), fixturePages(std::min(count, 1000) - 1));
+}
+
+void HistoryChartTest::spreadsByTimeOrNumber_data()
+{
+    QTest::addColumn<QList<QByteArray>>("dates");
+    QTest::addColumn<bool>("byTime");
+    QTest::addColumn<QList<int>>("columns");
+    // Over 401 columns: 0 to 400.
+    QTest::newRow("by time") << QList<QByteArray>{"19.04.2003", "20.04.2003", "23.04.2003"} << true
+                             << QList<int>{0, 100, 400};
+    QTest::newRow("by time, to the second") << QList<QByteArray>{"19.04.2003 0:00:00", "19.04.2003 12:00:00", "20.04.2003"}
+                                            << true << QList<int>{0, 200, 400};
+    QTest::newRow("the same moment twice") << QList<QByteArray>{"19.04.2003", "19.04.2003", "23.04.2003"} << true
+                                           << QList<int>{0, 0, 400};
+    QTest::newRow("ISO and Russian mixed") << QList<QByteArray>{"2003-04-19", "20.04.2003", "2003-04-23 0:00:00"} << true
+                                           << QList<int>{0, 100, 400};
+    QTest::newRow("backwards") << QList<QByteArray>{"20.04.2003", "19.04.2003", "23.04.2003"} << false
+                               << QList<int>{0, 200, 400};
+    QTest::newRow("one unreadable") << QList<QByteArray>{"19.04.2003", "d1", "23.04.2003"} << false
+                                    << QList<int>{0, 200, 400};
+    QTest::newRow("no time between") << QList<QByteArray>{"19.04.2003", "19.04.2003", "19.04.2003"} << false
+                                     << QList<int>{0, 200, 400};
+}
+
+void HistoryChartTest::spreadsByTimeOrNumber()
+{
+    QFETCH(QList<QByteArray>, dates);
+    QFETCH(bool, byTime);
+    QFETCH(QList<int>, columns);
+    LoadedStore loaded(datedHistory(dates));
+    QVERIFY(loaded.loaded);
+    HistoryChartModel model;
+    model.build(loaded.store, 401);
+    QCOMPARE(model.byTime(), byTime);
+    QList<int> shown;
+    for (int snapshot = 0; snapshot < dates.size(); ++snapshot)
+        shown << model.columnOf(snapshot);
+    QCOMPARE(shown, columns);
+}
+
+void HistoryChartTest::shadesThePeriod_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("left");  // -1: nothing shaded
+    QTest::addColumn<int>("right");
+    // Five snapshots over 401 columns: snapshot k at column 100 k.
+    QTest::newRow("forwards") << 1 << 3 << 100 << 300;
+    QTest::newRow("backwards") << 4 << 0 << 0 << 400;
+    QTest::newRow("one snapshot") << 2 << 2 << 200 << 200;
+    QTest::newRow("beyond the history") << 1 << 5 << -1 << -1;
+}
+
+void HistoryChartTest::shadesThePeriod()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    LoadedStore loaded(Fixtures::history(5));
+    HistoryChartModel model;
+    model.build(loaded.store, 401);
+    const auto span = model.span(start, end);
+    QCOMPARE(span ? span->first : -1, left);
+    QCOMPARE(span ? span->second : -1, right);
+}
+
+void HistoryChartTest::drawsNothingWithoutAHistory_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("no snapshot") << 0;
+    QTest::newRow("one snapshot") << 1;
+}
+
+void HistoryChartTest::drawsNothingWithoutAHistory()
+{
+    QFETCH(int, count);
+    LoadedStore loaded(Fixtures::history(count));
+    HistoryChartModel model;
+    model.build(loaded.store, 400);
+    QVERIFY(model.isEmpty());
+    QVERIFY(!model.span(0, 0));
+    QVERIFY(!model.snapshotAt(0, 0, 3));
+    // Nor after a history that had something to draw.
+    LoadedStore two(Fixtures::history(2));
+    model.build(two.store, 400);
+    QVERIFY(!model.isEmpty());
+    model.clear();
+    QVERIFY(model.isEmpty());
+}
+
+void HistoryChartTest::followsTheAnalysisAndTheChoice()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s,
+                      datedHistory({"19.04.2003 0:03:56", "20.04.2003 21:15:02", "27.04.2003 22:40:11", "04.05.2003 20:05:47"}));
+    MessageAnswerer messages;
+    HistoryForm form(russian, Fixtures::lateEvening);
+    form.show();
+    const QMap<QString, QRect> before = designPlaces(&form);
+    auto *chart = control<HistoryChart>(&form, u"HistoryChart"_s);
+    QVERIFY(!chart->isVisible());
+
+    click(&form, u"AnalyzeStart"_s);
+    QVERIFY(chart->isVisible());
+    QVERIFY(chart->model().byTime());
+    QCOMPARE(chart->parentWidget()->objectName(), u"Frame1"_s);
+    // Between Remain and "Выберите период:", clear of every design control.
+    const QRect place = chart->geometry();
+    QVERIFY(place.top() >= control(&form, u"Remain"_s)->geometry().bottom() + 1);
+    QVERIFY(place.bottom() < control(&form, u"Label5"_s)->geometry().top());
+    for (const QWidget *sibling : chart->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (sibling != chart)
+            QVERIFY2(!sibling->geometry().intersects(place), qPrintable(sibling->objectName()));
+    }
+    QVERIFY(!chart->shadedColumns());
+
+    // The point under the mouse: the last snapshot at the plot's right edge, at its height.
+    const QRect plot = chart->plotArea();
+    QHelpEvent atLast(QEvent::ToolTip, QPoint(plot.right(), plot.top()), chart->mapToGlobal(QPoint(plot.right(), plot.top())));
+    QApplication::sendEvent(chart, &atLast);
+    QCOMPARE(QToolTip::text(), u"04.05.2003 20:05:47: прочитано 33 стр."_s);
+    QToolTip::hideText();
+
+    auto *start = control<QComboBox>(&form, u"PeriodList1"_s);
+    auto *end = control<QComboBox>(&form, u"PeriodList2"_s);
+    choose(start, 0);
+    QVERIFY(!chart->shadedColumns());
+    choose(end, 0);
+    QCOMPARE(chart->shadedColumns(), chart->model().span(0, 1));
+    QVERIFY(chart->shadedColumns()->second > 0);
+    choose(start, 2);
+    QCOMPARE(chart->shadedColumns(), chart->model().span(2, 1));
+    choose(end, 2);
+    QCOMPARE(chart->shadedColumns(), chart->model().span(2, 3));
+
+    click(&form, u"AnalyzeStart"_s);
+    QVERIFY(chart->isVisible());
+    QVERIFY(!chart->shadedColumns());
+    QCOMPARE(designPlaces(&form), before);
+
+    // A failed analysis leaves the space empty.
+    QVERIFY(QFile::remove(u"History.ini"_s));
+    click(&form, u"AnalyzeStart"_s);
+    QCOMPARE(messages.texts(), QStringList{u"Файл истории отсутствует. Введите начальные значения."_s});
+    QVERIFY(!chart->isVisible());
+    QCOMPARE(designPlaces(&form), before);
+    form.close();
+}
+
+QTEST_MAIN(HistoryChartTest)
+#include "tst_history_chart.moc"

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "history/history_store.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// One pixel column of the chart: the run of snapshots that falls in it and their pages read.
+struct ChartColumn
+{
+    int first = -1;  // the first snapshot in the column; -1 for a column without one
+    int last = -1;
+    int least = 0;
+    int greatest = 0;
+    int firstPages = 0;  // the first and last snapshot's pages, where the line joins its neighbours
+    int lastPages = 0;
+
+    bool empty() const { return first < 0; }
+};
+
+// The main window's chart of the pages read over the history, laid out in pixel columns once per
+// analysis, so that drawing and pointing cost the same for any length of history. The pages of
+// a snapshot are the sum over the six books, in full: a sum beyond 16 bits is drawn as it is.
+class HistoryChartModel
+{
+public:
+    // Lays the store's history out over `columns` columns: by time when every date text reads as
+    // a date and none goes back, by snapshot number otherwise. Fewer than two snapshots leave
+    // nothing to draw.
+    void build(const HistoryStore &store, int columns);
+    void clear();
+
+    bool isEmpty() const { return m_columns.empty(); }
+    bool byTime() const { return m_byTime; }
+    const std::vector<ChartColumn> &columns() const { return m_columns; }
+    int least() const { return m_least; }
+    int greatest() const { return m_greatest; }
+    int snapshots() const { return int(m_pages.size()); }
+    int pagesOf(int snapshot) const { return m_pages.at(snapshot); }
+    int columnOf(int snapshot) const { return m_columnOf.at(snapshot); }
+
+    // The first and last column of the period between two snapshots in either order; nothing when
+    // either is not in the history.
+    std::optional<std::pair<int, int>> span(int start, int end) const;
+    // The snapshot drawn at `column`, or in the nearest column within `reach` that holds one; of
+    // several, the one whose pages are nearest to `pages`.
+    std::optional<int> snapshotAt(int column, double pages, int reach) const;
+
+private:
+    std::vector<ChartColumn> m_columns;
+    std::vector<int> m_pages;
+    std::vector<int> m_columnOf;
+    bool m_byTime = false;
+    int m_least = 0;
+    int m_greatest = 0;
+};
