@@ -7,6 +7,7 @@
 
 #include <QHelpEvent>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,17 @@ QMap<QString, QRect> designPlaces(const QWidget *window)
             places.insert(child->objectName(), child->geometry());
     }
     return places;
+}
+
+// A tooltip's text as the user reads it.
+QString shownText(const QString &toolTip)
+{
+    QTextDocument document;
+    if (Qt::mightBeRichText(toolTip))
+        document.setHtml(toolTip);
+    else
+        document.setPlainText(toolTip);
+    return document.toPlainText();
 }
 
 } // namespace
@@ -236,7 +248,7 @@ void HistoryChartTest::followsTheAnalysisAndTheChoice()
     const QRect plot = chart->plotArea();
     QHelpEvent atLast(QEvent::ToolTip, QPoint(plot.right(), plot.top()), chart->mapToGlobal(QPoint(plot.right(), plot.top())));
     QApplication::sendEvent(chart, &atLast);
-    QCOMPARE(QToolTip::text(), u"04.05.2003 20:05:47: прочитано 33 стр."_s);
+    QCOMPARE(shownText(QToolTip::text()), u"04.05.2003 20:05:47: прочитано 33 стр."_s);
     QToolTip::hideText();
 
     auto *start = control<QComboBox>(&form, u"PeriodList1"_s);

@@ -128,7 +128,10 @@ bool HistoryChart::event(QEvent *event)
         QToolTip::hideText();
         event->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), text, this);
+        // Escaped and marked as rich text, so that a date line that looks like HTML shows as it
+        // stands.
+        QToolTip::showText(help->globalPos(), u"<p style='white-space:pre'>"_s + text.toHtmlEscaped() + u"</p>"_s,
+                           this);
     }
     return true;
 }
