@@ -8,14 +8,27 @@ using namespace Qt::StringLiterals;
 
 namespace FormDesign {
 
-QFont designFont()
+namespace {
+
+// The windows are laid out for 8-point MS Sans Serif. Only the faces named here are measured
+// against the design's boxes, so no look-alike of the machine's own choosing stands in for them.
+QFont sansSerif(const QString &family)
 {
-    // The windows are laid out for 8-point MS Sans Serif; where it is missing, the narrowest
-    // look-alike at hand keeps the captions within their design widths.
-    QFont font;
-    font.setFamilies({u"MS Sans Serif"_s, u"Liberation Sans"_s, u"Arial"_s, u"DejaVu Sans Condensed"_s});
+    QFont font(family);
     font.setPointSizeF(8.25);
     return font;
+}
+
+} // namespace
+
+QFont designFont()
+{
+    return sansSerif(u"Liberation Sans"_s);
+}
+
+QFont valueFont()
+{
+    return sansSerif(u"Liberation Sans Narrow"_s);
 }
 
 QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect)

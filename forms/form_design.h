@@ -41,8 +41,11 @@ inline QString arrayName(const QString &name, int index)
     return name + u'(' + QString::number(index) + u')';
 }
 
-// The font the windows are designed for, or its nearest look-alike.
+// The windows' font: the design's 8-point sans serif, as Liberation Sans (fonts-liberation).
 QFont designFont();
+// The narrower face of the same size for fields whose widest values (dates, page counts,
+// shares) would not fit their design boxes in the windows' font: Liberation Sans Narrow.
+QFont valueFont();
 
 // Gives a top-level window its name, its caption and its fixed client size.
 void setUpWindow(QWidget *window, const QString &name, const QString &caption, QSize clientTwips,

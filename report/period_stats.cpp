@@ -45,6 +45,9 @@ PeriodStats::PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOp
     setAttribute(Qt::WA_DeleteOnClose);
     // A tool window: small title bar, kept out of the task bar.
     FormDesign::setUpWindow(this, u"PeriodStats"_s, u"Статистика за период"_s, QSize(5160, 9225), Qt::Tool);
+    // The window is all figures in narrow boxes: "Прочитано:" and "-32768" fit them only in the
+    // narrower face.
+    setFont(FormDesign::valueFont());
     move(FormDesign::pixels(5295), FormDesign::pixels(1470));
     createControls();
     connect(Command1, &QPushButton::clicked, this, &PeriodStats::close);
@@ -58,7 +61,7 @@ void PeriodStats::createControls()
     placeLabel(summary, u"Label1"_s, u"Прочитано:"_s, twipsRect(120, 240, 1215, 255));
     PeriodRead = placeLabel(summary, u"PeriodRead"_s, {}, twipsRect(1320, 240, 3375, 255));
 
-    QFont percentFont = FormDesign::designFont();
+    QFont percentFont = FormDesign::valueFont();
     percentFont.setBold(true);
     QPalette percentPalette = palette();
     percentPalette.setColor(QPalette::WindowText, QColor(0, 192, 0));

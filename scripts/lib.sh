@@ -4,6 +4,9 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The packages every build needs.
 build_packages=(cmake ninja-build g++ qt6-base-dev)
+# The faces the windows are set in (Liberation Sans and Liberation Sans Narrow); the window tests
+# check that the windows get them.
+font_packages=(fonts-liberation)
 # The fuzz preset's compiler and its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
 

@@ -25,6 +25,7 @@ const QString kRating = u"Rating"_s;
 QLineEdit *placeBox(QWidget *parent, const QString &name, const QString &text, const QRect &designRect)
 {
     auto *box = place<QLineEdit>(parent, name, designRect);
+    box->setFont(FormDesign::valueFont());
     box->setText(text);
     return box;
 }

@@ -57,6 +57,7 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
     auto *list = place<QComboBox>(parent, name, designRect);
     list->setEditable(false);
     list->setEnabled(false);
+    list->setFont(FormDesign::valueFont());
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto *style = new DropDownBelowStyle(QApplication::style()->name());
     style->setParent(list);
