@@ -384,10 +384,14 @@ void AddFormTest::setsAsideAnUnreadableHistory()
     click(open.entry, u"AddEntry"_s);
 
     const QString asideName = u"History.ini.unreadable-20261221-2315"_s;
-    QCOMPARE(open.messages.texts(),
-             (QStringList{u"Файл истории отсутствует. Введите начальные значения."_s,
-                          u"Прежний файл истории History.ini не удалось прочитать. Он сохранён под именем %1."_s.arg(
-                              asideName)}));
+    QCOMPARE(open.messages.shown.size(), 2);
+    const QString analysis = open.messages.shown[0].text;
+    QVERIFY2(analysis.startsWith(u"Файл истории History.ini есть, но прочитать его нельзя: "_s), qPrintable(analysis));
+    QVERIFY2(analysis.endsWith(u" Файл оставлен как есть; перед первой записью он будет целиком сохранён под "
+                               u"другим именем. Введите начальные значения."_s),
+             qPrintable(analysis));
+    QCOMPARE(open.messages.shown[1].text,
+             u"Прежний файл истории History.ini не удалось прочитать. Он сохранён под именем %1."_s.arg(asideName));
     QCOMPARE(TestFolder::read(asideName), unreadable);
     QCOMPARE(TestFolder::read(u"History.ini"_s), designSnapshot);
     QCOMPARE(control<QLabel>(&open.form, u"TotalRec"_s)->text(), u"1"_s);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
@@ -67,6 +68,53 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
     list->setView(view);
     list->setModel(&items);
     return list;
+}
+
+// The first message of an analysis that could not use History.ini: the design's message when
+// there is no file; otherwise, in one line, what is wrong with it and what becomes of it. `error`
+// is the load's, with the load's line; None when the file loaded but gave no figures.
+QString unusableHistoryText(HistoryFile::LoadError error, qsizetype line, qint16 snapshots)
+{
+    using HistoryFile::LoadError;
+    const QString askForValues = u"Введите начальные значения."_s;
+    const QString at = QString::number(line);
+    QString why;
+    switch (error) {
+    case LoadError::CannotOpen: {
+        if (!QFileInfo::exists(HistoryStore::kFileName))
+            return u"Файл истории отсутствует. "_s + askForValues;
+        // The load reports no reason: asking the file again gives the system's.
+        QFile file(HistoryStore::kFileName);
+        why = file.open(QIODevice::ReadOnly) ? u"он не читается до конца"_s : file.errorString();
+        break;
+    }
+    case LoadError::Truncated:
+        why = u"файл обрывается на середине записи, строки %1 в нём нет"_s.arg(at);
+        break;
+    case LoadError::BadPages:
+        why = u"строка %1 — не число от -32768 до 32767"_s.arg(at);
+        break;
+    case LoadError::BlankLineAtEnd:
+        why = u"строка %1 — пустая строка в конце файла"_s.arg(at);
+        break;
+    case LoadError::BareLineFeeds:
+        why = u"строка %1 кончается одним LF, а строки файла истории должны кончаться CR LF"_s.arg(at);
+        break;
+    case LoadError::TooManySnapshots:
+        why = u"строкой %1 начинается запись %2, а файл истории вмещает не больше %3 записей"_s.arg(at)
+                  .arg(HistoryFile::kMaxSnapshots + 1)
+                  .arg(HistoryFile::kMaxSnapshots);
+        break;
+    case LoadError::None:
+        // An empty file holds nothing to keep: the first write replaces it.
+        if (snapshots == 0)
+            return u"Файл истории %1 пуст. "_s.arg(HistoryStore::kFileName) + askForValues;
+        why = u"сумма страниц шести книжек в первой или последней записи выходит за пределы от -32768 до 32767"_s;
+        break;
+    }
+    return u"Файл истории %1 есть, но прочитать его нельзя: %2. Файл оставлен как есть; перед первой записью "
+           u"он будет целиком сохранён под другим именем. "_s.arg(HistoryStore::kFileName, why)
+           + askForValues;
 }
 
 } // namespace
@@ -159,8 +207,8 @@ void HistoryForm::analyze()
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 
-    if (m_store.ReadFromFile() != HistoryFile::LoadError::None) {
-        failAnalysis();
+    if (const HistoryFile::LoadError error = m_store.ReadFromFile(); error != HistoryFile::LoadError::None) {
+        failAnalysis(unusableHistoryText(error, m_store.loadErrorLine(), 0));
         return;
     }
     const HistorySummary summary = summarize(m_store);
@@ -168,7 +216,7 @@ void HistoryForm::analyze()
     if (summary.period)
         Period->setText(*summary.period);
     if (!summary.complete()) {
-        failAnalysis();
+        failAnalysis(unusableHistoryText(HistoryFile::LoadError::None, 0, m_store.quantity()));
         return;
     }
     TotalPagesRead->setText(*summary.pagesRead);
@@ -181,9 +229,9 @@ void HistoryForm::analyze()
     m_noData = false;
 }
 
-void HistoryForm::failAnalysis()
+void HistoryForm::failAnalysis(const QString &message)
 {
-    showWarning(this, u"Файл истории отсутствует. Введите начальные значения."_s);
+    showWarning(this, message);
     m_store.forget();
     m_noData = true;
     // The entry window loads with its design values when NoData is already set.
