@@ -34,8 +34,17 @@ QFont valueFont()
 QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect)
 {
     auto *label = place<QLabel>(parent, name, designRect);
+    // Many labels show the user's dates, ratings and figures, which are shown as they stand,
+    // never taken for HTML.
+    label->setTextFormat(Qt::PlainText);
     label->setText(caption);
     return label;
+}
+
+void nameField(QLabel *caption, QWidget *field, const QString &name)
+{
+    caption->setBuddy(field);
+    field->setAccessibleName(name);
 }
 
 void setUpWindow(QWidget *window, const QString &name, const QString &caption, QSize clientTwips,

@@ -32,8 +32,11 @@ T *place(QWidget *parent, const QString &name, const QRect &designRect)
     return control;
 }
 
-// A label at its design place with its design caption.
+// A plain-text label at its design place with its design caption.
 QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
+
+// Makes `caption` the label of `field`, and `name` what a screen reader says the field holds.
+void nameField(QLabel *caption, QWidget *field, const QString &name);
 
 // The per-book control name of the design: "PagesRead(0)" to "PagesRead(5)".
 inline QString arrayName(const QString &name, int index)

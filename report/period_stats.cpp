@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +52,7 @@ PeriodStats::PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOp
     move(FormDesign::pixels(5295), FormDesign::pixels(1470));
     createControls();
     connect(Command1, &QPushButton::clicked, this, &PeriodStats::close);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &PeriodStats::close);
     connect(Command2, &QPushButton::clicked, this, &PeriodStats::makePage);
 }
 

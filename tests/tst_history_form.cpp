@@ -44,6 +44,9 @@ private Q_SLOTS:
     void analysingTwiceKeepsOneCopy();
     void enterRunsTheAnalysis();
     void showsFallingPagesRead();
+    void showsDatesAsTheyStand();
+    void listsAreNamedForScreenReaders_data();
+    void listsAreNamedForScreenReaders();
     void missingHistoryAsksForInitialValues_data();
     void missingHistoryAsksForInitialValues();
     void unopenableHistoryTellsTheSystemsReason();
@@ -218,6 +221,45 @@ void HistoryFormTest::showsFallingPagesRead()
     form.analyze();
     QCOMPARE(labelText(&form, u"TotalPagesRead"_s), u"-12"_s);
     QCOMPARE(labelText(&form, u"Remain"_s), u"2838"_s);
+}
+
+void HistoryFormTest::showsDatesAsTheyStand()
+{
+    TestFolder folder;
+    QByteArray bytes = Fixtures::twoSnapshots();
+    bytes.replace("19.04.2003 0:03:56", "<b>bold</b> date");
+    TestFolder::write(u"History.ini"_s, bytes);
+    HistoryForm form(russian, Fixtures::lateEvening);
+    form.analyze();
+    const QLabel *period = control<QLabel>(&form, u"Period"_s);
+    QCOMPARE(period->text(), u"С <b>bold</b> date по 20.04.2003 21:15:02"_s);
+    QCOMPARE(period->textFormat(), Qt::PlainText);
+    // Taken for HTML, the tags would not take up room.
+    QVERIFY(period->sizeHint().width() >= period->fontMetrics().horizontalAdvance(period->text()));
+    QCOMPARE(items(control<QComboBox>(&form, u"PeriodList1"_s)), QStringList{u"<b>bold</b> date"_s});
+}
+
+void HistoryFormTest::listsAreNamedForScreenReaders_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("spoken");
+    QTest::addColumn<QString>("caption"); // empty: no label names it
+    QTest::newRow("start") << u"PeriodList1"_s << u"Выберите период: начало"_s << u"Выберите период:"_s;
+    QTest::newRow("end") << u"PeriodList2"_s << u"Выберите период: конец"_s << QString();
+    QTest::newRow("delete") << u"DateList"_s << u"Удалить промежуточную запись"_s
+                            << u"Удалить промежуточную запись:"_s;
+}
+
+void HistoryFormTest::listsAreNamedForScreenReaders()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, spoken);
+    QFETCH(QString, caption);
+    HistoryForm form(russian, Fixtures::lateEvening);
+    QComboBox *list = control<QComboBox>(&form, name);
+    QCOMPARE(accessibleName(list), spoken);
+    const QLabel *label = captionOf(list);
+    QCOMPARE(label ? label->text() : QString(), caption);
 }
 
 void HistoryFormTest::missingHistoryAsksForInitialValues_data()

@@ -154,15 +154,19 @@ void HistoryForm::createControls()
     placeLabel(frame, u"Label4"_s, u"Осталось:"_s, twipsRect(120, 960, 1575, 255));
     Remain = placeLabel(frame, u"Remain"_s, {}, twipsRect(1680, 960, 3975, 255));
 
-    placeLabel(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
+    QLabel *periodCaption = placeLabel(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
     PeriodList1 = placeDateList(frame, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items);
+    FormDesign::nameField(periodCaption, PeriodList1, u"Выберите период: начало"_s);
     auto *dash = place<QFrame>(frame, u"Line1"_s, QRect(FormDesign::pixels(3600), FormDesign::pixels(3600) - 1,
                                                           FormDesign::pixels(3840 - 3600), 3));
     dash->setFrameShape(QFrame::HLine);
     PeriodList2 = placeDateList(frame, u"PeriodList2"_s, twipsRect(3840, 3480, 1815, 315), m_period2Items);
+    PeriodList2->setAccessibleName(u"Выберите период: конец"_s);
     PeriodStatsShow = placeButton(frame, u"PeriodStatsShow"_s, u"Показать"_s, twipsRect(5640, 3480, 975, 315), false);
-    placeLabel(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
+    QLabel *deleteCaption =
+        placeLabel(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
     DateList = placeDateList(frame, u"DateList"_s, twipsRect(2760, 3840, 2895, 315), m_dateItems);
+    FormDesign::nameField(deleteCaption, DateList, u"Удалить промежуточную запись"_s);
 
     // On the window itself, over the frame's lower right corner, under "Показать".
     PeriodStatsDelete = placeButton(this, u"PeriodStatsDelete"_s, u"Удалить"_s, twipsRect(5760, 3840, 975, 315), false);
