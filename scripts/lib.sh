@@ -4,9 +4,9 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The packages every build needs.
 build_packages=(cmake ninja-build g++ qt6-base-dev)
-# The faces the windows are set in (Liberation Sans and Liberation Sans Narrow); the window tests
-# check that the windows get them.
-font_packages=(fonts-liberation)
+# What the program needs beside its libraries: the faces its windows are set in (Liberation Sans
+# and Liberation Sans Narrow), and Qt's own texts in the user's language. The tests check both.
+runtime_packages=(fonts-liberation qt6-translations-l10n)
 # The fuzz preset's compiler and its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
 
@@ -25,6 +25,19 @@ ensure_packages() {
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Generates the named locale (such as ru_RU.UTF-8) when the machine lacks it, so that the C
+# library's texts can be tested in that language.
+ensure_locale() {
+    local wanted=${1,,}
+    wanted=${wanted/utf-8/utf8}
+    locale -a | grep -qxi "$wanted" && return 0
+    ensure_packages locales
+    echo "Generating the locale $1 ..."
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" localedef -i "${1%%.*}" -f "${1#*.}" "$1"
 }
 
 # Replaces what README.md holds between its lines $1 and $2 by the text $3.
