@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/form_design.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +49,59 @@ void nameField(QLabel *caption, QWidget *field, const QString &name)
 {
     caption->setBuddy(field);
     field->setAccessibleName(name);
+}
+
+QPoint placeOnScreen(const QRect &frame, const QRect &available)
+{
+    const auto onto = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    return {onto(frame.x(), frame.width(), available.x(), available.width()),
+            onto(frame.y(), frame.height(), available.y(), available.height())};
+}
+
+namespace {
+
+// Moves the window onto the available area of the screen at `place`, its frame included as far
+// as Qt knows it.
+void moveOntoScreen(QWidget *window, QPoint place)
+{
+    QScreen *screen = QGuiApplication::screenAt(place);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->move(place);
+        return;
+    }
+    window->move(placeOnScreen(QRect(place, window->frameGeometry().size()), screen->availableGeometry()));
+}
+
+// Qt learns a window's frame only once the window manager has framed the shown window. Then the
+// window is moved once more, frame included, and the user's own moves are left alone.
+class FrameWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Show)
+            && window->frameGeometry() != window->geometry()) {
+            moveOntoScreen(window, window->frameGeometry().topLeft());
+            deleteLater();
+            window->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void moveToDesignPlace(QWidget *window, QPoint designTwips)
+{
+    moveOntoScreen(window, QPoint(pixels(designTwips.x()), pixels(designTwips.y())));
+    window->installEventFilter(new FrameWatch(window));
 }
 
 void setUpWindow(QWidget *window, const QString &name, const QString &caption, QSize clientTwips,

@@ -50,6 +50,15 @@ QFont designFont();
 // shares) would not fit their design boxes in the windows' font: Liberation Sans Narrow.
 QFont valueFont();
 
+// Where a window whose frame is `frame` opens on a screen's `available` area: where it stands
+// when it lies wholly on that area, otherwise moved (never resized) the least way onto it. A
+// window larger than the area is put at its top or left edge, so that its title bar is reached.
+QPoint placeOnScreen(const QRect &frame, const QRect &available);
+
+// Moves a top-level window to its design place (the top left corner of its frame, in twips),
+// or onto the available area of the screen there when it would not lie wholly on it.
+void moveToDesignPlace(QWidget *window, QPoint designTwips);
+
 // Gives a top-level window its name, its caption and its fixed client size.
 void setUpWindow(QWidget *window, const QString &name, const QString &caption, QSize clientTwips,
                  Qt::WindowFlags kind = Qt::Window);

@@ -49,7 +49,7 @@ PeriodStats::PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOp
     // The window is all figures in narrow boxes: "Прочитано:" and "-32768" fit them only in the
     // narrower face.
     setFont(FormDesign::valueFont());
-    move(FormDesign::pixels(5295), FormDesign::pixels(1470));
+    FormDesign::moveToDesignPlace(this, QPoint(5295, 1470));
     createControls();
     connect(Command1, &QPushButton::clicked, this, &PeriodStats::close);
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &PeriodStats::close);

@@ -122,7 +122,7 @@ QString unusableHistoryText(HistoryFile::LoadError error, qsizetype line, qint16
 HistoryForm::HistoryForm(const QLocale &locale, Clock clock) : m_store(locale, std::move(clock))
 {
     FormDesign::setUpWindow(this, u"HistoryForm"_s, u"History"_s, QSize(6945, 4875));
-    move(FormDesign::pixels(4320), FormDesign::pixels(3705));
+    FormDesign::moveToDesignPlace(this, QPoint(4320, 3705));
     createControls();
 
     connect(AnalyzeStart, &QPushButton::clicked, this, &HistoryForm::analyze);
