@@ -4,9 +4,10 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # The packages every build needs.
 build_packages=(cmake ninja-build g++ qt6-base-dev)
-# What the program needs beside its libraries: the faces its windows are set in (Liberation Sans
-# and Liberation Sans Narrow), and Qt's own texts in the user's language. The tests check both.
-runtime_packages=(fonts-liberation qt6-translations-l10n)
+# What the program loads at run time, which building it does not bring: the Qt platform plugins,
+# the Liberation fonts its windows are designed for and Qt's Russian translations. The Debian
+# package depends on the same (BREVIKON_RUNTIME_PACKAGES in packaging/CMakeLists.txt).
+runtime_packages=(qt6-qpa-plugins fonts-liberation qt6-translations-l10n)
 # The fuzz preset's compiler and its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
 
