@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/translations.h"
 #include "history/save_file.h"
 #include "report/version.h"
 #include "ui/history_form.h"
@@ -12,6 +13,9 @@ int main(int argc, char *argv[])
     letWritesFailPastTheFileSizeLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QString::fromLatin1(Version::kText));
+    // The system's own error texts follow the C library's locale, which QApplication has set
+    // from the environment; Qt's texts need its translations.
+    installQtTranslations(QLocale::system());
     HistoryForm history;
     history.show();
     return app.exec();

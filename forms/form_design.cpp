@@ -1,28 +1,107 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/form_design.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace FormDesign {
 
-QFont designFont()
+namespace {
+
+// The windows are laid out for 8-point MS Sans Serif. Only the faces named here are measured
+// against the design's boxes, so no look-alike of the machine's own choosing stands in for them.
+QFont sansSerif(const QString &family)
 {
-    // The windows are laid out for 8-point MS Sans Serif; where it is missing, the narrowest
-    // look-alike at hand keeps the captions within their design widths.
-    QFont font;
-    font.setFamilies({u"MS Sans Serif"_s, u"Liberation Sans"_s, u"Arial"_s, u"DejaVu Sans Condensed"_s});
+    QFont font(family);
     font.setPointSizeF(8.25);
     return font;
+}
+
+} // namespace
+
+QFont designFont()
+{
+    return sansSerif(u"Liberation Sans"_s);
+}
+
+QFont valueFont()
+{
+    return sansSerif(u"Liberation Sans Narrow"_s);
 }
 
 QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect)
 {
     auto *label = place<QLabel>(parent, name, designRect);
+    // Many labels show the user's dates, ratings and figures, which are shown as they stand,
+    // never taken for HTML.
+    label->setTextFormat(Qt::PlainText);
     label->setText(caption);
     return label;
+}
+
+void nameField(QLabel *caption, QWidget *field, const QString &name)
+{
+    caption->setBuddy(field);
+    field->setAccessibleName(name);
+}
+
+QPoint placeOnScreen(const QRect &frame, const QRect &available)
+{
+    const auto onto = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    return {onto(frame.x(), frame.width(), available.x(), available.width()),
+            onto(frame.y(), frame.height(), available.y(), available.height())};
+}
+
+namespace {
+
+// Moves the window onto the available area of the screen at `place`, its frame included as far
+// as Qt knows it.
+void moveOntoScreen(QWidget *window, QPoint place)
+{
+    QScreen *screen = QGuiApplication::screenAt(place);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->move(place);
+        return;
+    }
+    window->move(placeOnScreen(QRect(place, window->frameGeometry().size()), screen->availableGeometry()));
+}
+
+// Qt learns a window's frame only once the window manager has framed the shown window. Then the
+// window is moved once more, frame included, and the user's own moves are left alone.
+class FrameWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Show)
+            && window->frameGeometry() != window->geometry()) {
+            moveOntoScreen(window, window->frameGeometry().topLeft());
+            deleteLater();
+            window->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void moveToDesignPlace(QWidget *window, QPoint designTwips)
+{
+    moveOntoScreen(window, QPoint(pixels(designTwips.x()), pixels(designTwips.y())));
+    window->installEventFilter(new FrameWatch(window));
 }
 
 void setUpWindow(QWidget *window, const QString &name, const QString &caption, QSize clientTwips,

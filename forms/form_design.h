@@ -32,8 +32,11 @@ T *place(QWidget *parent, const QString &name, const QRect &designRect)
     return control;
 }
 
-// A label at its design place with its design caption.
+// A plain-text label at its design place with its design caption.
 QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
+
+// Makes `caption` the label of `field`, and `name` what a screen reader says the field holds.
+void nameField(QLabel *caption, QWidget *field, const QString &name);
 
 // The per-book control name of the design: "PagesRead(0)" to "PagesRead(5)".
 inline QString arrayName(const QString &name, int index)
@@ -41,8 +44,20 @@ inline QString arrayName(const QString &name, int index)
     return name + u'(' + QString::number(index) + u')';
 }
 
-// The font the windows are designed for, or its nearest look-alike.
+// The windows' font: the design's 8-point sans serif, as Liberation Sans (fonts-liberation).
 QFont designFont();
+// The narrower face of the same size for fields whose widest values (dates, page counts,
+// shares) would not fit their design boxes in the windows' font: Liberation Sans Narrow.
+QFont valueFont();
+
+// Where a window whose frame is `frame` opens on a screen's `available` area: where it stands
+// when it lies wholly on that area, otherwise moved (never resized) the least way onto it. A
+// window larger than the area is put at its top or left edge, so that its title bar is reached.
+QPoint placeOnScreen(const QRect &frame, const QRect &available);
+
+// Moves a top-level window to its design place (the top left corner of its frame, in twips),
+// or onto the available area of the screen there when it would not lie wholly on it.
+void moveToDesignPlace(QWidget *window, QPoint designTwips);
 
 // Gives a top-level window its name, its caption and its fixed client size.
 void setUpWindow(QWidget *window, const QString &name, const QString &caption, QSize clientTwips,

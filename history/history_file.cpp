@@ -82,8 +82,16 @@ LoadError readPages(LineReader &reader, std::array<qint16, kBookCount> &pages, c
         if (!line)
             return LoadError::Truncated;
         const TextForms::Int16Result number = TextForms::toInt16(*line, locale);
-        if (number.error)
+        if (number.error) {
+            // The two slips of an editor that the user can mend at once are told apart. A file
+            // with LF line ends reads as one line that starts with a page count and an LF.
+            if (const qsizetype feed = line->indexOf('\n');
+                feed > 0 && !TextForms::toInt16(line->first(feed), locale).error)
+                return LoadError::BareLineFeeds;
+            if (line->isEmpty() && reader.atEnd())
+                return LoadError::BlankLineAtEnd;
             return LoadError::BadPages;
+        }
         value = number.value;
     }
     return LoadError::None;

@@ -22,6 +22,8 @@ enum class LoadError {
     Truncated,         // the file ends inside a snapshot
     BadPages,          // a pages line is not a 16-bit number
     TooManySnapshots,  // more than kMaxSnapshots
+    BlankLineAtEnd,    // an empty line where the next snapshot would begin, at the end of the file
+    BareLineFeeds,     // a page count and a line feed at a pages line: the lines end with LF alone
 };
 
 struct ParseResult

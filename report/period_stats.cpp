@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -46,9 +47,13 @@ PeriodStats::PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOp
     setAttribute(Qt::WA_DeleteOnClose);
     // A tool window: small title bar, kept out of the task bar.
     FormDesign::setUpWindow(this, u"PeriodStats"_s, u"Статистика за период"_s, QSize(5160, 9225), Qt::Tool);
-    move(FormDesign::pixels(5295), FormDesign::pixels(1470));
+    // The window is all figures in narrow boxes: "Прочитано:" and "-32768" fit them only in the
+    // narrower face.
+    setFont(FormDesign::valueFont());
+    FormDesign::moveToDesignPlace(this, QPoint(5295, 1470));
     createControls();
     connect(Command1, &QPushButton::clicked, this, &PeriodStats::close);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &PeriodStats::close);
     connect(Command2, &QPushButton::clicked, this, &PeriodStats::makePage);
 }
 
@@ -60,7 +65,7 @@ void PeriodStats::createControls()
     PeriodRead = placeLabel(summary, u"PeriodRead"_s, {}, twipsRect(1320, 240, 3375, 255));
     createPaceLabels(summary);
 
-    QFont percentFont = FormDesign::designFont();
+    QFont percentFont = FormDesign::valueFont();
     percentFont.setBold(true);
     QPalette percentPalette = palette();
     percentPalette.setColor(QPalette::WindowText, QColor(0, 192, 0));

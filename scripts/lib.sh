@@ -29,6 +29,19 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Generates the named locale (such as ru_RU.UTF-8) when the machine lacks it, so that the C
+# library's texts can be tested in that language.
+ensure_locale() {
+    local wanted=${1,,}
+    wanted=${wanted/utf-8/utf8}
+    locale -a | grep -qxi "$wanted" && return 0
+    ensure_packages locales
+    echo "Generating the locale $1 ..."
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" localedef -i "${1%%.*}" -f "${1#*.}" "$1"
+}
+
 # Replaces what README.md holds between its lines $1 and $2 by the text $3.
 write_readme_section() {
     local readme="$project_root/README.md"

@@ -85,6 +85,9 @@ private Q_SLOTS:
     void prefillsFromTheNewestSnapshot();
     void openingAgainBringsItForward();
     void enterInATextBoxAdds();
+    void boxesAreNamedForScreenReaders_data();
+    void boxesAreNamedForScreenReaders();
+    void escapeAtAFirstRunKeepsTheWindow();
     void cancelAndCloseBoxChangeNothing_data();
     void cancelAndCloseBoxChangeNothing();
     void storesPagesAsTyped();
@@ -182,25 +185,69 @@ void AddFormTest::enterInATextBoxAdds()
     QCOMPARE(control<QLabel>(&open.form, u"TotalRec"_s)->text(), u"3"_s);
 }
 
+void AddFormTest::boxesAreNamedForScreenReaders_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("spoken");
+    QTest::addColumn<QString>("caption"); // empty: no label names it
+    QTest::newRow("pages read 1") << u"PagesRead(0)"_s << u"Книжка 1: Страницы"_s << u"Страницы:"_s;
+    QTest::newRow("pages read 6") << u"PagesRead(5)"_s << u"Книжка 6: Страницы"_s << u"Страницы:"_s;
+    QTest::newRow("total pages 3") << u"PagesTotal(2)"_s << u"Книжка 3: Страниц всего"_s << QString();
+    QTest::newRow("rating 2") << u"Rating(1)"_s << u"Книжка 2: Рейтинг"_s << u"Рейтинг:"_s;
+    QTest::newRow("rating 6") << u"Rating(5)"_s << u"Книжка 6: Рейтинг"_s << u"Рейтинг:"_s;
+}
+
+void AddFormTest::boxesAreNamedForScreenReaders()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, spoken);
+    QFETCH(QString, caption);
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    OpenEntry open;
+    QLineEdit *field = control<QLineEdit>(open.entry, name);
+    QCOMPARE(accessibleName(field), spoken);
+    const QLabel *label = captionOf(field);
+    QCOMPARE(label ? label->text() : QString(), caption);
+    // The label is the one in the field's own frame.
+    if (label)
+        QCOMPARE(label->parentWidget(), field->parentWidget());
+}
+
+void AddFormTest::escapeAtAFirstRunKeepsTheWindow()
+{
+    TestFolder folder;
+    OpenEntry open;
+    QVERIFY(QTest::qWaitForWindowActive(open.entry));
+    QTest::keyClick(box(open.entry, u"PagesRead"_s, 0), Qt::Key_Escape);
+    QCOMPARE(openWindow(u"AddForm"_s), open.entry);
+    QVERIFY(!QFileInfo::exists(u"History.ini"_s));
+}
+
 void AddFormTest::cancelAndCloseBoxChangeNothing_data()
 {
-    QTest::addColumn<bool>("byCloseBox");
-    QTest::newRow("Отмена") << false;
-    QTest::newRow("close box") << true;
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Отмена") << u"Отмена"_s;
+    QTest::newRow("close box") << u"close box"_s;
+    QTest::newRow("Esc") << u"Esc"_s;
 }
 
 void AddFormTest::cancelAndCloseBoxChangeNothing()
 {
-    QFETCH(bool, byCloseBox);
+    QFETCH(QString, way);
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
     OpenEntry open;
     retype(box(open.entry, u"PagesRead"_s, 1), u"7"_s);
     const QPointer<QWidget> closing = open.entry;
-    if (byCloseBox)
+    if (way == u"close box") {
         open.entry->close();
-    else
+    } else if (way == u"Esc") {
+        QVERIFY(QTest::qWaitForWindowActive(open.entry));
+        QTest::keyClick(box(open.entry, u"PagesRead"_s, 1), Qt::Key_Escape);
+    } else {
         click(open.entry, u"Cancel"_s);
+    }
     QTRY_VERIFY(closing.isNull());
     QCOMPARE(TestFolder::read(u"History.ini"_s), Fixtures::twoSnapshots());
 
@@ -384,10 +431,14 @@ void AddFormTest::setsAsideAnUnreadableHistory()
     click(open.entry, u"AddEntry"_s);
 
     const QString asideName = u"History.ini.unreadable-20261221-2315"_s;
-    QCOMPARE(open.messages.texts(),
-             (QStringList{u"Файл истории отсутствует. Введите начальные значения."_s,
-                          u"Прежний файл истории History.ini не удалось прочитать. Он сохранён под именем %1."_s.arg(
-                              asideName)}));
+    QCOMPARE(open.messages.shown.size(), 2);
+    const QString analysis = open.messages.shown[0].text;
+    QVERIFY2(analysis.startsWith(u"Файл истории History.ini есть, но прочитать его нельзя: "_s), qPrintable(analysis));
+    QVERIFY2(analysis.endsWith(u" Файл оставлен как есть; перед первой записью он будет целиком сохранён под "
+                               u"другим именем. Введите начальные значения."_s),
+             qPrintable(analysis));
+    QCOMPARE(open.messages.shown[1].text,
+             u"Прежний файл истории History.ini не удалось прочитать. Он сохранён под именем %1."_s.arg(asideName));
     QCOMPARE(TestFolder::read(asideName), unreadable);
     QCOMPARE(TestFolder::read(u"History.ini"_s), designSnapshot);
     QCOMPARE(control<QLabel>(&open.form, u"TotalRec"_s)->text(), u"1"_s);

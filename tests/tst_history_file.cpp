@@ -150,7 +150,9 @@ void HistoryFileTest::refusesToLoad_data()
     QByteArray lfOnly = two;
     lfOnly.replace("\r\n", "\n");
 
-    QTest::newRow("blank line after the last snapshot") << two + "\r\n" << LoadError::BadPages << 39;
+    QTest::newRow("blank line after the last snapshot") << two + "\r\n" << LoadError::BlankLineAtEnd << 39;
+    QTest::newRow("blank line between the snapshots")
+        << firstSnapshot + "\r\n" + two.mid(firstSnapshot.size()) << LoadError::BadPages << 20;
     QTest::newRow("ends after 10 lines of the second snapshot")
         << firstSnapshot + Fixtures::lines({"98", "0", "12", "65", "40", "0", "261", "654", "984", "403"})
         << LoadError::Truncated << 30;
@@ -158,7 +160,7 @@ void HistoryFileTest::refusesToLoad_data()
     QTest::newRow("pages not a number") << notANumber << LoadError::BadPages << 9;
     QTest::newRow("pages beyond 16 bits") << tooLarge << LoadError::BadPages << 9;
     // The first "line" is the whole file.
-    QTest::newRow("LF-only line ends") << lfOnly << LoadError::BadPages << 1;
+    QTest::newRow("LF-only line ends") << lfOnly << LoadError::BareLineFeeds << 1;
     QTest::newRow("a line of 10,000 characters") << QByteArray(10000, '7') + "\r\n" << LoadError::BadPages << 1;
     QTest::newRow("binary noise") << Fixtures::noise(4096, 1251) << LoadError::BadPages << 1;
     // Cut off at every line but the one that ends the first snapshot: after the line, and inside it.

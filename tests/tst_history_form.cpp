@@ -17,6 +17,13 @@ namespace {
 
 const QLocale russian(QLocale::Russian, QLocale::Russia);
 
+// The analysis's message for an existing History.ini that it cannot use, for this reason.
+QString keptUnread(const QString &why)
+{
+    return u"Файл истории History.ini есть, но прочитать его нельзя: %1. Файл оставлен как есть; перед первой "
+           u"записью он будет целиком сохранён под другим именем. Введите начальные значения."_s.arg(why);
+}
+
 bool enabled(const QWidget *window, const QString &name)
 {
     return control(window, name)->isEnabled();
@@ -37,8 +44,12 @@ private Q_SLOTS:
     void analysingTwiceKeepsOneCopy();
     void enterRunsTheAnalysis();
     void showsFallingPagesRead();
+    void showsDatesAsTheyStand();
+    void listsAreNamedForScreenReaders_data();
+    void listsAreNamedForScreenReaders();
     void missingHistoryAsksForInitialValues_data();
     void missingHistoryAsksForInitialValues();
+    void unopenableHistoryTellsTheSystemsReason();
     void exitClosesAllWindowsWithoutWriting();
     void choosingBothEndsEnablesShow();
     void keyboardChoiceCounts();
@@ -212,17 +223,76 @@ void HistoryFormTest::showsFallingPagesRead()
     QCOMPARE(labelText(&form, u"Remain"_s), u"2838"_s);
 }
 
+void HistoryFormTest::showsDatesAsTheyStand()
+{
+    TestFolder folder;
+    QByteArray bytes = Fixtures::twoSnapshots();
+    bytes.replace("19.04.2003 0:03:56", "<b>bold</b> date");
+    TestFolder::write(u"History.ini"_s, bytes);
+    HistoryForm form(russian, Fixtures::lateEvening);
+    form.analyze();
+    const QLabel *period = control<QLabel>(&form, u"Period"_s);
+    QCOMPARE(period->text(), u"С <b>bold</b> date по 20.04.2003 21:15:02"_s);
+    QCOMPARE(period->textFormat(), Qt::PlainText);
+    // Taken for HTML, the tags would not take up room.
+    QVERIFY(period->sizeHint().width() >= period->fontMetrics().horizontalAdvance(period->text()));
+    QCOMPARE(items(control<QComboBox>(&form, u"PeriodList1"_s)), QStringList{u"<b>bold</b> date"_s});
+}
+
+void HistoryFormTest::listsAreNamedForScreenReaders_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("spoken");
+    QTest::addColumn<QString>("caption"); // empty: no label names it
+    QTest::newRow("start") << u"PeriodList1"_s << u"Выберите период: начало"_s << u"Выберите период:"_s;
+    QTest::newRow("end") << u"PeriodList2"_s << u"Выберите период: конец"_s << QString();
+    QTest::newRow("delete") << u"DateList"_s << u"Удалить промежуточную запись"_s
+                            << u"Удалить промежуточную запись:"_s;
+}
+
+void HistoryFormTest::listsAreNamedForScreenReaders()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, spoken);
+    QFETCH(QString, caption);
+    HistoryForm form(russian, Fixtures::lateEvening);
+    QComboBox *list = control<QComboBox>(&form, name);
+    QCOMPARE(accessibleName(list), spoken);
+    const QLabel *label = captionOf(list);
+    QCOMPARE(label ? label->text() : QString(), caption);
+}
+
 void HistoryFormTest::missingHistoryAsksForInitialValues_data()
 {
     QTest::addColumn<QByteArray>("history"); // empty: no file
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QString>("records");
-    QByteArray tooMany = Fixtures::twoSnapshots();
+    QTest::addColumn<QString>("message");
+    const QByteArray two = Fixtures::twoSnapshots();
+    QByteArray tooMany = two;
     tooMany.replace("\r\n984\r\n", "\r\n32000\r\n");
-    QTest::newRow("no file") << QByteArray() << false << QString();
-    QTest::newRow("empty file") << QByteArray() << true << u"0"_s;
-    QTest::newRow("unreadable file") << QByteArray("garbage\r\n") << true << QString();
-    QTest::newRow("totals beyond 16 bits") << tooMany << true << u"2"_s;
+    QByteArray lfOnly = two;
+    lfOnly.replace("\r\n", "\n");
+    QTest::newRow("no file") << QByteArray() << false << QString()
+                             << u"Файл истории отсутствует. Введите начальные значения."_s;
+    // Nothing to keep: the first write replaces it.
+    QTest::newRow("empty file") << QByteArray() << true << u"0"_s
+                                << u"Файл истории History.ini пуст. Введите начальные значения."_s;
+    QTest::newRow("unreadable file") << QByteArray("garbage\r\n") << true << QString()
+                                     << keptUnread(u"строка 1 — не число от -32768 до 32767"_s);
+    QTest::newRow("cut off") << Fixtures::firstLines(two, 30) << true << QString()
+                             << keptUnread(u"файл обрывается на середине записи, строки 31 в нём нет"_s);
+    QTest::newRow("blank line at the end") << two + "\r\n" << true << QString()
+                                           << keptUnread(u"строка 39 — пустая строка в конце файла"_s);
+    QTest::newRow("LF-only line ends")
+        << lfOnly << true << QString()
+        << keptUnread(u"строка 1 кончается одним LF, а строки файла истории должны кончаться CR LF"_s);
+    QTest::newRow("32768 snapshots")
+        << Fixtures::history(HistoryFile::kMaxSnapshots + 1) << true << QString()
+        << keptUnread(u"строкой 622574 начинается запись 32768, а файл истории вмещает не больше 32767 записей"_s);
+    QTest::newRow("totals beyond 16 bits")
+        << tooMany << true << u"2"_s
+        << keptUnread(u"сумма страниц шести книжек в первой или последней записи выходит за пределы от -32768 до 32767"_s);
 }
 
 void HistoryFormTest::missingHistoryAsksForInitialValues()
@@ -230,6 +300,7 @@ void HistoryFormTest::missingHistoryAsksForInitialValues()
     QFETCH(QByteArray, history);
     QFETCH(bool, exists);
     QFETCH(QString, records);
+    QFETCH(QString, message);
     TestFolder folder;
     if (exists)
         TestFolder::write(u"History.ini"_s, history);
@@ -239,7 +310,7 @@ void HistoryFormTest::missingHistoryAsksForInitialValues()
     click(&form, u"AnalyzeStart"_s);
 
     QCOMPARE(messages.shown.size(), 1);
-    QCOMPARE(messages.shown[0].text, u"Файл истории отсутствует. Введите начальные значения."_s);
+    QCOMPARE(messages.shown[0].text, message);
     QCOMPARE(messages.shown[0].title, u"Brevikon"_s);
     QCOMPARE(messages.shown[0].icon, QMessageBox::Warning);
     QCOMPARE(labelText(&form, u"TotalRec"_s), records);
@@ -258,6 +329,19 @@ void HistoryFormTest::missingHistoryAsksForInitialValues()
     // The main window stays usable beside it, and nothing was written.
     QVERIFY(!entry->isModal());
     QCOMPARE(TestFolder::read(u"History.ini"_s), history);
+}
+
+void HistoryFormTest::unopenableHistoryTellsTheSystemsReason()
+{
+    TestFolder folder;
+    QVERIFY(QDir::current().mkdir(u"History.ini"_s));
+    QFile directory(u"History.ini"_s);
+    QVERIFY(!directory.open(QIODevice::ReadOnly));
+    HistoryForm form(russian, Fixtures::lateEvening);
+    MessageAnswerer messages;
+    form.analyze();
+    QCOMPARE(messages.texts(), QStringList{keptUnread(directory.errorString())});
+    QVERIFY(form.NoData());
 }
 
 void HistoryFormTest::exitClosesAllWindowsWithoutWriting()

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void showsPeriodsInAnyOrder();
     void showingAgainRefillsTheOneWindow();
     void closedWindowStartsFromItsDesign();
+    void showsRatingsAsTheyStand();
+    void escapeCloses();
     void refusesFiguresItCannotShow();
     void htmlWritesOpensAndCloses();
     void htmlAfterAnInvalidRating();
@@ -123,6 +125,35 @@ void PeriodStatsTest::showsThePeriod()
     }
     QCOMPARE(bookText(stats, u"BookName"_s, 3), u"Эффективная работа с PHP4"_s);
     QCOMPARE(history.messages.shown.size(), 0);
+}
+
+void PeriodStatsTest::showsRatingsAsTheyStand()
+{
+    TestFolder folder;
+    QByteArray bytes = Fixtures::twoSnapshots();
+    bytes.replace("\r\n7\r\n9\r\n8\r\n*\r\n20.04", "\r\n7\r\n<b>9</b>\r\n8\r\n*\r\n20.04");
+    TestFolder::write(u"History.ini"_s, bytes);
+    AnalysedHistory history;
+    PeriodStats *stats = history.showPeriod(0, 0);
+    QVERIFY(stats);
+    const QLabel *rating = control<QLabel>(stats, u"Rating(3)"_s);
+    QCOMPARE(rating->text(), u"<b>9</b>"_s);
+    QCOMPARE(rating->textFormat(), Qt::PlainText);
+    // Taken for HTML, the tags would not take up room.
+    QVERIFY(rating->sizeHint().width() >= rating->fontMetrics().horizontalAdvance(rating->text()));
+}
+
+void PeriodStatsTest::escapeCloses()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    AnalysedHistory history;
+    const QPointer<PeriodStats> stats = history.showPeriod(0, 0);
+    QVERIFY(stats);
+    QVERIFY(QTest::qWaitForWindowActive(stats));
+    QTest::keyClick(stats, Qt::Key_Escape);
+    QTRY_VERIFY(stats.isNull());
+    QVERIFY(history.form.isVisible());
 }
 
 void PeriodStatsTest::showsPeriodsInAnyOrder_data()

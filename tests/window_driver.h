@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -80,6 +81,23 @@ T *openWindow(const QString &name)
 inline QString labelText(const QObject *window, const QString &name)
 {
     return control<QLabel>(window, name)->text();
+}
+
+// What a screen reader says the control is.
+inline QString accessibleName(QWidget *control)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// The label whose buddy the control is, if any.
+inline QLabel *captionOf(const QWidget *control)
+{
+    for (QLabel *label : control->window()->findChildren<QLabel *>()) {
+        if (label->buddy() == control)
+            return label;
+    }
+    return nullptr;
 }
 
 inline void click(const QObject *window, const QString &buttonName)

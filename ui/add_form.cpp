@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 using namespace Qt::StringLiterals;
 using FormDesign::arrayName;
@@ -25,6 +26,7 @@ const QString kRating = u"Rating"_s;
 QLineEdit *placeBox(QWidget *parent, const QString &name, const QString &text, const QRect &designRect)
 {
     auto *box = place<QLineEdit>(parent, name, designRect);
+    box->setFont(FormDesign::valueFont());
     box->setText(text);
     return box;
 }
@@ -69,21 +71,27 @@ void AddForm::createControls()
 
         placeLabel(frame, {}, u"Название:"_s, twipsRect(120, 240, 855, 255));
         placeLabel(frame, arrayName(u"BookName"_s, book), books[book].title, twipsRect(1080, 240, 3735, 255));
-        placeLabel(frame, {}, u"Страницы:"_s, twipsRect(120, 480, 855, 255));
+        const QString namePrefix = BookList::frameCaption(book) + u": "_s;
+        QLabel *pagesCaption = placeLabel(frame, {}, u"Страницы:"_s, twipsRect(120, 480, 855, 255));
         PagesRead[book] = placeBox(frame, arrayName(kPagesRead, book), books[book].pagesRead, twipsRect(960, 480, 615, 285));
+        FormDesign::nameField(pagesCaption, PagesRead[book], namePrefix + u"Страницы"_s);
         placeLabel(frame, {}, u"/"_s, twipsRect(1680, 480, 135, 255));
         PagesTotal[book] = placeBox(frame, arrayName(kPagesTotal, book), books[book].pagesTotal,
                                     twipsRect(1920, 480, 615, 285));
         // Total pages carry over from snapshot to snapshot; the user never edits them.
         PagesTotal[book]->setEnabled(false);
-        placeLabel(frame, {}, u"Рейтинг:"_s, twipsRect(120, 840, 735, 255));
+        PagesTotal[book]->setAccessibleName(namePrefix + u"Страниц всего"_s);
+        QLabel *ratingCaption = placeLabel(frame, {}, u"Рейтинг:"_s, twipsRect(120, 840, 735, 255));
         Rating[book] = placeBox(frame, arrayName(kRating, book), books[book].rating, twipsRect(960, 840, 375, 285));
+        FormDesign::nameField(ratingCaption, Rating[book], namePrefix + u"Рейтинг"_s);
     }
     AddEntry = place<QPushButton>(this, u"AddEntry"_s, twipsRect(240, 7320, 2415, 375));
     AddEntry->setText(u"Добавить"_s);
     AddEntry->setDefault(true);
     Cancel = place<QPushButton>(this, u"Cancel"_s, twipsRect(2640, 7320, 2295, 375));
     Cancel->setText(u"Отмена"_s);
+    // Esc does what "Отмена" does, and nothing while it is disabled at a first run.
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, Cancel, &QPushButton::click);
 }
 
 void AddForm::prefill()

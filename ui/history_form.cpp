@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
@@ -58,6 +59,7 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
     auto *list = place<QComboBox>(parent, name, designRect);
     list->setEditable(false);
     list->setEnabled(false);
+    list->setFont(FormDesign::valueFont());
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto *style = new DropDownBelowStyle(QApplication::style()->name());
     style->setParent(list);
@@ -69,12 +71,59 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
     return list;
 }
 
+// The first message of an analysis that could not use History.ini: the design's message when
+// there is no file; otherwise, in one line, what is wrong with it and what becomes of it. `error`
+// is the load's, with the load's line; None when the file loaded but gave no figures.
+QString unusableHistoryText(HistoryFile::LoadError error, qsizetype line, qint16 snapshots)
+{
+    using HistoryFile::LoadError;
+    const QString askForValues = u"Введите начальные значения."_s;
+    const QString at = QString::number(line);
+    QString why;
+    switch (error) {
+    case LoadError::CannotOpen: {
+        if (!QFileInfo::exists(HistoryStore::kFileName))
+            return u"Файл истории отсутствует. "_s + askForValues;
+        // The load reports no reason: asking the file again gives the system's.
+        QFile file(HistoryStore::kFileName);
+        why = file.open(QIODevice::ReadOnly) ? u"он не читается до конца"_s : file.errorString();
+        break;
+    }
+    case LoadError::Truncated:
+        why = u"файл обрывается на середине записи, строки %1 в нём нет"_s.arg(at);
+        break;
+    case LoadError::BadPages:
+        why = u"строка %1 — не число от -32768 до 32767"_s.arg(at);
+        break;
+    case LoadError::BlankLineAtEnd:
+        why = u"строка %1 — пустая строка в конце файла"_s.arg(at);
+        break;
+    case LoadError::BareLineFeeds:
+        why = u"строка %1 кончается одним LF, а строки файла истории должны кончаться CR LF"_s.arg(at);
+        break;
+    case LoadError::TooManySnapshots:
+        why = u"строкой %1 начинается запись %2, а файл истории вмещает не больше %3 записей"_s.arg(at)
+                  .arg(HistoryFile::kMaxSnapshots + 1)
+                  .arg(HistoryFile::kMaxSnapshots);
+        break;
+    case LoadError::None:
+        // An empty file holds nothing to keep: the first write replaces it.
+        if (snapshots == 0)
+            return u"Файл истории %1 пуст. "_s.arg(HistoryStore::kFileName) + askForValues;
+        why = u"сумма страниц шести книжек в первой или последней записи выходит за пределы от -32768 до 32767"_s;
+        break;
+    }
+    return u"Файл истории %1 есть, но прочитать его нельзя: %2. Файл оставлен как есть; перед первой записью "
+           u"он будет целиком сохранён под другим именем. "_s.arg(HistoryStore::kFileName, why)
+           + askForValues;
+}
+
 } // namespace
 
 HistoryForm::HistoryForm(const QLocale &locale, Clock clock) : m_store(locale, std::move(clock))
 {
     FormDesign::setUpWindow(this, u"HistoryForm"_s, u"History"_s, QSize(6945, 4875));
-    move(FormDesign::pixels(4320), FormDesign::pixels(3705));
+    FormDesign::moveToDesignPlace(this, QPoint(4320, 3705));
     createControls();
 
     connect(AnalyzeStart, &QPushButton::clicked, this, &HistoryForm::analyze);
@@ -110,15 +159,19 @@ void HistoryForm::createControls()
     m_chart = new HistoryChart(m_store, frame);
     m_chart->setGeometry(8, 86, 433, 140);
 
-    placeLabel(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
+    QLabel *periodCaption = placeLabel(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
     PeriodList1 = placeDateList(frame, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items);
+    FormDesign::nameField(periodCaption, PeriodList1, u"Выберите период: начало"_s);
     auto *dash = place<QFrame>(frame, u"Line1"_s, QRect(FormDesign::pixels(3600), FormDesign::pixels(3600) - 1,
                                                           FormDesign::pixels(3840 - 3600), 3));
     dash->setFrameShape(QFrame::HLine);
     PeriodList2 = placeDateList(frame, u"PeriodList2"_s, twipsRect(3840, 3480, 1815, 315), m_period2Items);
+    PeriodList2->setAccessibleName(u"Выберите период: конец"_s);
     PeriodStatsShow = placeButton(frame, u"PeriodStatsShow"_s, u"Показать"_s, twipsRect(5640, 3480, 975, 315), false);
-    placeLabel(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
+    QLabel *deleteCaption =
+        placeLabel(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
     DateList = placeDateList(frame, u"DateList"_s, twipsRect(2760, 3840, 2895, 315), m_dateItems);
+    FormDesign::nameField(deleteCaption, DateList, u"Удалить промежуточную запись"_s);
 
     // On the window itself, over the frame's lower right corner, under "Показать".
     PeriodStatsDelete = placeButton(this, u"PeriodStatsDelete"_s, u"Удалить"_s, twipsRect(5760, 3840, 975, 315), false);
@@ -163,8 +216,8 @@ void HistoryForm::analyze()
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 
-    if (m_store.ReadFromFile() != HistoryFile::LoadError::None) {
-        failAnalysis();
+    if (const HistoryFile::LoadError error = m_store.ReadFromFile(); error != HistoryFile::LoadError::None) {
+        failAnalysis(unusableHistoryText(error, m_store.loadErrorLine(), 0));
         return;
     }
     const HistorySummary summary = summarize(m_store);
@@ -172,7 +225,7 @@ void HistoryForm::analyze()
     if (summary.period)
         Period->setText(*summary.period);
     if (!summary.complete()) {
-        failAnalysis();
+        failAnalysis(unusableHistoryText(HistoryFile::LoadError::None, 0, m_store.quantity()));
         return;
     }
     TotalPagesRead->setText(*summary.pagesRead);
@@ -186,10 +239,10 @@ void HistoryForm::analyze()
     m_noData = false;
 }
 
-void HistoryForm::failAnalysis()
+void HistoryForm::failAnalysis(const QString &message)
 {
     m_chart->clear();
-    showWarning(this, u"Файл истории отсутствует. Введите начальные значения."_s);
+    showWarning(this, message);
     m_store.forget();
     m_noData = true;
     // The entry window loads with its design values when NoData is already set.

@@ -47,7 +47,7 @@ protected:
 
 private:
     void createControls();
-    void failAnalysis();
+    void failAnalysis(const QString &message);
     void fillLists();
     void showAddForm();
     void exitProgram();
