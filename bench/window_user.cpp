@@ -1,29 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window_user.h"
 
+#include "driver/window_driver.h"
 #include "paint_watch.h"
 #include "report/period_stats.h"
 #include "ui/history_form.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
+using WindowDriver::control;
 
 namespace WindowUser {
 
 namespace {
-
-template<typename T>
-T *control(const QWidget *window, const QString &name)
-{
-    T *found = window->findChild<T *>(name);
-    require(found != nullptr, "a control of the window is missing");
-    return found;
-}
 
 // Home and End choose the first and the last item of a list.
 void pressKey(QWidget *widget, Qt::Key key)
@@ -44,9 +38,8 @@ void require(bool ok, const char *what)
 
 void click(const QWidget *window, const QString &buttonName)
 {
-    auto *button = control<QPushButton>(window, buttonName);
-    require(button->isEnabled(), "a button to be pressed is disabled");
-    button->click();
+    // Pressed without mouse events, which would repaint the button within the measured time.
+    WindowDriver::enabledButton(window, buttonName)->click();
 }
 
 void show(HistoryForm &form)
@@ -93,11 +86,9 @@ PeriodStats &showWholePeriod(HistoryForm &form)
     pressKey(control<QComboBox>(&form, u"PeriodList1"_s), Qt::Key_Home);
     pressKey(control<QComboBox>(&form, u"PeriodList2"_s), Qt::Key_End);
     click(&form, u"PeriodStatsShow"_s);
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == u"PeriodStats" && window->isVisible())
-            return *qobject_cast<PeriodStats *>(window);
-    }
-    throw std::runtime_error("the period statistics window did not open");
+    auto *stats = WindowDriver::openWindow<PeriodStats>(u"PeriodStats"_s);
+    require(stats != nullptr, "the period statistics window did not open");
+    return *stats;
 }
 
 } // namespace WindowUser

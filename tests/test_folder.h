@@ -7,14 +7,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+
 // Each test runs in a temporary folder of its own, which it makes the current folder, since the
 // program keeps its files in the current folder.
 class TestFolder
 {
 public:
+    // A test that cannot have its folder fails with the reason and goes no further: it would
+    // otherwise write its files into whatever folder it was started in. A helper cannot end just
+    // the one test function, so the run ends here, its failure reported.
     TestFolder() : m_previous(QDir::currentPath())
     {
-        QVERIFY2(m_dir.isValid(), "no temporary folder");
+        if (!m_dir.isValid()) {
+            const QByteArray reason = "no temporary folder: " + m_dir.errorString().toLocal8Bit();
+            QTest::qFail(reason.constData(), __FILE__, __LINE__);
+            std::exit(EXIT_FAILURE);
+        }
         QDir::setCurrent(m_dir.path());
     }
     ~TestFolder() { QDir::setCurrent(m_previous); }

@@ -5,6 +5,7 @@
 #include "test_folder.h"
 #include "ui/history_form.h"
 #include "window_driver.h"
+#include "window_fixtures.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -57,20 +58,11 @@ const QByteArray designSnapshot =
 // A main window over the history in the current folder, analysed, with its entry window open.
 struct OpenEntry
 {
-    explicit OpenEntry(bool analyseFirst = true) : form(russian, std::ref(clock))
-    {
-        form.show();
-        if (analyseFirst)
-            click(&form, u"AnalyzeStart"_s);
-        if (!openWindow(u"AddForm"_s))
-            click(&form, u"AddFormShow"_s);
-        entry = openWindow(u"AddForm"_s);
-    }
-
     SteppingClock clock;
-    MessageAnswerer messages;
-    HistoryForm form;
-    QWidget *entry = nullptr;
+    Fixtures::AnalysedHistory history{std::ref(clock)};
+    MessageAnswerer &messages = history.messages;
+    HistoryForm &form = history.form;
+    QWidget *entry = history.openEntry();
 };
 
 } // namespace
@@ -80,6 +72,8 @@ class AddFormTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
     void designState();
     void firstRunStoresTheDesignValues();
     void prefillsFromTheNewestSnapshot();
@@ -100,6 +94,16 @@ private Q_SLOTS:
     void setsAsideAnUnreadableHistory();
     void refusesTheSnapshotAfterTheLargestHistory();
 };
+
+void AddFormTest::initTestCase()
+{
+    failTheTestOnAFailedStep();
+}
+
+void AddFormTest::cleanup()
+{
+    QTRY_COMPARE(leftOverWindows(), QString());
+}
 
 void AddFormTest::designState()
 {

@@ -114,48 +114,42 @@ QStringList pageLines(const QByteArray &bytes)
     return lines;
 }
 
-// Lines B4 to B7 of a block.
-QString barLine(const QString &width)
+// The expected page of that name in tests/data, byte for byte as the writer must make it.
+QByteArray expectedPage(const QString &name)
 {
-    return u"<TR><TD BGCOLOR='#000000'><IMG ID='progressbar1' SRC='jscript/img/progressbar.jpg' WIDTH='"_s + width
-           + u"' HEIGHT='10' BORDER='0' ALT='progressbar.jpg - 8475 Bytes'></TD></TR>"_s;
+    const QString path = QFINDTESTDATA(u"data/"_s + name);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
-QString shareLine(const QString &percent)
+// The books of the two pages that show every case of a book's block. A book's start rating
+// plays no part in the page, so every one is invalid here.
+Books withStartRatingsInvalid(Books books)
 {
-    return u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT ID='perc1' SIZE='2'>"_s + percent
-           + u"%</FONT></CENTER></TD></TR>"_s;
+    for (Book &book : books)
+        book.startRating = u"09"_s;
+    return books;
 }
 
-QString shareLine(const QString &percent, const QString &gain)
-{
-    return u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT ID='perc1' SIZE='2'>"_s + percent
-           + u"% <FONT COLOR='GREEN' ><B>+"_s + gain + u"%</B></FONT></FONT></CENTER></TD></TR>"_s;
-}
+const Books kCases1 = withStartRatingsInvalid({{
+    {120, 416, 190, 416, {}, u"0"_s},     // the worked example: share and pages grew
+    {120, 416, 120, 416, {}, u"1"_s},     // no change
+    {100, 200, 110, 300, {}, u"2"_s},     // more pages, a smaller share
+    {100, 300, 100, 200, {}, u"3"_s},     // the same pages, a larger share
+    {1000, 3000, 1001, 3000, {}, u"4"_s}, // a share gain below 0.05 points
+    {190, 416, 120, 416, {}, u"5"_s},     // both fell
+}});
 
-QString pagesLine(const QString &pages)
-{
-    return u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>"_s + pages
-           + u" pages </FONT></CENTER></TD></TR><TR>"_s;
-}
-
-QString pagesLine(const QString &pages, const QString &gain)
-{
-    return u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>"_s + pages
-           + u" pages <FONT COLOR='GREEN'><B>+"_s + gain + u"</B></FONT></FONT></CENTER></TD></TR><TR>"_s;
-}
-
-QString ratingLine(const QString &colour, const QString &shown)
-{
-    return u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>Rating:<FONT COLOR='#"_s + colour
-           + u"' ><B>"_s + shown + u"</B></FONT>/10</FONT></CENTER></TD></TR>"_s;
-}
-
-// The first line of book `i`'s block (0-based line index in the page).
-int blockStart(int i)
-{
-    return 13 + 11 * i;
-}
+const Books kCases2 = withStartRatingsInvalid({{
+    {400, 400, 420, 400, {}, u"*"_s},   // more read than the total
+    {100, 400, 173, 400, {}, u"10"_s},  // halves rounded to even
+    {-30, 416, -12, 416, {}, u"6"_s},   // negative pages
+    {120, 416, 190, 416, {}, u"9"_s},   // the label shows "7": the stored rating gives the colour
+    {50, 600, 50, 600, {}, u"7"_s},     // the colours of 7 and 8
+    {400, 1084, 377, 1084, {}, u"8"_s},
+}});
 
 const QString kPageName = u"books.html"_s;
 const QByteArray kEarlierPage = "<HTML>earlier page</HTML>\r\n";
@@ -184,16 +178,9 @@ class BooksPageTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void wholePage_data();
     void wholePage();
     void titleBytes();
-    void bookLines_data();
-    void bookLines();
-    void ratingColours_data();
-    void ratingColours();
-    void period_data();
-    void period();
-    void processingTime_data();
-    void processingTime();
     void invalidRating_data();
     void invalidRating();
     void noPage_data();
@@ -205,79 +192,51 @@ private Q_SLOTS:
     void writeFailure();
 };
 
+void BooksPageTest::wholePage_data()
+{
+    QTest::addColumn<Books>("books");
+    QTest::addColumn<int>("per1");
+    QTest::addColumn<int>("per2");
+    QTest::addColumn<int>("step");             // seconds between the clock's two readings
+    QTest::addColumn<QStringList>("shown");    // Rating(0) to Rating(5) where not the end ratings
+    QTest::addColumn<QString>("expected");     // in tests/data
+
+    QTest::newRow("first snapshot to second") << kBase << 0 << 0 << 0 << QStringList() << u"books-worked-example.html"_s;
+    QTest::newRow("the same snapshot, made in 2 seconds")
+        << kBase << 1 << 0 << 2 << QStringList() << u"books-same-snapshot.html"_s;
+    QTest::newRow("start after end, made in over a minute")
+        << kBase << 1 << -1 << 61 << QStringList() << u"books-start-after-end.html"_s;
+    QTest::newRow("each case of a block, ratings 0 to 5")
+        << kCases1 << 0 << 0 << 0 << QStringList() << u"books-cases-1.html"_s;
+    QTest::newRow("each case of a block, ratings 6 to 10 and *")
+        << kCases2 << 0 << 0 << 0 << QStringList{u"*"_s, u"10"_s, u"6"_s, u"7"_s, u"7"_s, u"8"_s}
+        << u"books-cases-2.html"_s;
+}
+
 void BooksPageTest::wholePage()
 {
+    QFETCH(Books, books);
+    QFETCH(int, per1);
+    QFETCH(int, per2);
+    QFETCH(int, step);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, expected);
+
+    const QByteArray expectedBytes = expectedPage(expected);
+    QVERIFY2(!expectedBytes.isEmpty(), qPrintable(u"no tests/data/"_s + expected));
     TestFolder folder;
-    const auto store = loadStore(kBase);
+    const auto store = loadStore(books);
     QVERIFY(store);
-    const BooksPageResult result = buildBooksPage(inputFor(*store, kBase));
+    BooksPageInput input = inputFor(*store, books, steppingClock(step));
+    input.per1_index = qint16(per1);
+    input.per2_index = qint16(per2);
+    for (int i = 0; i < shown.size(); ++i)
+        input.shownRatings[i] = shown[i];
+    const BooksPageResult result = buildBooksPage(input);
     QCOMPARE(result.status, BooksPageStatus::Ready);
-    QVERIFY(result.bytes.endsWith("</HTML>\r\n"));
-    const QStringList lines = pageLines(result.bytes);
-    QCOMPARE(lines.size(), 93);
-
-    const QStringList head{
-        u"<HTML>"_s,
-        u"<HEAD>"_s,
-        u"<TITLE> Quenlor Lumenhall - Books </TITLE>"_s,
-        u"<SCRIPT SRC='quenlor.js' LANGUAGE='JavaScript'></SCRIPT>"_s,
-        u"<meta http-equiv='Content-Type' content='text/html; charset=windows-1251'>"_s,
-        u"</HEAD>"_s,
-        u"<BODY ONLOAD=books_load()>"_s,
-        u"<CENTER><FONT SIZE='+4' FACE='MS SANS SERIF'>Quenlor</FONT></CENTER>"_s,
-        u"<FONT SIZE='+1'><CENTER><SPAN STYLE='letter-spacing : 20pt;'>Lumenhall</SPAN></CENTER></FONT><p>"_s,
-        u"<CENTER>Books reading status</CENTER>"_s,
-        u"<CENTER><IMG SRC='img/bases.gif' WIDTH='32' HEIGHT='32' BORDER='0' ALT='bases.gif - 243 Bytes'></CENTER>"_s,
-        QString(),
-        QString(),
-    };
-    QCOMPARE(lines.mid(0, 13), head);
-
-    const QStringList firstBlock{
-        u"<!-------------TABLE BLOCK 1 START----------------->"_s,
-        u"<TABLE WIDTH='210' HEIGHT='10' BORDER='1' ALIGN='CENTER'>"_s,
-        u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>JavaScript 1.5 - Учебный курс</FONT></CENTER></TD></TR>"_s,
-        u"<TR><TD BGCOLOR='#000000'><IMG ID='progressbar1' SRC='jscript/img/progressbar.jpg' WIDTH='91' HEIGHT='10' BORDER='0' ALT='progressbar.jpg - 8475 Bytes'></TD></TR>"_s,
-        u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT ID='perc1' SIZE='2'>45,7% <FONT COLOR='GREEN' ><B>+16,8%</B></FONT></FONT></CENTER></TD></TR>"_s,
-        u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>190/416 pages <FONT COLOR='GREEN'><B>+70</B></FONT></FONT></CENTER></TD></TR><TR>"_s,
-        u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>Rating:<FONT COLOR='#FFEA10' ><B>8</B></FONT>/10</FONT></CENTER></TD></TR>"_s,
-        u"</TABLE>"_s,
-        u"<!-------------TABLE BLOCK 1 END----------------->"_s,
-        QString(),
-        QString(),
-    };
-    QCOMPARE(lines.mid(13, 11), firstBlock);
-
-    for (int i = 1; i < kBookCount; ++i) {
-        const int b = blockStart(i);
-        const QString n = QString::number(i + 1);
-        QCOMPARE(lines[b], u"<!-------------TABLE BLOCK "_s + n + u" START----------------->"_s);
-        QCOMPARE(lines[b + 1], u"<TABLE WIDTH='210' HEIGHT='10' BORDER='1' ALIGN='CENTER'>"_s);
-        QCOMPARE(lines[b + 2], u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>"_s + kTitles[i]
-                                   + u"</FONT></CENTER></TD></TR>"_s);
-        QCOMPARE(lines[b + 7], u"</TABLE>"_s);
-        QCOMPARE(lines[b + 8], u"<!-------------TABLE BLOCK "_s + n + u" END----------------->"_s);
-        QCOMPARE(lines[b + 9], QString());
-        QCOMPARE(lines[b + 10], QString());
-    }
-
-    const QStringList totalsAndFooter{
-        u"<!----------------TOTAL STATS----------------->"_s,
-        u"<p><CENTER>TOTAL:</CENTER>"_s,
-        u"<TABLE WIDTH='500' HEIGHT='10' BORDER='1' ALIGN='CENTER'>"_s,
-        u"<TR><TD BGCOLOR='#000000'><IMG SRC='jscript/img/progressbar.jpg' WIDTH='167' HEIGHT='10' BORDER='0' ALT='progressbar.jpg - 8475 Bytes'></TD></TR>"_s,
-        u"<TR><TD ALIGN='CENTER'><FONT SIZE='2'>33,3%</FONT></TD></TR>"_s,
-        u"<TR><TD ALIGN='CENTER'><FONT SIZE='2'>1000/3000 pages</FONT></TD></TR>"_s,
-        u"</TABLE>"_s,
-        u"<!----------------HTML FILE END----------------->"_s,
-        u"<p><CENTER><FONT SIZE='1' FACE='MS SANS SERIF'>Stats generated by Brevikon v.2.0 build 131</FONT></CENTER>"_s,
-        u"<CENTER><FONT SIZE='1' FACE='MS SANS SERIF'>HTML Processing time:0 seconds</FONT></CENTER>"_s,
-        u"<p><CENTER><FONT SIZE='1' FACE='MS SANS SERIF'>Stats period:<B>19.04.2003 0:03:56</B> to <B>20.04.2003 21:15:02</B></FONT></CENTER>"_s,
-        u"<CENTER>[<A HREF='Index.html'>back</A>]</CENTER>"_s,
-        u"</BODY>"_s,
-        u"</HTML>"_s,
-    };
-    QCOMPARE(lines.mid(79), totalsAndFooter);
+    // Line by line first, for a readable difference; then every byte, line ends included.
+    QCOMPARE(pageLines(result.bytes), pageLines(expectedBytes));
+    QCOMPARE(result.bytes, expectedBytes);
 }
 
 void BooksPageTest::titleBytes()
@@ -289,163 +248,6 @@ void BooksPageTest::titleBytes()
     const QByteArray line = "<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>JavaScript 1.5 - "
                             "\xD3\xF7\xE5\xE1\xED\xFB\xE9 \xEA\xF3\xF0\xF1</FONT></CENTER></TD></TR>\r\n";
     QVERIFY2(bytes.contains(line), bytes.constData());
-}
-
-void BooksPageTest::bookLines_data()
-{
-    QTest::addColumn<int>("r1");
-    QTest::addColumn<int>("t1");
-    QTest::addColumn<int>("r2");
-    QTest::addColumn<int>("t2");
-    QTest::addColumn<QString>("rating");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QStringList>("expected"); // B4 to B7
-
-    QTest::newRow("worked example") << 120 << 416 << 190 << 416 << u"8"_s << u"8"_s
-        << QStringList{barLine(u"91"_s), shareLine(u"45,7"_s, u"16,8"_s), pagesLine(u"190/416"_s, u"70"_s),
-                       ratingLine(u"FFEA10"_s, u"8"_s)};
-    QTest::newRow("no change") << 120 << 416 << 120 << 416 << u"8"_s << u"8"_s
-        << QStringList{barLine(u"58"_s), shareLine(u"28,8"_s), pagesLine(u"120/416"_s), ratingLine(u"FFEA10"_s, u"8"_s)};
-    QTest::newRow("more pages, smaller share") << 100 << 200 << 110 << 300 << u"8"_s << u"8"_s
-        << QStringList{barLine(u"73"_s), shareLine(u"36,7"_s), pagesLine(u"110/300"_s, u"10"_s),
-                       ratingLine(u"FFEA10"_s, u"8"_s)};
-    QTest::newRow("same pages, larger share") << 100 << 300 << 100 << 200 << u"8"_s << u"8"_s
-        << QStringList{barLine(u"100"_s), shareLine(u"50"_s, u"16,7"_s), pagesLine(u"100/200"_s),
-                       ratingLine(u"FFEA10"_s, u"8"_s)};
-    QTest::newRow("share gain below 0.05 points") << 1000 << 3000 << 1001 << 3000 << u"8"_s << u"8"_s
-        << QStringList{barLine(u"67"_s), shareLine(u"33,4"_s, u"0"_s), pagesLine(u"1001/3000"_s, u"1"_s),
-                       ratingLine(u"FFEA10"_s, u"8"_s)};
-    QTest::newRow("both fell") << 190 << 416 << 120 << 416 << u"8"_s << u"8"_s
-        << QStringList{barLine(u"58"_s), shareLine(u"28,8"_s), pagesLine(u"120/416"_s), ratingLine(u"FFEA10"_s, u"8"_s)};
-    QTest::newRow("more read than the total") << 400 << 400 << 420 << 400 << u"*"_s << u"*"_s
-        << QStringList{barLine(u"210"_s), shareLine(u"105"_s, u"5"_s), pagesLine(u"420/400"_s, u"20"_s),
-                       ratingLine(u"000000"_s, u"*"_s)};
-    QTest::newRow("halves to even") << 100 << 400 << 173 << 400 << u"10"_s << u"10"_s
-        << QStringList{barLine(u"86"_s), shareLine(u"43,2"_s, u"18,2"_s), pagesLine(u"173/400"_s, u"73"_s),
-                       ratingLine(u"FF0000"_s, u"10"_s)};
-    QTest::newRow("negative pages") << -30 << 416 << -12 << 416 << u"8"_s << u"8"_s
-        << QStringList{barLine(u"-6"_s), shareLine(u"-2,9"_s, u"4,3"_s), pagesLine(u"-12/416"_s, u"18"_s),
-                       ratingLine(u"FFEA10"_s, u"8"_s)};
-    QTest::newRow("label shows another rating") << 120 << 416 << 190 << 416 << u"10"_s << u"9"_s
-        << QStringList{barLine(u"91"_s), shareLine(u"45,7"_s, u"16,8"_s), pagesLine(u"190/416"_s, u"70"_s),
-                       ratingLine(u"FF0000"_s, u"9"_s)};
-}
-
-void BooksPageTest::bookLines()
-{
-    QFETCH(int, r1);
-    QFETCH(int, t1);
-    QFETCH(int, r2);
-    QFETCH(int, t2);
-    QFETCH(QString, rating);
-    QFETCH(QString, shown);
-    QFETCH(QStringList, expected);
-
-    const int book = 5;
-    Books books = kBase;
-    books[book] = {qint16(r1), qint16(t1), qint16(r2), qint16(t2), u"*"_s, rating};
-    TestFolder folder;
-    const auto store = loadStore(books);
-    QVERIFY(store);
-    BooksPageInput input = inputFor(*store, books);
-    input.shownRatings[book] = shown;
-    const BooksPageResult result = buildBooksPage(input);
-    QCOMPARE(result.status, BooksPageStatus::Ready);
-    QCOMPARE(pageLines(result.bytes).mid(blockStart(book) + 3, 4), expected);
-}
-
-void BooksPageTest::ratingColours_data()
-{
-    QTest::addColumn<QString>("rating");
-    QTest::addColumn<QString>("colour");
-    const QStringList colours{u"7F006F"_s, u"6F00C0"_s, u"0000FF"_s, u"0073D0"_s, u"00D4E0"_s, u"00DF71"_s,
-                              u"00D800"_s, u"7FFF0F"_s, u"FFEA10"_s, u"FF9F10"_s, u"FF0000"_s};
-    for (int rating = 0; rating <= 10; ++rating) {
-        const QString text = QString::number(rating);
-        QTest::addRow("%d", rating) << text << colours[rating];
-    }
-    QTest::newRow("no rating yet") << u"*"_s << u"000000"_s;
-}
-
-void BooksPageTest::ratingColours()
-{
-    QFETCH(QString, rating);
-    QFETCH(QString, colour);
-
-    // The start snapshot's rating, invalid here, plays no part.
-    const int book = 2;
-    Books books = kBase;
-    books[book].startRating = u"09"_s;
-    books[book].endRating = rating;
-    TestFolder folder;
-    const auto store = loadStore(books);
-    QVERIFY(store);
-    const BooksPageResult result = buildBooksPage(inputFor(*store, books));
-    QCOMPARE(result.status, BooksPageStatus::Ready);
-    QCOMPARE(pageLines(result.bytes).value(blockStart(book) + 6), ratingLine(colour, rating));
-}
-
-void BooksPageTest::period_data()
-{
-    QTest::addColumn<int>("per1");
-    QTest::addColumn<int>("per2");
-    QTest::addColumn<QString>("pages");  // B6 of book 0
-    QTest::addColumn<QString>("dates");  // F4
-
-    const auto dates = [](const QString &start, const QString &end) {
-        return u"<p><CENTER><FONT SIZE='1' FACE='MS SANS SERIF'>Stats period:<B>"_s + start + u"</B> to <B>"_s + end
-               + u"</B></FONT></CENTER>"_s;
-    };
-    QTest::newRow("first to second") << 0 << 0 << pagesLine(u"190/416"_s, u"70"_s) << dates(kStartDate, kEndDate);
-    QTest::newRow("same snapshot") << 1 << 0 << pagesLine(u"190/416"_s) << dates(kEndDate, kEndDate);
-    QTest::newRow("start after end") << 1 << -1 << pagesLine(u"120/416"_s) << dates(kEndDate, kStartDate);
-}
-
-void BooksPageTest::period()
-{
-    QFETCH(int, per1);
-    QFETCH(int, per2);
-    QFETCH(QString, pages);
-    QFETCH(QString, dates);
-
-    TestFolder folder;
-    const auto store = loadStore(kBase);
-    QVERIFY(store);
-    BooksPageInput input = inputFor(*store, kBase);
-    input.per1_index = qint16(per1);
-    input.per2_index = qint16(per2);
-    const BooksPageResult result = buildBooksPage(input);
-    QCOMPARE(result.status, BooksPageStatus::Ready);
-    const QStringList lines = pageLines(result.bytes);
-    QCOMPARE(lines.value(blockStart(0) + 5), pages);
-    QCOMPARE(lines.value(89), dates);
-}
-
-void BooksPageTest::processingTime_data()
-{
-    QTest::addColumn<int>("step");
-    QTest::addColumn<QString>("line");
-    const auto line = [](const QString &seconds) {
-        return u"<CENTER><FONT SIZE='1' FACE='MS SANS SERIF'>HTML Processing time:"_s + seconds
-               + u" seconds</FONT></CENTER>"_s;
-    };
-    QTest::newRow("same second") << 0 << line(u"0"_s);
-    QTest::newRow("two seconds") << 2 << line(u"2"_s);
-    QTest::newRow("over a minute") << 61 << line(u"61"_s);
-}
-
-void BooksPageTest::processingTime()
-{
-    QFETCH(int, step);
-    QFETCH(QString, line);
-
-    // The clock is read twice: at the start and once the version line stands.
-    TestFolder folder;
-    const auto store = loadStore(kBase);
-    QVERIFY(store);
-    const BooksPageResult result = buildBooksPage(inputFor(*store, kBase, steppingClock(step)));
-    QCOMPARE(result.status, BooksPageStatus::Ready);
-    QCOMPARE(pageLines(result.bytes).value(88), line);
 }
 
 void BooksPageTest::invalidRating_data()

@@ -75,6 +75,8 @@ class HistoryChartTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
     void oneStrokePerColumn_data();
     void oneStrokePerColumn();
     void spreadsByTimeOrNumber_data();
@@ -85,6 +87,16 @@ private Q_SLOTS:
     void drawsNothingWithoutAHistory();
     void followsTheAnalysisAndTheChoice();
 };
+
+void HistoryChartTest::initTestCase()
+{
+    failTheTestOnAFailedStep();
+}
+
+void HistoryChartTest::cleanup()
+{
+    QTRY_COMPARE(leftOverWindows(), QString());
+}
 
 void HistoryChartTest::oneStrokePerColumn_data()
 {

@@ -3,6 +3,7 @@
 #include "test_folder.h"
 #include "ui/history_form.h"
 #include "window_driver.h"
+#include "window_fixtures.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace WindowDriver;
+using Fixtures::AnalysedHistory;
 
 namespace {
 
@@ -36,6 +38,8 @@ class HistoryFormTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
     void designState_data();
     void designState();
     void analysesTwoSnapshots();
@@ -58,6 +62,16 @@ private Q_SLOTS:
     void deletionRewritesVanishedHistory();
     void failedDeletionKeepsTheFile();
 };
+
+void HistoryFormTest::initTestCase()
+{
+    failTheTestOnAFailedStep();
+}
+
+void HistoryFormTest::cleanup()
+{
+    QTRY_COMPARE(leftOverWindows(), QString());
+}
 
 void HistoryFormTest::designState_data()
 {
@@ -112,10 +126,9 @@ void HistoryFormTest::analysesTwoSnapshots()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
-    HistoryForm form(russian, Fixtures::lateEvening);
-    form.show();
-    MessageAnswerer messages;
-    click(&form, u"AnalyzeStart"_s);
+    AnalysedHistory history;
+    HistoryForm &form = history.form;
+    const MessageAnswerer &messages = history.messages;
 
     QCOMPARE(messages.shown.size(), 0);
     QCOMPARE(labelText(&form, u"TotalRec"_s), u"2"_s);
@@ -172,9 +185,8 @@ void HistoryFormTest::analysingTwiceKeepsOneCopy()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(5));
-    HistoryForm form(russian, Fixtures::lateEvening);
-    form.show();
-    click(&form, u"AnalyzeStart"_s);
+    AnalysedHistory history;
+    HistoryForm &form = history.form;
     choose(control<QComboBox>(&form, u"PeriodList1"_s), 1);
     choose(control<QComboBox>(&form, u"PeriodList2"_s), 2);
     choose(control<QComboBox>(&form, u"DateList"_s), 0);
@@ -304,10 +316,9 @@ void HistoryFormTest::missingHistoryAsksForInitialValues()
     TestFolder folder;
     if (exists)
         TestFolder::write(u"History.ini"_s, history);
-    HistoryForm form(russian, Fixtures::lateEvening);
-    form.show();
-    MessageAnswerer messages;
-    click(&form, u"AnalyzeStart"_s);
+    AnalysedHistory windows;
+    HistoryForm &form = windows.form;
+    const MessageAnswerer &messages = windows.messages;
 
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown[0].text, message);
@@ -348,11 +359,9 @@ void HistoryFormTest::exitClosesAllWindowsWithoutWriting()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
-    HistoryForm form(russian, Fixtures::lateEvening);
-    form.show();
-    click(&form, u"AnalyzeStart"_s);
-    click(&form, u"AddFormShow"_s);
-    QWidget *entry = openWindow(u"AddForm"_s);
+    AnalysedHistory history;
+    HistoryForm &form = history.form;
+    QWidget *entry = history.openEntry();
     QVERIFY(entry);
     QTest::keyClicks(control<QLineEdit>(entry, u"PagesRead(0)"_s), u"5"_s);
 
@@ -367,9 +376,8 @@ void HistoryFormTest::choosingBothEndsEnablesShow()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(5));
-    HistoryForm form(russian, Fixtures::lateEvening);
-    form.show();
-    click(&form, u"AnalyzeStart"_s);
+    AnalysedHistory history;
+    HistoryForm &form = history.form;
     auto *start = control<QComboBox>(&form, u"PeriodList1"_s);
     auto *end = control<QComboBox>(&form, u"PeriodList2"_s);
 
@@ -390,10 +398,9 @@ void HistoryFormTest::listDropsDownAFewItemsBesideItself()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(100));
-    HistoryForm form(russian, Fixtures::lateEvening);
-    form.show();
+    AnalysedHistory history;
+    HistoryForm &form = history.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    click(&form, u"AnalyzeStart"_s);
     auto *start = control<QComboBox>(&form, u"PeriodList1"_s);
     start->showPopup();
     QAbstractItemView *view = start->view();
@@ -417,10 +424,9 @@ void HistoryFormTest::keyboardChoiceCounts()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(5));
-    HistoryForm form(russian, Fixtures::lateEvening);
-    form.show();
+    AnalysedHistory history;
+    HistoryForm &form = history.form;
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    click(&form, u"AnalyzeStart"_s);
     auto *dates = control<QComboBox>(&form, u"DateList"_s);
     dates->setFocus();
     QTest::keyClick(dates, Qt::Key_Down);
@@ -432,10 +438,9 @@ void HistoryFormTest::deletesChosenSnapshot()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(5));
-    HistoryForm form(russian, Fixtures::lateEvening);
-    form.show();
-    MessageAnswerer messages;
-    click(&form, u"AnalyzeStart"_s);
+    AnalysedHistory history;
+    HistoryForm &form = history.form;
+    const MessageAnswerer &messages = history.messages;
     choose(control<QComboBox>(&form, u"PeriodList1"_s), 2);
     choose(control<QComboBox>(&form, u"PeriodList2"_s), 3);
     choose(control<QComboBox>(&form, u"DateList"_s), 0);
@@ -456,9 +461,8 @@ void HistoryFormTest::deletionRewritesVanishedHistory()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(4));
-    HistoryForm form(russian, Fixtures::lateEvening);
-    form.show();
-    click(&form, u"AnalyzeStart"_s);
+    AnalysedHistory history;
+    HistoryForm &form = history.form;
     choose(control<QComboBox>(&form, u"DateList"_s), 1);
     QVERIFY(QFile::remove(u"History.ini"_s));
     click(&form, u"PeriodStatsDelete"_s);
@@ -471,10 +475,9 @@ void HistoryFormTest::failedDeletionKeepsTheFile()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(4));
-    HistoryForm form(russian, Fixtures::lateEvening);
-    form.show();
-    MessageAnswerer messages;
-    click(&form, u"AnalyzeStart"_s);
+    AnalysedHistory history;
+    HistoryForm &form = history.form;
+    const MessageAnswerer &messages = history.messages;
     choose(control<QComboBox>(&form, u"DateList"_s), 1);
     // A file in the way of the new one: History.ini is now a folder holding the user's data.
     QVERIFY(QFile::rename(u"History.ini"_s, u"kept.ini"_s));

@@ -7,6 +7,7 @@
 #include "test_folder.h"
 #include "ui/history_form.h"
 #include "window_driver.h"
+#include "window_fixtures.h"
 
 #include <QTest>
 
@@ -23,7 +24,6 @@ using namespace WindowDriver;
 
 namespace {
 
-const QLocale russian(QLocale::Russian, QLocale::Russia);
 const QString kHistory = HistoryStore::kFileName;
 const QString kPage = kBooksPageFileName;
 const QByteArray kEarlierPage = "<HTML>the page published before</HTML>\r\n";
@@ -233,16 +233,14 @@ QByteArray historyWithoutSecondSnapshot()
 
 // The main window over the history of the current folder, analysed, made ready for one operation:
 // the entry window open, a snapshot chosen for deletion, or a period shown.
-class ReadyWindows
+class ReadyWindows : public Fixtures::AnalysedHistory
 {
 public:
-    explicit ReadyWindows(Operation operation) : form(russian, Fixtures::lateEvening), m_operation(operation)
+    explicit ReadyWindows(Operation operation) : m_operation(operation)
     {
-        form.show();
-        click(&form, u"AnalyzeStart"_s);
         switch (m_operation) {
         case Operation::AddSnapshot:
-            click(&form, u"AddFormShow"_s);
+            openEntry();
             break;
         case Operation::DeleteSnapshot:
             choose(control<QComboBox>(&form, u"DateList"_s), 0);
@@ -278,9 +276,7 @@ public:
         }
     }
 
-    MessageAnswerer messages;
     QStringList opened;  // the files the "HTML" button opened for the user
-    HistoryForm form;
 
 private:
     Operation m_operation;
@@ -294,6 +290,7 @@ class IoFaultsTest : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanup();
     void faultKeepsHistoryAndPage_data();
     void faultKeepsHistoryAndPage();
 };
@@ -302,6 +299,12 @@ void IoFaultsTest::initTestCase()
 {
     // As the program does at start.
     letWritesFailPastTheFileSizeLimit();
+    failTheTestOnAFailedStep();
+}
+
+void IoFaultsTest::cleanup()
+{
+    QTRY_COMPARE(leftOverWindows(), QString());
 }
 
 void IoFaultsTest::faultKeepsHistoryAndPage_data()

@@ -2,13 +2,15 @@
 #include "history_fixtures.h"
 #include "report/period_stats.h"
 #include "test_folder.h"
-#include "ui/history_form.h"
 #include "window_driver.h"
+#include "window_fixtures.h"
 
+#include <QGroupBox>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace WindowDriver;
+using Fixtures::AnalysedHistory;
 
 namespace {
 
@@ -18,28 +20,6 @@ QString bookText(const QWidget *window, const QString &kind, int book)
 {
     return labelText(window, FormDesign::arrayName(kind, book));
 }
-
-// A main window over the history in the current folder, analysed and shown.
-struct AnalysedHistory
-{
-    AnalysedHistory() : form(russian, Fixtures::lateEvening)
-    {
-        form.show();
-        click(&form, u"AnalyzeStart"_s);
-    }
-
-    // Chooses a period and presses "Показать"; the open statistics window, if any.
-    PeriodStats *showPeriod(int startPosition, int endPosition)
-    {
-        choose(control<QComboBox>(&form, u"PeriodList1"_s), startPosition);
-        choose(control<QComboBox>(&form, u"PeriodList2"_s), endPosition);
-        click(&form, u"PeriodStatsShow"_s);
-        return openWindow<PeriodStats>(u"PeriodStats"_s);
-    }
-
-    MessageAnswerer messages;
-    HistoryForm form;
-};
 
 // Records the files that would have been opened for the user.
 struct OpenedPages
@@ -62,7 +42,11 @@ class PeriodStatsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void designState_data();
     void designState();
+    void shownWindowKeepsItsDesign();
     void showsThePeriod();
     void showsPeriodsInAnyOrder_data();
     void showsPeriodsInAnyOrder();
@@ -78,25 +62,78 @@ private Q_SLOTS:
     void showsThePaceOfTheChoice();
 };
 
+void PeriodStatsTest::initTestCase()
+{
+    failTheTestOnAFailedStep();
+}
+
+void PeriodStatsTest::cleanup()
+{
+    QTRY_COMPARE(leftOverWindows(), QString());
+}
+
+void PeriodStatsTest::designState_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("geometry");
+    // Twips divided by 15, relative to the window or to the control's frame; the labels that
+    // show figures are empty until the first period is shown.
+    QTest::newRow("summary frame") << u"Frame1"_s << u"Статистика за период"_s << QRect(8, 0, 329, 113);
+    QTest::newRow("read") << u"Label1"_s << u"Прочитано:"_s << QRect(8, 16, 81, 17);
+    QTest::newRow("period read") << u"PeriodRead"_s << QString() << QRect(88, 16, 225, 17);
+    QTest::newRow("book 1 frame") << u"Frame2"_s << u"Книжка 1"_s << QRect(8, 112, 329, 73);
+    QTest::newRow("book 1 title") << u"Label3"_s << u"Название:"_s << QRect(8, 16, 57, 17);
+    QTest::newRow("book 1 of") << u"Label4"_s << u"из"_s << QRect(104, 32, 17, 17);
+    QTest::newRow("book 6 frame") << u"Frame7"_s << u"Книжка 6"_s << QRect(8, 512, 329, 73);
+    QTest::newRow("book 6 title") << u"Label25"_s << u"Название:"_s << QRect(8, 16, 57, 17);
+    QTest::newRow("book 6 name") << u"BookName(5)"_s << u"Мастер и Маргарита"_s << QRect(72, 16, 249, 17);
+    QTest::newRow("book 6 read") << u"Label24"_s << u"Прочитано:"_s << QRect(8, 32, 57, 17);
+    QTest::newRow("book 6 pages read") << u"PagesRead(5)"_s << QString() << QRect(72, 32, 33, 17);
+    QTest::newRow("book 6 of") << u"Label23"_s << u"из"_s << QRect(104, 32, 17, 17);
+    QTest::newRow("book 6 pages total") << u"PagesTotal(5)"_s << QString() << QRect(120, 32, 33, 17);
+    QTest::newRow("book 6 percent") << u"Percent(5)"_s << u"(**,*%)"_s << QRect(152, 32, 41, 17);
+    QTest::newRow("book 6 rating caption") << u"Label22"_s << u"Рейтинг:"_s << QRect(8, 48, 49, 17);
+    QTest::newRow("book 6 rating") << u"Rating(5)"_s << QString() << QRect(64, 48, 25, 17);
+    QTest::newRow("html") << u"Command2"_s << u"HTML"_s << QRect(8, 592, 161, 17);
+    QTest::newRow("close") << u"Command1"_s << u"Закрыть"_s << QRect(168, 592, 169, 17);
+}
+
 void PeriodStatsTest::designState()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, geometry);
+    const HistoryStore store(russian, Fixtures::lateEvening);
+    PeriodStats stats(store, [] { return PeriodChoice{}; });
+    QCOMPARE(stats.windowTitle(), u"Статистика за период"_s);
+    QCOMPARE(stats.size(), QSize(344, 615));
+    QCOMPARE(stats.windowType(), Qt::Tool);
+
+    QWidget *widget = control(&stats, name);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), geometry);
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        QCOMPARE(label->text(), caption);
+    else if (auto *button = qobject_cast<QPushButton *>(widget))
+        QCOMPARE(button->text(), caption);
+    else if (auto *frame = qobject_cast<QGroupBox *>(widget))
+        QCOMPARE(frame->title(), caption);
+}
+
+void PeriodStatsTest::shownWindowKeepsItsDesign()
 {
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
     AnalysedHistory history;
     PeriodStats *stats = history.showPeriod(0, 0);
     QVERIFY(stats);
+    // Opened by the main window: a window of its own beside it, its percentages green and bold.
     QCOMPARE(stats->windowTitle(), u"Статистика за период"_s);
     QCOMPARE(stats->size(), QSize(344, 615));
     QCOMPARE(stats->windowType(), Qt::Tool);
     QVERIFY(!stats->isModal());
     QVERIFY(!stats->parentWidget());
-    QCOMPARE(control<QGroupBox>(stats, u"Frame7"_s)->title(), u"Книжка 6"_s);
-    QCOMPARE(control<QGroupBox>(stats, u"Frame7"_s)->geometry(), QRect(8, 112 + 6 * 80 - 80, 329, 73));
-    QCOMPARE(labelText(stats, u"Label22"_s), u"Рейтинг:"_s);
-    QCOMPARE(labelText(stats, u"Label25"_s), u"Название:"_s);
-    QCOMPARE(labelText(stats, u"Label4"_s), u"из"_s);
-    QCOMPARE(control<QPushButton>(stats, u"Command2"_s)->text(), u"HTML"_s);
-    QCOMPARE(control<QPushButton>(stats, u"Command1"_s)->geometry(), QRect(168, 592, 169, 17));
     for (int book = 0; book < kBookCount; ++book) {
         const QLabel *percent = control<QLabel>(stats, FormDesign::arrayName(u"Percent"_s, book));
         QCOMPARE(percent->palette().color(QPalette::WindowText), QColor(0, 192, 0));

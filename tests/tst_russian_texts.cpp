@@ -2,6 +2,7 @@
 #include "forms/translations.h"
 #include "history/save_file.h"
 #include "test_folder.h"
+#include "window_driver.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using WindowDriver::leftOverWindows;
 
 namespace {
 
@@ -28,12 +30,18 @@ class RussianTextsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup();
     void initTestCase();
     void qtErrorTextsAreRussian_data();
     void qtErrorTextsAreRussian();
     void textBoxMenuIsRussian();
     void systemErrorTextsFollowTheCLocale();
 };
+
+void RussianTextsTest::cleanup()
+{
+    QTRY_COMPARE(leftOverWindows(), QString());
+}
 
 void RussianTextsTest::initTestCase()
 {

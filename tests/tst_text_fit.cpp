@@ -143,6 +143,7 @@ class TextFitTest : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void windowsHaveTheirFaces_data();
     void windowsHaveTheirFaces();
     void everyCaptionFits();
@@ -166,6 +167,14 @@ void TextFitTest::initTestCase()
     m_history->analyze();
     m_entry = std::make_unique<AddForm>(*m_history);
     m_period = std::make_unique<PeriodStats>(m_history->store(), [] { return PeriodChoice{}; });
+}
+
+void TextFitTest::cleanupTestCase()
+{
+    m_period.reset();
+    m_entry.reset();
+    m_history.reset();
+    QTRY_COMPARE(leftOverWindows(), QString());
 }
 
 QWidget *TextFitTest::window(const QString &name) const

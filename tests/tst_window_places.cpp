@@ -18,11 +18,23 @@ class WindowPlacesTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
     void placeOnScreen_data();
     void placeOnScreen();
     void windowsOpenOnTheScreen_data();
     void windowsOpenOnTheScreen();
 };
+
+void WindowPlacesTest::initTestCase()
+{
+    failTheTestOnAFailedStep();
+}
+
+void WindowPlacesTest::cleanup()
+{
+    QTRY_COMPARE(leftOverWindows(), QString());
+}
 
 void WindowPlacesTest::placeOnScreen_data()
 {

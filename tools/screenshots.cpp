@@ -4,14 +4,13 @@
 // the two lists, "Добавить запись", "Показать") and saves each window as it stands on the screen,
 // its window manager's frame included, as a PNG in the folder named on the command line.
 
+#include "driver/window_driver.h"
 #include "ui/history_form.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
-#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
@@ -19,6 +18,9 @@
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
+using WindowDriver::click;
+using WindowDriver::control;
+using WindowDriver::waitExposed;
 
 namespace {
 
@@ -29,52 +31,12 @@ public:
     explicit Failure(const QString &what) : std::runtime_error(what.toStdString()) {}
 };
 
-template<typename T = QWidget>
-T *control(const QWidget *window, const QString &name)
-{
-    T *found = window->findChild<T *>(name);
-    if (!found)
-        throw Failure(u"%1 has no control %2"_s.arg(window->objectName(), name));
-    return found;
-}
-
+// The open window of that name.
 QWidget *openWindow(const QString &name)
 {
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == name && window->isVisible())
-            return window;
-    }
+    if (QWidget *window = WindowDriver::openWindow(name))
+        return window;
     throw Failure(u"the window %1 is not open"_s.arg(name));
-}
-
-void waitShown(QWidget *window)
-{
-    if (!QTest::qWaitForWindowExposed(window))
-        throw Failure(u"the window %1 did not appear"_s.arg(window->objectName()));
-}
-
-void click(const QWidget *window, const QString &buttonName)
-{
-    auto *button = control<QPushButton>(window, buttonName);
-    if (!button->isEnabled())
-        throw Failure(u"the button %1 is disabled"_s.arg(buttonName));
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Opens the list and clicks the item at `row`.
-void choose(const QWidget *window, const QString &listName, int row)
-{
-    auto *list = control<QComboBox>(window, listName);
-    if (row < 0 || row >= list->count())
-        throw Failure(u"the list %1 has no item %2"_s.arg(listName).arg(row));
-    list->showPopup();
-    QAbstractItemView *view = list->view();
-    waitShown(view->window());
-    const QModelIndex item = view->model()->index(row, 0, list->rootModelIndex());
-    view->scrollTo(item);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
-    if (!QTest::qWaitFor([view] { return !view->isVisible(); }) || list->currentIndex() != row)
-        throw Failure(u"choosing item %1 of %2 failed"_s.arg(row).arg(listName));
 }
 
 // The window as it stands on the screen, with the frame that the window manager drew round it.
@@ -82,7 +44,7 @@ void save(QWidget *window, const QDir &folder, const QString &fileName)
 {
     window->raise();
     window->activateWindow();
-    waitShown(window);
+    waitExposed(window);
     // The window manager reports its frame shortly after the window is mapped; without one
     // (no window manager) the frame stays the window itself.
     static_cast<void>(
@@ -105,15 +67,15 @@ void takeScreenshots(const QDir &folder)
 {
     HistoryForm history;
     history.show();
-    waitShown(&history);
+    waitExposed(&history);
 
     click(&history, u"AnalyzeStart"_s);
     const int periods = control<QComboBox>(&history, u"PeriodList2"_s)->count();
     if (periods < 1)
         throw Failure(u"the history in %1 holds fewer than two snapshots"_s.arg(QDir::currentPath()));
     // The whole history: from the first snapshot to the last.
-    choose(&history, u"PeriodList1"_s, 0);
-    choose(&history, u"PeriodList2"_s, periods - 1);
+    WindowDriver::choose(control<QComboBox>(&history, u"PeriodList1"_s), 0);
+    WindowDriver::choose(control<QComboBox>(&history, u"PeriodList2"_s), periods - 1);
     save(&history, folder, u"main-window.png"_s);
 
     click(&history, u"AddFormShow"_s);
@@ -145,7 +107,8 @@ int main(int argc, char *argv[])
     }
     try {
         takeScreenshots(folder);
-    } catch (const Failure &failure) {
+    } catch (const std::runtime_error &failure) {
+        // The tool's own failures and the driver's steps that did not come off.
         std::fprintf(stderr, "screenshots: %s\n", failure.what());
         return 1;
     }
