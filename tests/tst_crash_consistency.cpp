@@ -162,7 +162,18 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
             QVERIFY(QFile::remove(stray));
             ++strays;
         }
-        QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
+        // A finished write keeps the history from before it as the backup; a killed one may leave
+        // its lock (or Qt's mark of a stale lock being removed) and the backup it had begun, which the
+        // next write takes over.
+        QStringList entries = folderEntries();
+        if (!writer.done) {
+            entries.removeOne(HistoryStore::kFileName + u".lock"_s);
+            entries.removeOne(HistoryStore::kFileName + u".lock.rmlock"_s);
+            entries.removeOne(HistoryStore::kFileName + u".bak.new"_s);
+        }
+        QCOMPARE(entries, (QStringList{HistoryStore::kFileName, HistoryStore::kFileName + u".bak"_s}));
+        if (writer.done)
+            QCOMPARE(TestFolder::read(HistoryStore::kFileName + u".bak"_s), history);
         HistoryStore store(russian);
         QCOMPARE(store.ReadFromFile(), HistoryFile::LoadError::None);
         QCOMPARE(int(store.quantity()), snapshotCount(left));

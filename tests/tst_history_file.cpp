@@ -413,7 +413,8 @@ void HistoryFileTest::historyThatIsAFolderIsNotReplaced()
     TestFolder folder;
     QVERIFY(QDir::current().mkdir(HistoryStore::kFileName));
     HistoryStore store = storeWithPending();
-    QCOMPARE(store.ReadFromFile(), LoadError::CannotOpen);
+    QCOMPARE(store.ReadFromFile(), LoadError::NotAFile);
+    QCOMPARE(store.loadedKind(), EntryKind::Folder);
     const WriteResult result = store.WriteToFile();
     QVERIFY(!result.ok);
     QVERIFY(!result.errorText.isEmpty());

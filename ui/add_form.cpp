@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using FormDesign::arrayName;
 using FormDesign::place;
@@ -25,6 +27,8 @@ const QString kRating = u"Rating"_s;
 QLineEdit *placeBox(QWidget *parent, const QString &name, const QString &text, const QRect &designRect)
 {
     auto *box = place<QLineEdit>(parent, name, designRect);
+    // A stored rating of any length comes back whole; the box's default limit would cut it.
+    box->setMaxLength(std::numeric_limits<int>::max());
     box->setText(text);
     return box;
 }
@@ -84,6 +88,7 @@ void AddForm::createControls()
     AddEntry->setDefault(true);
     Cancel = place<QPushButton>(this, u"Cancel"_s, twipsRect(2640, 7320, 2295, 375));
     Cancel->setText(u"Отмена"_s);
+    Cancel->setAutoDefault(false);
 }
 
 void AddForm::prefill()
@@ -100,16 +105,29 @@ void AddForm::prefill()
 
 void AddForm::storeEntry()
 {
+    // An Enter that comes while the snapshot is stored, or after, must not store it again.
+    if (m_stored)
+        return;
+    AddEntry->setEnabled(false);
+    m_stored = tryToStore();
+    if (m_stored) {
+        close();
+        return;
+    }
+    // On a refused entry or a failed write the user keeps what was typed and may try again.
+    AddEntry->setEnabled(true);
+}
+
+bool AddForm::tryToStore()
+{
     m_history.AddDataToArray(u"histtime"_s, 0, m_history.clock()());
     for (int book = 0; book < kBookCount; ++book) {
         if (!addToPending(kPagesRead, book, PagesRead[book]->text())
             || !addToPending(kPagesTotal, book, PagesTotal[book]->text())
             || !addToPending(kRating, book, Rating[book]->text()))
-            return;
+            return false;
     }
-    // On a failed write the user keeps what was typed and may try again.
-    if (m_history.WriteToFile())
-        close();
+    return m_history.WriteToFile();
 }
 
 bool AddForm::addToPending(const QString &key, int book, const QString &text)

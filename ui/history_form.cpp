@@ -15,6 +15,8 @@
 #include <QProxyStyle>
 #include <QPushButton>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using FormDesign::place;
 using FormDesign::placeLabel;
@@ -28,7 +30,20 @@ QPushButton *placeButton(QWidget *parent, const QString &name, const QString &ca
     auto *button = place<QPushButton>(parent, name, designRect);
     button->setText(caption);
     button->setEnabled(enabled);
+    // A clicked button of a dialog would otherwise take Enter from the design's default button.
+    button->setAutoDefault(false);
     return button;
+}
+
+// Why the analysis found nothing it could use, or nothing when the design's first-run message
+// and entry window fit.
+std::optional<QString> loadFailureText(HistoryFile::LoadError error, EntryKind found)
+{
+    if (error != HistoryFile::LoadError::NotAFile)
+        return std::nullopt;
+    return u"На месте файла истории %1 находится не файл, а %2. Brevikon его не открывает и не заменяет: "
+           u"уберите его оттуда или переименуйте и нажмите «Проанализировать»."_s.arg(HistoryStore::kFileName,
+                                                                                   entryKindName(found));
 }
 
 // A list that drops down below itself, a few items high and as wide as the list, as the
@@ -136,6 +151,10 @@ void HistoryForm::AddDataToArray(QStringView ArrayType, qint16 y, const QVariant
 bool HistoryForm::WriteToFile()
 {
     const WriteResult result = m_store.WriteToFile();
+    if (result.historyChanged) {
+        showWarning(this, u"Файл истории %1 изменился после анализа: он прочитан заново, и новая запись добавлена "
+                          u"после записей, которые в нём теперь есть."_s.arg(HistoryStore::kFileName));
+    }
     if (!result.setAsideName.isEmpty()) {
         showWarning(this, u"Прежний файл истории %1 не удалось прочитать. Он сохранён под именем %2."_s.arg(
                               HistoryStore::kFileName, result.setAsideName));
@@ -158,7 +177,16 @@ void HistoryForm::analyze()
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 
-    if (m_store.ReadFromFile() != HistoryFile::LoadError::None) {
+    const HistoryFile::LoadError error = m_store.ReadFromFile();
+    if (const std::optional<QString> text = loadFailureText(error, m_store.loadedKind())) {
+        // Nothing may be set aside or written in place of what stands there.
+        showWarning(this, *text);
+        m_store.forget();
+        m_noData = true;
+        AddFormShow->setEnabled(false);
+        return;
+    }
+    if (error != HistoryFile::LoadError::None) {
         failAnalysis();
         return;
     }
@@ -242,6 +270,9 @@ void HistoryForm::deleteChosenSnapshot()
     const WriteResult result = m_store.WriteWithout(qint16(chosen + 1));
     if (!result.ok) {
         showWarning(this, result.errorText);
+        // A history changed since the analysis is shown anew, for a new choice.
+        if (result.historyChanged)
+            analyze();
         return;
     }
     analyze();

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "history/save_file.h"
+
+#include <QByteArray>
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+// What stands at a path: the program reads and replaces only regular files.
+enum class EntryKind { Missing, File, Folder, Pipe, Device, Socket, Other };
+
+// What stands at `path`, following symbolic links, without opening it.
+EntryKind entryKind(const QString &path);
+
+// The kind in words for the user's messages: "папка", "именованный канал"...
+QString entryKindName(EntryKind kind);
+
+// The bytes of the file at a path as a read found them.
+struct FileContent
+{
+    EntryKind kind = EntryKind::Missing;
+    QByteArray bytes;  // File alone: the whole file
+    bool readError = false;
+};
+
+// Reads the regular file at `path` whole. Anything else that stands there (a pipe, which would
+// block the read for good, or a device) is never opened.
+FileContent readRegularFile(const QString &path);
+
+// What a load of History.ini found, to tell later whether the file is still the same: its kind,
+// size and a hash of its bytes.
+class FileFingerprint
+{
+public:
+    FileFingerprint() = default;
+    explicit FileFingerprint(const FileContent &content);
+
+    bool operator==(const FileFingerprint &other) const = default;
+
+private:
+    EntryKind m_kind = EntryKind::Missing;
+    qsizetype m_size = 0;
+    QByteArray m_hash;
+};
+
+// One write of History.ini at a time among the copies of the program: a lock file beside it. A
+// lock left by a program that was killed does not block the next write.
+class WriteLock
+{
+public:
+    enum class Outcome { Locked, HeldByAnother, CannotLock };
+
+    explicit WriteLock(const QString &path);
+    Outcome lock();
+
+private:
+    QLockFile m_file;
+};
+
+// A write of History.ini in progress: it holds the lock, knows what the file holds now, and
+// replaces the file keeping the old one as History.ini.bak.
+class HistoryWrite
+{
+public:
+    // Takes the lock and reads what stands at `path` now.
+    explicit HistoryWrite(const QString &path);
+
+    // Why the write cannot go on, or the empty text: another copy holds the lock, or something
+    // other than a file or a folder stands in the file's place.
+    QString refusal() const { return m_refusal; }
+    const FileContent &current() const { return m_current; }
+
+    // Replaces the file by `bytes`. A file that stands at the path becomes History.ini.bak, in
+    // place of an earlier one, but only when the new file is in place: a failed write leaves
+    // the folder as it was.
+    SaveResult replace(const QByteArray &bytes);
+
+private:
+    QString m_path;
+    std::unique_ptr<WriteLock> m_lock;
+    FileContent m_current;
+    QString m_refusal;
+};
+
+// The name of the file that keeps the history from before the last write.
+QString backupName(const QString &path);
