@@ -25,6 +25,8 @@ QString timeFormatWithSeconds(const QLocale &locale)
 {
     QString format = locale.timeFormat(QLocale::LongFormat);
     format.remove(u't');
+    // Persian puts the zone in brackets ("H:mm:ss (t)"), which would stay empty.
+    format.remove(u"()"_s);
     format = format.trimmed();
     format.replace(u"HH"_s, u"H"_s);
     format.replace(u"hh"_s, u"h"_s);
