@@ -152,8 +152,7 @@ bool HistoryForm::WriteToFile()
 {
     const WriteResult result = m_store.WriteToFile();
     if (result.historyChanged) {
-        showWarning(this, u"Файл истории %1 изменился после анализа: он прочитан заново, и новая запись добавлена "
-                          u"после записей, которые в нём теперь есть."_s.arg(HistoryStore::kFileName));
+        showWarning(this, u"Файл истории %1 изменился после анализа и прочитан заново."_s.arg(HistoryStore::kFileName));
     }
     if (!result.setAsideName.isEmpty()) {
         showWarning(this, u"Прежний файл истории %1 не удалось прочитать. Он сохранён под именем %2."_s.arg(
