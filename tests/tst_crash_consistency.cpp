@@ -163,12 +163,11 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
             ++strays;
         }
         // A finished write keeps the history from before it as the backup; a killed one may leave
-        // its lock (or Qt's mark of a stale lock being removed) and the backup it had begun, which the
-        // next write takes over.
+        // its lock (or Qt's marks of a stale lock being removed, ".lock.rmlock"...) and the backup it
+        // had begun, which the next write takes over.
         QStringList entries = folderEntries();
         if (!writer.done) {
-            entries.removeOne(HistoryStore::kFileName + u".lock"_s);
-            entries.removeOne(HistoryStore::kFileName + u".lock.rmlock"_s);
+            entries.removeIf([](const QString &entry) { return entry.startsWith(HistoryStore::kFileName + u".lock"_s); });
             entries.removeOne(HistoryStore::kFileName + u".bak.new"_s);
         }
         QCOMPARE(entries, (QStringList{HistoryStore::kFileName, HistoryStore::kFileName + u".bak"_s}));

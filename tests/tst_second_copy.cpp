@@ -4,6 +4,7 @@
 // file in the file's place, and the backup every write leaves.
 #include "history/save_file.h"
 #include "history_fixtures.h"
+#include "reliability.h"
 #include "test_folder.h"
 #include "ui/history_form.h"
 #include "window_driver.h"
@@ -252,6 +253,7 @@ void SecondCopyTest::writeBuildsOnTheFileAsItStands()
         QCOMPARE(b.records(), records);
     QCOMPARE(TestFolder::read(kAsideName), setAside);
     QVERIFY(!QFileInfo::exists(kHistory + u".lock"_s));
+    Reliability::count("changed-history-writes");
 }
 
 void SecondCopyTest::lockOfAnotherProcess_data()
@@ -298,6 +300,7 @@ void SecondCopyTest::lockOfAnotherProcess()
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(TestFolder::read(kHistory), base + kSecondAdds);
     QCOMPARE(folderEntries(), (QStringList{kHistory, kBackup}));
+    Reliability::count("locks-of-another-process");
 }
 
 void SecondCopyTest::notAFileIsNeverOpened_data()

@@ -3,6 +3,7 @@
 // rename, so that a power cut cannot bring the old file back, and the owner, group and mode of
 // the file replaced. Each write runs in a process of its own, as the program does it.
 #include "history_fixtures.h"
+#include "reliability.h"
 #include "test_folder.h"
 
 #include <QProcess>
@@ -108,6 +109,7 @@ void SystemWritesTest::folderIsSyncedAfterTheRename()
     QVERIFY2(opened.hasMatch(), qPrintable(afterRename));
     const QRegularExpression synced(u"fsync\\(%1\\) += 0"_s.arg(opened.captured(1)));
     QVERIFY2(afterRename.mid(opened.capturedEnd()).contains(synced), qPrintable(afterRename));
+    Reliability::count("writes-traced-with-a-folder-sync");
 }
 
 void SystemWritesTest::ownerGroupAndModeAreKept_data()
@@ -147,6 +149,7 @@ void SystemWritesTest::ownerGroupAndModeAreKept()
     QCOMPARE(after.st_uid, nobody->pw_uid);
     QCOMPARE(after.st_gid, gid);
     QCOMPARE(int(after.st_mode & 07777), mode);
+    Reliability::count("ownerships-kept");
 }
 
 QTEST_GUILESS_MAIN(SystemWritesTest)
