@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/history_guard.h"
 
-#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <optional>
@@ -150,7 +152,7 @@ FileContent readRegularFile(const QString &path)
 
 FileFingerprint::FileFingerprint(const FileContent &content)
     : m_kind(content.readError ? EntryKind::Other : content.kind), m_size(content.bytes.size()),
-      m_hash(QCryptographicHash::hash(content.bytes, QCryptographicHash::Sha1))
+      m_hash(qHash(QByteArrayView(content.bytes)))
 {
 }
 
@@ -161,9 +163,24 @@ WriteLock::WriteLock(const QString &path) : m_file(path + u".lock"_s)
 
 WriteLock::Outcome WriteLock::lock()
 {
-    if (m_file.tryLock(kLockWaitMilliseconds))
-        return Outcome::Locked;
-    return m_file.error() == QLockFile::LockFailedError ? Outcome::HeldByAnother : Outcome::CannotLock;
+    if (!m_file.tryLock(kLockWaitMilliseconds))
+        return m_file.error() == QLockFile::LockFailedError ? Outcome::HeldByAnother : Outcome::CannotLock;
+    clearMarksOfKilledCopies();
+    return Outcome::Locked;
+}
+
+void WriteLock::clearMarksOfKilledCopies()
+{
+    // Qt marks the removal of a stale lock with "<lock>.rmlock", itself a lock; a copy killed in
+    // that instant leaves it behind, and a mark left by a live copy is not stale and stays.
+    const QFileInfo lock(m_file.fileName());
+    const QStringList marks = lock.dir().entryList({lock.fileName() + u".rmlock*"_s}, QDir::Files | QDir::Hidden);
+    for (const QString &mark : marks) {
+        QLockFile orphan(lock.dir().filePath(mark));
+        orphan.setStaleLockTime(kStaleLockMilliseconds);
+        if (orphan.tryLock(0))
+            orphan.unlock();
+    }
 }
 
 HistoryWrite::HistoryWrite(const QString &path) : m_path(path), m_lock(std::make_unique<WriteLock>(path))

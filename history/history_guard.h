@@ -31,7 +31,9 @@ struct FileContent
 FileContent readRegularFile(const QString &path);
 
 // What a load of History.ini found, to tell later whether the file is still the same: its kind,
-// size and a hash of its bytes.
+// size and a hash of its bytes. Every analysis takes it, so the hash is Qt's fast one rather than
+// a cryptographic one, which would cost as much as the load itself at the largest history; it
+// tells an edit from the same bytes, not an attack.
 class FileFingerprint
 {
 public:
@@ -43,7 +45,7 @@ public:
 private:
     EntryKind m_kind = EntryKind::Missing;
     qsizetype m_size = 0;
-    QByteArray m_hash;
+    size_t m_hash = 0;
 };
 
 // One write of History.ini at a time among the copies of the program: a lock file beside it. A
@@ -57,6 +59,8 @@ public:
     Outcome lock();
 
 private:
+    void clearMarksOfKilledCopies();
+
     QLockFile m_file;
 };
 
