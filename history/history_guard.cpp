@@ -48,7 +48,10 @@ public:
     {
         const QByteArray link = QFile::encodeName(m_linkName);
         ::unlink(link.constData());
-        if (::link(QFile::encodeName(path).constData(), link.constData()) == 0) {
+        // A History.ini that is a symbolic link is replaced where it points, so the backup is
+        // of the file it points to.
+        if (::linkat(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD, link.constData(), AT_SYMLINK_FOLLOW)
+            == 0) {
             m_linked = true;
             return;
         }

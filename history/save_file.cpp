@@ -57,7 +57,9 @@ bool keepOwnership(const QString &path, const QSaveFile &file)
 // this, a power cut just after the write can bring the old file back.
 void syncFolder(const QString &path)
 {
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+    // QSaveFile replaces a symbolic link's target, in the target's folder.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const int folder = ::open(QFile::encodeName(QFileInfo(target.isEmpty() ? path : target).absolutePath()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;

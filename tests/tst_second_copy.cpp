@@ -143,6 +143,7 @@ private Q_SLOTS:
     void notAFileIsNeverOpened();
     void writeRefusesWhatIsNotAFile();
     void backupKeepsTheHistoryBeforeTheWrite();
+    void linkedHistoryKeepsItsLinkAndBackup();
     void wrongDeletionIsUndoneByRenaming();
     void failedWriteLeavesTheFolderAsItWas();
     void failureAfterSetAsideSaysWhereTheHistoryIs();
@@ -379,6 +380,25 @@ void SecondCopyTest::backupKeepsTheHistoryBeforeTheWrite()
     QCOMPARE(TestFolder::read(kBackup), base + kFirstAdds);
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(folderEntries(), (QStringList{kHistory, kBackup}));
+}
+
+void SecondCopyTest::linkedHistoryKeepsItsLinkAndBackup()
+{
+    TestFolder folder;
+    const QByteArray base = Fixtures::history(4);
+    QVERIFY(QDir().mkdir(u"kept"_s));
+    TestFolder::write(u"kept/History.ini"_s, base);
+    QVERIFY(QFile::link(u"kept/History.ini"_s, kHistory));
+    MessageAnswerer messages;
+    Copy copy(kFirstMoment);
+    copy.analyse();
+    copy.add();
+
+    QCOMPARE(QFileInfo(kHistory).symLinkTarget(), QFileInfo(u"kept/History.ini"_s).absoluteFilePath());
+    QCOMPARE(TestFolder::read(kHistory), base + kFirstAdds);
+    QCOMPARE(TestFolder::read(kBackup), base);
+    QVERIFY(!QFileInfo(kBackup).isSymLink());
+    QCOMPARE(messages.texts(), QStringList());
 }
 
 void SecondCopyTest::wrongDeletionIsUndoneByRenaming()

@@ -29,6 +29,12 @@ QByteArray runWriter(const QString &file, const QStringList &wrapper = {})
     else
         command << QStringLiteral(PAGE_WRITER);
     QProcess writer;
+    if (!wrapper.isEmpty()) {
+        // LeakSanitizer cannot work under ptrace; the untraced runs of the same writers check leaks.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+        writer.setProcessEnvironment(environment);
+    }
     writer.start(command.takeFirst(), command);
     if (!writer.waitForFinished(60000) || writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0)
         return "failed: " + writer.readAllStandardError();
