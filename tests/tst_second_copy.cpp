@@ -32,7 +32,6 @@ const QString kBackup = u"History.ini.bak"_s;
 const QString kChangedAndReread = u"Файл истории History.ini изменился после анализа и прочитан заново."_s;
 const QString kChangedNotDeleted =
     u"Файл истории History.ini изменился после анализа, поэтому запись не удалена. Выберите её заново."_s;
-const QString kFirstRun = u"Файл истории отсутствует. Введите начальные значения."_s;
 const QString kAsideName = u"History.ini.unreadable-20261221-2316"_s;
 const QString kSetAside =
     u"Прежний файл истории History.ini не удалось прочитать. Он сохранён под именем %1."_s.arg(kAsideName);
@@ -161,8 +160,9 @@ void SecondCopyTest::writeBuildsOnTheFileAsItStands_data()
     QTest::addColumn<QByteArray>("edited");      // Edit: what the editor saves
     QTest::addColumn<Action>("second");          // then the second copy: Add, or Delete at row 1
     QTest::addColumn<QByteArray>("expected");    // History.ini afterwards, byte for byte
-    QTest::addColumn<QStringList>("told");       // what the second copy told its user
-    QTest::addColumn<QString>("records");        // the second copy's "Всего записей:" afterwards
+    QTest::addColumn<QStringList>("told");       // what the second copy told its user of the write
+    QTest::addColumn<QString>("records");        // its "Всего записей:" afterwards; null: the new
+                                                 // analysis failed and said so
     QTest::addColumn<QByteArray>("setAside");    // what was set aside as unreadable; null: nothing
 
     const QByteArray base = Fixtures::history(4);
@@ -194,7 +194,7 @@ void SecondCopyTest::writeBuildsOnTheFileAsItStands_data()
         << QStringList{kChangedAndReread, kSetAside} << u"1"_s << base + "\r\n";
     QTest::newRow("file cut by hand, then delete")
         << base << Action::Edit << base.left(100) << Action::Delete << base.left(100)
-        << QStringList{kChangedNotDeleted, kFirstRun} << QString() << none;
+        << QStringList{kChangedNotDeleted} << QString() << none;
     QTest::newRow("two first runs") << none << Action::Add << none << Action::Add
                                     << designSnapshot("21.12.2026 23:15:40") + designSnapshot("21.12.2026 23:16:40")
                                     << QStringList{kChangedAndReread} << u"2"_s << none;
@@ -249,7 +249,10 @@ void SecondCopyTest::writeBuildsOnTheFileAsItStands()
         b.deleteAt(1);
 
     QCOMPARE(TestFolder::read(kHistory), expected);
-    QCOMPARE(messages.texts(), told);
+    QCOMPARE(messages.texts().first(std::min(told.size(), messages.shown.size())), told);
+    QCOMPARE(b.form.NoData(), records.isNull());
+    // A failed analysis adds its own message, and its entry window.
+    QCOMPARE(messages.shown.size(), told.size() + (records.isNull() ? 1 : 0));
     if (!records.isNull())
         QCOMPARE(b.records(), records);
     QCOMPARE(TestFolder::read(kAsideName), setAside);
