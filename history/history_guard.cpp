@@ -43,8 +43,7 @@ EntryKind kindOf(mode_t mode)
 class StagedBackup
 {
 public:
-    StagedBackup(const QString &path, const QByteArray &oldBytes)
-        : m_name(backupName(path)), m_linkName(m_name + u".new"_s)
+    explicit StagedBackup(const QString &path) : m_name(backupName(path)), m_linkName(m_name + u".new"_s)
     {
         const QByteArray link = QFile::encodeName(m_linkName);
         ::unlink(link.constData());
@@ -55,8 +54,9 @@ public:
             m_linked = true;
             return;
         }
+        const FileContent old = readRegularFile(path);
         m_copy.emplace(m_name);
-        if (!m_copy->open(QIODevice::WriteOnly) || m_copy->write(oldBytes) != oldBytes.size())
+        if (old.readError || !m_copy->open(QIODevice::WriteOnly) || m_copy->write(old.bytes) != old.bytes.size())
             m_errorText = u"не удалось сохранить прежний файл под именем %1: %2"_s.arg(m_name, m_copy->errorString());
     }
     ~StagedBackup()
@@ -186,7 +186,8 @@ void WriteLock::clearMarksOfKilledCopies()
     }
 }
 
-HistoryWrite::HistoryWrite(const QString &path) : m_path(path), m_lock(std::make_unique<WriteLock>(path))
+HistoryWrite::HistoryWrite(const QString &path, const FileFingerprint &loaded)
+    : m_path(path), m_lock(std::make_unique<WriteLock>(path))
 {
     // A lock that cannot be made at all (a read-only or full folder, a folder gone) goes with a
     // write that cannot be made either: the write goes on, and its failure tells the reason.
@@ -194,18 +195,20 @@ HistoryWrite::HistoryWrite(const QString &path) : m_path(path), m_lock(std::make
         m_refusal = u"его сейчас записывает другая копия Brevikon"_s;
         return;
     }
-    m_current = readRegularFile(path);
-    // A folder is left to the write, whose failure names it.
-    if (m_current.kind != EntryKind::Missing && m_current.kind != EntryKind::File
-        && m_current.kind != EntryKind::Folder)
-        m_refusal = u"на его месте не файл, а %1"_s.arg(entryKindName(m_current.kind));
+    FileContent current = readRegularFile(path);
+    if (current.kind == EntryKind::File) {
+        if (FileFingerprint(current) != loaded)
+            m_change = std::move(current);
+    } else if (current.kind != EntryKind::Missing && current.kind != EntryKind::Folder) {
+        m_refusal = u"на его месте не файл, а %1"_s.arg(entryKindName(current.kind));
+    }
 }
 
 SaveResult HistoryWrite::replace(const QByteArray &bytes)
 {
     std::optional<StagedBackup> backup;
     if (entryKind(m_path) == EntryKind::File) {
-        backup.emplace(m_path, m_current.bytes);
+        backup.emplace(m_path);
         if (!backup->errorText().isEmpty())
             return {false, backup->errorText()};
     }

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 // What stands at a path: the program reads and replaces only regular files.
 enum class EntryKind { Missing, File, Folder, Pipe, Device, Socket, Other };
@@ -64,18 +66,22 @@ private:
     QLockFile m_file;
 };
 
-// A write of History.ini in progress: it holds the lock, knows what the file holds now, and
-// replaces the file keeping the old one as History.ini.bak.
+// A write of History.ini in progress: it holds the lock, knows whether the file is still what the
+// last load found, and replaces the file keeping the old one as History.ini.bak.
 class HistoryWrite
 {
 public:
-    // Takes the lock and reads what stands at `path` now.
-    explicit HistoryWrite(const QString &path);
+    // Takes the lock and compares what stands at `path` now with what the last load found.
+    HistoryWrite(const QString &path, const FileFingerprint &loaded);
 
     // Why the write cannot go on, or the empty text: another copy holds the lock, or something
     // other than a file or a folder stands in the file's place.
     QString refusal() const { return m_refusal; }
-    const FileContent &current() const { return m_current; }
+    // The file as it stands now when it is another than the last load found; nothing when it is
+    // the same, or gone (the loaded history is then the only copy, and writing it loses nothing),
+    // or a folder (left to the write, which names it). Taken once, so that its bytes do not stay
+    // in memory beside the new file's.
+    std::optional<FileContent> takeChange() { return std::exchange(m_change, std::nullopt); }
 
     // Replaces the file by `bytes`. A file that stands at the path becomes History.ini.bak, in
     // place of an earlier one, but only when the new file is in place: a failed write leaves
@@ -85,7 +91,7 @@ public:
 private:
     QString m_path;
     std::unique_ptr<WriteLock> m_lock;
-    FileContent m_current;
+    std::optional<FileContent> m_change;
     QString m_refusal;
 };
 

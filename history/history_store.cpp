@@ -137,23 +137,19 @@ HistoryFile::LoadError HistoryStore::load(const FileContent &content)
     return result.error;
 }
 
-bool HistoryStore::changedSinceLoad(const HistoryWrite &write) const
-{
-    // A file gone since the load leaves the loaded history the only copy, and writing it loses
-    // nothing; a folder in its place is left to the write, which names it.
-    return write.current().kind == EntryKind::File && FileFingerprint(write.current()) != m_loaded;
-}
-
 WriteResult HistoryStore::WriteToFile()
 {
-    HistoryWrite write(kFileName);
+    HistoryWrite write(kFileName, m_loaded);
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
-    const bool changed = changedSinceLoad(write);
+    bool changed = false;
     // The new snapshot goes after the snapshots the file holds now; a file that no longer loads
     // is set aside like one that did not load at the analysis.
-    if (changed && load(write.current()) != HistoryFile::LoadError::None)
-        forget();
+    if (const std::optional<FileContent> change = write.takeChange()) {
+        changed = true;
+        if (load(*change) != HistoryFile::LoadError::None)
+            forget();
+    }
     if (m_snapshots.size() >= HistoryFile::kMaxSnapshots) {
         return {false,
                 u"В истории уже %1 записей — больше файл истории вместить не может."_s.arg(
@@ -180,10 +176,10 @@ WriteResult HistoryStore::WriteToFile()
 WriteResult HistoryStore::WriteWithout(qint16 x)
 {
     checkIndices(x, 0);
-    HistoryWrite write(kFileName);
+    HistoryWrite write(kFileName, m_loaded);
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
-    if (changedSinceLoad(write)) {
+    if (write.takeChange()) {
         return {false,
                 u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
                     kFileName),

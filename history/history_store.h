@@ -96,8 +96,6 @@ private:
     qint16 toPages(const QVariant &value) const;
     Snapshot pendingSnapshot() const;
     HistoryFile::LoadError load(const FileContent &content);
-    // Whether History.ini, as the write found it, is another file than the last load found.
-    bool changedSinceLoad(const HistoryWrite &write) const;
     // Moves a History.ini that the store could not load out of the way of a new write.
     WriteResult setAsideUnusableFile() const;
 

@@ -195,9 +195,8 @@ void addHead(PageLines &page)
     page.add(QString());
 }
 
-void addBook(PageLines &page, int i, const PageBook &book, const BooksPageInput &input)
+void addBook(PageLines &page, int i, const PageBook &book, const BooksPageInput &input, QStringView point)
 {
-    const QString point = TextForms::pageDecimalPoint(input.store.locale());
     const QString n = bookNumber(i);
     const double share1 = double(book.r1) / double(book.t1);
     const double share2 = double(book.r2) / double(book.t2);
@@ -283,9 +282,10 @@ BooksPageResult buildBooksPage(const BooksPageInput &input)
 
     PageLines page;
     addHead(page);
+    const QString point = TextForms::pageDecimalPoint(input.store.locale());
     for (int i = 0; i < kBookCount; ++i)
-        addBook(page, i, reading.figures.books[i], input);
-    addTotals(page, reading.figures, TextForms::pageDecimalPoint(input.store.locale()));
+        addBook(page, i, reading.figures.books[i], input, point);
+    addTotals(page, reading.figures, point);
     addFooter(page, reading.figures, startTime, input.clock);
     if (page.failure())
         return noPage(*page.failure() + u" есть знаки, которых нет в кодировке Windows-1251."_s);
