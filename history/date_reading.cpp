@@ -3,12 +3,36 @@
 
 #include "history/text_forms.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // The forms are taken apart once and each text is matched against their pieces: QLocale's own
 // reading of a format takes about 25 microseconds a text, most of a second at the largest history,
 // where an analysis may take 80 milliseconds in all. A form with a day's name, a full month name
 // or a time zone is not one the program writes and is left out.
+
+namespace {
+
+// The invisible marks of writing direction (U+200F, U+061C...) that some locales put into their
+// dates: a date written without them, as the history file must hold it, reads the same.
+bool isFormatMark(QChar character)
+{
+    return character.category() == QChar::Other_Format;
+}
+
+QString withoutFormatMarks(QStringView text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar character : text) {
+        if (!isFormatMark(character))
+            kept += character;
+    }
+    return kept;
+}
+
+} // namespace
 
 DateReader::DateReader(const QLocale &locale, Clock clock) : m_clock(std::move(clock))
 {
@@ -40,7 +64,7 @@ void DateReader::addForm(const QString &format, const QLocale &digits, const QLo
     const auto addText = [&form](QStringView text) {
         if (form.fields.empty() || form.fields.back().kind != Kind::Text)
             form.fields.push_back({Kind::Text, 0, 0, {}});
-        form.fields.back().text += text;
+        form.fields.back().text += withoutFormatMarks(text);
     };
     for (qsizetype at = 0; at < format.size();) {
         const QChar letter = format[at];
@@ -100,6 +124,12 @@ void DateReader::addForm(const QString &format, const QLocale &digits, const QLo
 
 std::optional<QDateTime> DateReader::read(QStringView text) const
 {
+    // Most texts have no mark to leave out, and need no copy.
+    QString unmarked;
+    if (std::any_of(text.begin(), text.end(), isFormatMark)) {
+        unmarked = withoutFormatMarks(text);
+        text = unmarked;
+    }
     for (const Form &form : m_forms) {
         if (const auto moment = readWith(form, text))
             return moment;

@@ -19,6 +19,7 @@ inline constexpr int kLinesPerSnapshot = 19;
 enum class LoadError {
     None,
     CannotOpen,        // the file is missing or cannot be read
+    NotAFile,          // a folder, a pipe, a device stands in the file's place; it is never opened
     Truncated,         // the file ends inside a snapshot
     BadPages,          // a pages line is not a 16-bit number
     TooManySnapshots,  // more than kMaxSnapshots

@@ -2,7 +2,6 @@
 #include "history/history_store.h"
 
 #include "history/codepage.h"
-#include "history/save_file.h"
 #include "history/text_forms.h"
 
 #include <QFile>
@@ -34,14 +33,15 @@ bool fitsOnOneLine(const QString &rating)
     return !rating.contains(u'\r') && !rating.contains(u'\n') && Codepage::canEncode(rating);
 }
 
-WriteResult writeResult(const SaveResult &saved)
+// A write that failed, and where the old history is: it stays as it was unless it was set aside
+// before the write.
+WriteResult writeFailure(const QString &reason, const QString &setAsideName = {})
 {
-    if (saved.ok)
-        return {};
-    return {false,
-            u"Не удалось записать файл истории %1: %2. Прежний файл истории остался без изменений."_s.arg(
-                HistoryStore::kFileName, saved.errorText),
-            {}};
+    const QString kept = setAsideName.isEmpty()
+                             ? u"Прежний файл истории остался без изменений."_s
+                             : u"Прежний файл истории сохранён под именем %1."_s.arg(setAsideName);
+    return {false, u"Не удалось записать файл истории %1: %2. %3"_s.arg(HistoryStore::kFileName, reason, kept),
+            setAsideName};
 }
 
 QString freeSetAsideName(const QDateTime &now)
@@ -113,45 +113,84 @@ void HistoryStore::AddDataToArray(QStringView ArrayType, qint16 y, const QVarian
 
 HistoryFile::LoadError HistoryStore::ReadFromFile()
 {
+    return load(readRegularFile(kFileName));
+}
+
+HistoryFile::LoadError HistoryStore::load(const FileContent &content)
+{
     m_loadErrorLine = 0;
-    QFile file(kFileName);
-    if (!file.open(QIODevice::ReadOnly))
+    m_loadedKind = content.kind;
+    m_loaded = FileFingerprint(content);
+    if (content.kind == EntryKind::Missing)
         return HistoryFile::LoadError::CannotOpen;
-    // The file's snapshots take the place of the loaded ones, in their memory: the largest
-    // history takes some 8 MB, which a reload would otherwise hold twice.
-    HistoryFile::ParseResult result = HistoryFile::parse(file.readAll(), m_locale, std::move(m_snapshots));
-    m_snapshots = std::move(result.snapshots);
-    m_loadErrorLine = result.errorLine;
-    if (file.error() != QFileDevice::NoError) {
+    if (content.kind != EntryKind::File)
+        return HistoryFile::LoadError::NotAFile;
+    if (content.readError) {
         forget();
         return HistoryFile::LoadError::CannotOpen;
     }
+    // The file's snapshots take the place of the loaded ones, in their memory: the largest
+    // history takes some 8 MB, which a reload would otherwise hold twice.
+    HistoryFile::ParseResult result = HistoryFile::parse(content.bytes, m_locale, std::move(m_snapshots));
+    m_snapshots = std::move(result.snapshots);
+    m_loadErrorLine = result.errorLine;
     return result.error;
 }
 
 WriteResult HistoryStore::WriteToFile()
 {
+    HistoryWrite write(kFileName, m_loaded);
+    if (!write.refusal().isEmpty())
+        return writeFailure(write.refusal());
+    bool changed = false;
+    // The new snapshot goes after the snapshots the file holds now; a file that no longer loads
+    // is set aside like one that did not load at the analysis.
+    if (const std::optional<FileContent> change = write.takeChange()) {
+        changed = true;
+        if (load(*change) != HistoryFile::LoadError::None)
+            forget();
+    }
     if (m_snapshots.size() >= HistoryFile::kMaxSnapshots) {
         return {false,
                 u"В истории уже %1 записей — больше файл истории вместить не может."_s.arg(
                     HistoryFile::kMaxSnapshots),
-                {}};
+                {}, changed};
     }
     WriteResult result = setAsideUnusableFile();
+    result.historyChanged = changed;
     if (!result.ok)
         return result;
 
     const Snapshot pending = pendingSnapshot();
-    const WriteResult written = writeResult(saveFile(kFileName, HistoryFile::serialize(m_snapshots, -1, &pending)));
-    result.ok = written.ok;
-    result.errorText = written.errorText;
+    const QByteArray bytes = HistoryFile::serialize(m_snapshots, -1, &pending);
+    const SaveResult saved = write.replace(bytes);
+    if (!saved.ok) {
+        WriteResult failed = writeFailure(saved.errorText, result.setAsideName);
+        failed.historyChanged = changed;
+        return failed;
+    }
+    m_loaded = FileFingerprint(FileContent{EntryKind::File, bytes});
     return result;
 }
 
 WriteResult HistoryStore::WriteWithout(qint16 x)
 {
     checkIndices(x, 0);
-    return writeResult(saveFile(kFileName, HistoryFile::serialize(m_snapshots, x)));
+    HistoryWrite write(kFileName, m_loaded);
+    if (!write.refusal().isEmpty())
+        return writeFailure(write.refusal());
+    if (write.takeChange()) {
+        return {false,
+                u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
+                    kFileName),
+                {}, true};
+    }
+    const QByteArray bytes = HistoryFile::serialize(m_snapshots, x);
+    const SaveResult saved = write.replace(bytes);
+    if (!saved.ok)
+        return writeFailure(saved.errorText);
+    m_loaded = FileFingerprint(FileContent{EntryKind::File, bytes});
+    return {};
 }
 
 QString HistoryStore::dateText(qint16 x) const noexcept
@@ -220,9 +259,8 @@ Snapshot HistoryStore::pendingSnapshot() const
     for (int book = 0; book < kBookCount; ++book)
         snapshot.rating[book] = Codepage::encode(m_pending.rating[book]).value_or(QByteArray());
     if (m_pending.histtime) {
-        const QString text = TextForms::dateTimeText(*m_pending.histtime, m_locale);
-        // A locale whose date form has letters outside the code page keeps them as '?'.
-        snapshot.histtime = Codepage::encode(text).value_or(text.toLatin1());
+        // The date-time text is always one the code page holds.
+        snapshot.histtime = Codepage::encode(TextForms::dateTimeText(*m_pending.histtime, m_locale)).value();
     }
     return snapshot;
 }

@@ -3,6 +3,7 @@
 
 #include "history/clock.h"
 #include "history/history_file.h"
+#include "history/history_guard.h"
 #include "history/snapshot.h"
 
 #include <QDateTime>
@@ -37,6 +38,9 @@ struct WriteResult
     bool ok = true;
     QString errorText;     // why the file could not be written; the old one is then unchanged
     QString setAsideName;  // where an unusable earlier file was moved before the write
+    // The file was no longer what the last load found: a new snapshot went after the file's
+    // snapshots as they now stand, a deletion was not made.
+    bool historyChanged = false;
 };
 
 // The reading history in memory: the snapshots loaded from History.ini and the pending entry
@@ -59,6 +63,8 @@ public:
     // The file's line at which the last load failed, counted from 1; 0 when it did not fail
     // inside the file.
     qsizetype loadErrorLine() const { return m_loadErrorLine; }
+    // What stood at History.ini at the last load; anything but a file fails it with NotAFile.
+    EntryKind loadedKind() const { return m_loadedKind; }
     // Replaces History.ini by the loaded snapshots followed by the pending entry.
     WriteResult WriteToFile();
     // Replaces History.ini by the loaded snapshots without snapshot `x`.
@@ -89,6 +95,7 @@ private:
     static void checkBook(qint16 y);
     qint16 toPages(const QVariant &value) const;
     Snapshot pendingSnapshot() const;
+    HistoryFile::LoadError load(const FileContent &content);
     // Moves a History.ini that the store could not load out of the way of a new write.
     WriteResult setAsideUnusableFile() const;
 
@@ -96,5 +103,7 @@ private:
     Clock m_clock;
     std::vector<Snapshot> m_snapshots;
     qsizetype m_loadErrorLine = 0;
+    EntryKind m_loadedKind = EntryKind::Missing;
+    FileFingerprint m_loaded;
     PendingEntry m_pending;
 };

@@ -4,8 +4,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +40,33 @@ QString openErrorText(const QString &path, const QSaveFile &file)
     return file.errorString();
 }
 
+// Gives the new file the owner and group of the file it replaces, before it takes its place, so
+// that a page in the web server's group stays readable to it. A user who is not root may only
+// give a group of their own, and what cannot be kept is no error. QSaveFile keeps the mode.
+// Tells whether owner or group were given.
+bool keepOwnership(const QString &path, const QSaveFile &file)
+{
+    struct stat old;
+    if (::stat(QFile::encodeName(path).constData(), &old) != 0)
+        return false;
+    return ::fchown(file.handle(), old.st_uid, old.st_gid) == 0
+           || (errno == EPERM && ::fchown(file.handle(), uid_t(-1), old.st_gid) == 0);
+}
+
+// The rename is an entry in the folder, which reaches the disk only when the folder does: without
+// this, a power cut just after the write can bring the old file back.
+void syncFolder(const QString &path)
+{
+    // QSaveFile replaces a symbolic link's target, in the target's folder.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const int folder = ::open(QFile::encodeName(QFileInfo(target.isEmpty() ? path : target).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
 } // namespace
 
 SaveResult saveFile(const QString &path, const QByteArray &bytes)
@@ -54,8 +84,10 @@ SaveResult saveFile(const QString &path, const QByteArray &bytes)
         file.cancelWriting();
         return {false, error};
     }
+    keepOwnership(path, file);
     if (!file.commit())
         return {false, file.errorString()};
+    syncFolder(path);
     return {};
 }
 

@@ -13,6 +13,8 @@ struct SaveResult
 
 // Replaces the file at `path` by `bytes` as a whole: they go to a temporary file beside it, which
 // is flushed to disk and renamed over the old one, so a failure leaves the old file as it was.
+// The new file keeps the old one's owner, group and mode as far as the system allows, and the
+// folder is synced after the rename.
 SaveResult saveFile(const QString &path, const QByteArray &bytes);
 
 // A file-size limit (ulimit -f) ends a process that writes past it with SIGXFSZ, before any error

@@ -27,11 +27,51 @@ QString timeFormatWithSeconds(const QLocale &locale)
 {
     QString format = locale.timeFormat(QLocale::LongFormat);
     format.remove(u't');
+    // Persian puts the zone in brackets ("H:mm:ss (t)"), which would stay empty.
+    format.remove(u"()"_s);
     format = format.trimmed();
     format.replace(u"HH"_s, u"H"_s);
     format.replace(u"hh"_s, u"h"_s);
     return format;
 }
+
+namespace {
+
+// The date and, unless it is exactly midnight, a blank and the time, in these forms.
+QString regionalDateTimeText(const QDateTime &moment, const QLocale &locale, const QString &dateFormat,
+                             const QString &timeFormat)
+{
+    const QString date = locale.toString(moment.date(), dateFormat);
+    const QTime time = moment.time();
+    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
+        return date;
+    return date + u' ' + locale.toString(time, timeFormat);
+}
+
+QString regionalDateTimeText(const QDateTime &moment, const QLocale &locale)
+{
+    return regionalDateTimeText(moment, locale, locale.dateFormat(QLocale::ShortFormat),
+                                timeFormatWithSeconds(locale));
+}
+
+// Any script's decimal digits as Latin ones, and the invisible direction marks (U+200F,
+// U+061C...) left out: the same date as the reader sees it.
+QString withLatinDigits(QStringView text)
+{
+    QString latin;
+    latin.reserve(text.size());
+    for (const QChar character : text) {
+        if (character.category() == QChar::Other_Format)
+            continue;
+        if (character.category() == QChar::Number_DecimalDigit)
+            latin += QChar(u'0' + character.digitValue());
+        else
+            latin += character;
+    }
+    return latin;
+}
+
+} // namespace
 
 QString integerText(int value)
 {
@@ -46,13 +86,24 @@ double roundHalfEven(double value)
 
 QString roundedText(double value, int decimals, const QLocale &locale)
 {
+    return roundedText(value, decimals, locale.decimalPoint());
+}
+
+QString roundedText(double value, int decimals, QStringView decimalPoint)
+{
     const double scale = std::pow(10.0, decimals);
     double rounded = roundHalfEven(value * scale) / scale;
     if (rounded == 0.0)
         rounded = 0.0; // no "-0"
     QString text = QString::number(rounded, 'g', 15);
-    text.replace(u'.', locale.decimalPoint());
+    text.replace(u"."_s, decimalPoint.toString());
     return text;
+}
+
+QString pageDecimalPoint(const QLocale &locale)
+{
+    const QString point = locale.decimalPoint();
+    return Codepage::canEncode(point) ? point : u"."_s;
 }
 
 Int16Result toInt16(double value)
@@ -86,11 +137,13 @@ Int16Result toInt16(QByteArrayView text, const QLocale &locale)
 
 QString dateTimeText(const QDateTime &moment, const QLocale &locale)
 {
-    const QString date = locale.toString(moment.date(), QLocale::ShortFormat);
-    const QTime time = moment.time();
-    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
-        return date;
-    return date + u' ' + locale.toString(time, timeFormatWithSeconds(locale));
+    const QString regional = regionalDateTimeText(moment, locale);
+    if (Codepage::canEncode(regional))
+        return regional;
+    const QString latin = withLatinDigits(regional);
+    if (Codepage::canEncode(latin))
+        return latin;
+    return regionalDateTimeText(moment, QLocale::c(), u"yyyy-MM-dd"_s, u"H:mm:ss"_s);
 }
 
 std::optional<qint16> add16(int a, int b)

@@ -17,6 +17,11 @@ QString integerText(int value);
 // value rounded to `decimals` places (half to even, in double precision), in its shortest
 // form with the locale's decimal separator: 45.67 -> "45,7", 45.0 -> "45" under Russian settings.
 QString roundedText(double value, int decimals, const QLocale &locale);
+// The same with the given decimal separator.
+QString roundedText(double value, int decimals, QStringView decimalPoint);
+// The decimal separator of the page's numbers: the locale's where Windows-1251 holds it, "."
+// otherwise (the Arabic U+066B).
+QString pageDecimalPoint(const QLocale &locale);
 
 // value rounded to a whole number, an exact half going to the even neighbour.
 double roundHalfEven(double value);
@@ -47,7 +52,9 @@ Int16Result toInt16(double value);
 
 // The date-time text of a new snapshot: the locale's short date, a blank and its time with
 // seconds and an unpadded hour ("19.04.2003 0:03:56" under Russian settings); the date alone
-// at exactly midnight.
+// at exactly midnight. It is always text that Windows-1251 holds: the locale's form with Latin
+// digits and without direction marks where the locale's digits are others, and the ISO form
+// ("2026-12-22 5:12:23") where even that has letters beyond the code page.
 QString dateTimeText(const QDateTime &moment, const QLocale &locale);
 // The time part of that form: "H:mm:ss" under Russian settings, "h:mm:ss AP" under US ones.
 QString timeFormatWithSeconds(const QLocale &locale);

@@ -195,9 +195,8 @@ void addHead(PageLines &page)
     page.add(QString());
 }
 
-void addBook(PageLines &page, int i, const PageBook &book, const BooksPageInput &input)
+void addBook(PageLines &page, int i, const PageBook &book, const BooksPageInput &input, QStringView point)
 {
-    const QLocale &locale = input.store.locale();
     const QString n = bookNumber(i);
     const double share1 = double(book.r1) / double(book.t1);
     const double share2 = double(book.r2) / double(book.t2);
@@ -208,14 +207,14 @@ void addBook(PageLines &page, int i, const PageBook &book, const BooksPageInput 
                  + u"</FONT></CENTER></TD></TR>"_s,
              u"в названии книжки %1"_s.arg(n));
     page.add(u"<TR><TD BGCOLOR='#000000'><IMG ID='progressbar1' SRC='jscript/img/progressbar.jpg' WIDTH='"_s
-             + TextForms::roundedText(share2 * 200.0, 0, locale)
+             + TextForms::roundedText(share2 * 200.0, 0, point)
              + u"' HEIGHT='10' BORDER='0' ALT='progressbar.jpg - 8475 Bytes'></TD></TR>"_s);
 
-    const QString percent = TextForms::roundedText(share2 * 100.0, 1, locale);
+    const QString percent = TextForms::roundedText(share2 * 100.0, 1, point);
     const QString shareStart = u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT ID='perc1' SIZE='2'>"_s + percent;
     if (share1 < share2) {
         page.add(shareStart + u"% <FONT COLOR='GREEN' ><B>+"_s
-                 + TextForms::roundedText((share2 - share1) * 100.0, 1, locale)
+                 + TextForms::roundedText((share2 - share1) * 100.0, 1, point)
                  + u"%</B></FONT></FONT></CENTER></TD></TR>"_s);
     } else {
         page.add(shareStart + u"%</FONT></CENTER></TD></TR>"_s);
@@ -239,16 +238,16 @@ void addBook(PageLines &page, int i, const PageBook &book, const BooksPageInput 
     page.add(QString());
 }
 
-void addTotals(PageLines &page, const PageFigures &figures, const QLocale &locale)
+void addTotals(PageLines &page, const PageFigures &figures, QStringView point)
 {
     const double ratio = double(figures.pagesRead) / double(figures.pagesTotal);
     page.add(u"<!----------------TOTAL STATS----------------->"_s);
     page.add(u"<p><CENTER>TOTAL:</CENTER>"_s);
     page.add(u"<TABLE WIDTH='500' HEIGHT='10' BORDER='1' ALIGN='CENTER'>"_s);
     page.add(u"<TR><TD BGCOLOR='#000000'><IMG SRC='jscript/img/progressbar.jpg' WIDTH='"_s
-             + TextForms::roundedText(ratio * 500.0, 0, locale)
+             + TextForms::roundedText(ratio * 500.0, 0, point)
              + u"' HEIGHT='10' BORDER='0' ALT='progressbar.jpg - 8475 Bytes'></TD></TR>"_s);
-    page.add(u"<TR><TD ALIGN='CENTER'><FONT SIZE='2'>"_s + TextForms::roundedText(ratio * 100.0, 1, locale)
+    page.add(u"<TR><TD ALIGN='CENTER'><FONT SIZE='2'>"_s + TextForms::roundedText(ratio * 100.0, 1, point)
              + u"%</FONT></TD></TR>"_s);
     page.add(u"<TR><TD ALIGN='CENTER'><FONT SIZE='2'>"_s + TextForms::integerText(figures.pagesRead) + u'/'
              + TextForms::integerText(figures.pagesTotal) + u" pages</FONT></TD></TR>"_s);
@@ -283,9 +282,10 @@ BooksPageResult buildBooksPage(const BooksPageInput &input)
 
     PageLines page;
     addHead(page);
+    const QString point = TextForms::pageDecimalPoint(input.store.locale());
     for (int i = 0; i < kBookCount; ++i)
-        addBook(page, i, reading.figures.books[i], input);
-    addTotals(page, reading.figures, input.store.locale());
+        addBook(page, i, reading.figures.books[i], input, point);
+    addTotals(page, reading.figures, point);
     addFooter(page, reading.figures, startTime, input.clock);
     if (page.failure())
         return noPage(*page.failure() + u" есть знаки, которых нет в кодировке Windows-1251."_s);

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void setsAsideAnUnreadableHistory_data();
     void setsAsideAnUnreadableHistory();
     void refusesTheSnapshotAfterTheLargestHistory();
+    void repeatedEnterStoresOnce();
+    void longRatingComesBackWhole();
 };
 
 void AddFormTest::initTestCase()
@@ -460,6 +462,44 @@ void AddFormTest::refusesTheSnapshotAfterTheLargestHistory()
              QStringList{u"В истории уже 32767 записей — больше файл истории вместить не может."_s});
     QCOMPARE(TestFolder::read(u"History.ini"_s), largest);
     QCOMPARE(openWindow(u"AddForm"_s), open.entry);
+}
+
+void AddFormTest::repeatedEnterStoresOnce()
+{
+    TestFolder folder;
+    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    OpenEntry open;
+    open.entry->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(open.entry));
+    // Three presses of Enter, each in the window that has the focus: once the entry window has
+    // closed, the main window has it, as the window manager gives it back.
+    for (int press = 0; press < 3; ++press) {
+        QWidget *window = QApplication::activeWindow();
+        if (!window || !window->isVisible()) {
+            open.form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&open.form));
+            window = &open.form;
+        }
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Return);
+    }
+    const QByteArray written = TestFolder::read(u"History.ini"_s);
+    QCOMPARE(Fixtures::lineCount(written), 3 * HistoryFile::kLinesPerSnapshot);
+    QCOMPARE(labelText(&open.form, u"TotalRec"_s), u"3"_s);
+    QCOMPARE(openWindow(u"AddForm"_s), nullptr);
+    QCOMPARE(open.messages.texts(), QStringList());
+}
+
+void AddFormTest::longRatingComesBackWhole()
+{
+    TestFolder folder;
+    const QByteArray rating(40000, 'x');
+    QByteArrayList lines = Fixtures::twoSnapshots().split('\n');
+    lines[HistoryFile::kLinesPerSnapshot + 12] = rating + '\r';
+    TestFolder::write(u"History.ini"_s, lines.join('\n'));
+    OpenEntry open;
+    QCOMPARE(box(open.entry, u"Rating"_s, 0)->text().size(), rating.size());
+    click(open.entry, u"AddEntry"_s);
+    QCOMPARE(Fixtures::lineAt(TestFolder::read(u"History.ini"_s), 2 * HistoryFile::kLinesPerSnapshot + 12), rating);
 }
 
 QTEST_MAIN(AddFormTest)

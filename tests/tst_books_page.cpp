@@ -79,10 +79,10 @@ Clock steppingClock(int step)
 }
 
 // The store loaded from a History.ini of the two snapshots of `books`, in the current folder.
-std::unique_ptr<HistoryStore> loadStore(const Books &books)
+std::unique_ptr<HistoryStore> loadStore(const Books &books, const QLocale &locale = russian)
 {
     TestFolder::write(HistoryStore::kFileName, historyBytes(books));
-    auto store = std::make_unique<HistoryStore>(russian, steppingClock(0));
+    auto store = std::make_unique<HistoryStore>(locale, steppingClock(0));
     if (store->ReadFromFile() != HistoryFile::LoadError::None)
         return nullptr;
     return store;
@@ -190,6 +190,8 @@ private Q_SLOTS:
     void replacesFile_data();
     void replacesFile();
     void writeFailure();
+    void decimalSeparatorUnderEveryLocale_data();
+    void decimalSeparatorUnderEveryLocale();
 };
 
 void BooksPageTest::wholePage_data()
@@ -413,6 +415,39 @@ void BooksPageTest::writeFailure()
     const QString lead = u"Не удалось записать "_s + path + u": "_s;
     QVERIFY2(result.message.startsWith(lead) && result.message.size() > lead.size(), qPrintable(result.message));
     QVERIFY(!QFile::exists(path));
+}
+
+void BooksPageTest::decimalSeparatorUnderEveryLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("share");
+    QTest::addColumn<QString>("gain");
+    QTest::addColumn<QString>("total");
+    // Windows-1251 has no Arabic decimal separator U+066B: the page takes ".".
+    QTest::newRow("Egyptian Arabic") << QLocale(QLocale::Arabic, QLocale::Egypt) << u"45.7"_s << u"16.8"_s << u"33.3"_s;
+    QTest::newRow("Persian") << QLocale(QLocale::Persian, QLocale::Iran) << u"45.7"_s << u"16.8"_s << u"33.3"_s;
+    QTest::newRow("Hindi") << QLocale(QLocale::Hindi, QLocale::India) << u"45.7"_s << u"16.8"_s << u"33.3"_s;
+    QTest::newRow("Russian") << russian << u"45,7"_s << u"16,8"_s << u"33,3"_s;
+    QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates) << u"45.7"_s << u"16.8"_s
+                                << u"33.3"_s;
+}
+
+void BooksPageTest::decimalSeparatorUnderEveryLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, share);
+    QFETCH(QString, gain);
+    QFETCH(QString, total);
+    TestFolder folder;
+    const auto store = loadStore(kBase, locale);
+    QVERIFY(store);
+    QCOMPARE(saveBooksPage(inputFor(*store, kBase)).status, BooksPageStatus::Ready);
+    const QStringList lines = pageLines(TestFolder::read(kBooksPageFileName));
+    // Block 1's share line, the page's 18th.
+    QCOMPARE(lines.value(17),
+             u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT ID='perc1' SIZE='2'>%1% <FONT COLOR='GREEN' ><B>+%2%</B>"
+             u"</FONT></FONT></CENTER></TD></TR>"_s.arg(share, gain));
+    QVERIFY(lines.contains(u"<TR><TD ALIGN='CENTER'><FONT SIZE='2'>%1%</FONT></TD></TR>"_s.arg(total)));
 }
 
 QTEST_GUILESS_MAIN(BooksPageTest)

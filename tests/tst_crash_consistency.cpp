@@ -162,7 +162,17 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
             QVERIFY(QFile::remove(stray));
             ++strays;
         }
-        QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
+        // A finished write keeps the history from before it as the backup; a killed one may leave
+        // its lock (or Qt's marks of a stale lock being removed, ".lock.rmlock"...) and the backup it
+        // had begun, which the next write takes over.
+        QStringList entries = folderEntries();
+        if (!writer.done) {
+            entries.removeIf([](const QString &entry) { return entry.startsWith(HistoryStore::kFileName + u".lock"_s); });
+            entries.removeOne(HistoryStore::kFileName + u".bak.new"_s);
+        }
+        QCOMPARE(entries, (QStringList{HistoryStore::kFileName, HistoryStore::kFileName + u".bak"_s}));
+        if (writer.done)
+            QCOMPARE(TestFolder::read(HistoryStore::kFileName + u".bak"_s), history);
         HistoryStore store(russian);
         QCOMPARE(store.ReadFromFile(), HistoryFile::LoadError::None);
         QCOMPARE(int(store.quantity()), snapshotCount(left));

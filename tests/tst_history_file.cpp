@@ -64,6 +64,8 @@ private Q_SLOTS:
     void refusesToGrowPastTheLargestHistory();
     void failedWriteKeepsTheOldFile();
     void historyThatIsAFolderIsNotReplaced();
+    void newDateLineReadsBackUnchanged_data();
+    void newDateLineReadsBackUnchanged();
 };
 
 void HistoryFileTest::loadsTheTwoSnapshotHistory()
@@ -415,12 +417,44 @@ void HistoryFileTest::historyThatIsAFolderIsNotReplaced()
     TestFolder folder;
     QVERIFY(QDir::current().mkdir(HistoryStore::kFileName));
     HistoryStore store = storeWithPending();
-    QCOMPARE(store.ReadFromFile(), LoadError::CannotOpen);
+    QCOMPARE(store.ReadFromFile(), LoadError::NotAFile);
+    QCOMPARE(store.loadedKind(), EntryKind::Folder);
     const WriteResult result = store.WriteToFile();
     QVERIFY(!result.ok);
     QVERIFY(!result.errorText.isEmpty());
     QVERIFY(QFileInfo(HistoryStore::kFileName).isDir());
     QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
+}
+
+void HistoryFileTest::newDateLineReadsBackUnchanged_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("ar_EG") << QLocale(u"ar_EG"_s) << QByteArray("2026-12-22 5:12:23");
+    QTest::newRow("fa_IR") << QLocale(u"fa_IR"_s) << QByteArray("2026/12/22 5:12:23");
+    QTest::newRow("hi_IN") << QLocale(u"hi_IN"_s) << QByteArray("22/12/26 5:12:23 AM");
+    QTest::newRow("ru_RU") << QLocale(u"ru_RU"_s) << QByteArray("22.12.2026 5:12:23");
+    QTest::newRow("en_US") << QLocale(u"en_US"_s) << QByteArray("12/22/26 5:12:23 AM");
+}
+
+void HistoryFileTest::newDateLineReadsBackUnchanged()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QByteArray, line);
+    TestFolder folder;
+    HistoryStore store(locale, Fixtures::lateEvening);
+    store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(5, 12, 23)));
+    QVERIFY(store.WriteToFile().ok);
+    const QByteArray written = TestFolder::read(HistoryStore::kFileName);
+    QCOMPARE(Fixtures::lineAt(written, HistoryFile::kLinesPerSnapshot - 1), line);
+
+    HistoryStore reader(locale, Fixtures::lateEvening);
+    QCOMPARE(reader.ReadFromFile(), LoadError::None);
+    QCOMPARE(reader.dateText(0), QString::fromLatin1(line));
+    // Written back with the next snapshot, the line stays as it was.
+    reader.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(0, 0)));
+    QVERIFY(reader.WriteToFile().ok);
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName).left(written.size()), written);
 }
 
 QTEST_APPLESS_MAIN(HistoryFileTest)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/codepage.h"
 #include "history/text_forms.h"
 
 #include <QTest>
@@ -201,6 +202,19 @@ void TextFormsTest::dateTimeText_data()
     QTest::newRow("US, 12-hour") << QDateTime(QDate(2003, 4, 20), QTime(21, 15, 2)) << american
                                  << u"4/20/03 9:15:02 PM"_s;
     QTest::newRow("US, midnight") << QDateTime(april19, QTime(0, 0)) << american << u"4/19/03"_s;
+    // Forms whose digits or marks Windows-1251 lacks: the same form in Latin digits without the
+    // direction marks, or where the words for AM and PM are beyond it too, the ISO form.
+    const QDateTime morning(QDate(2026, 12, 22), QTime(5, 12, 23));
+    const QDateTime midnight(QDate(2026, 12, 22), QTime(0, 0));
+    const QLocale egyptian(QLocale::Arabic, QLocale::Egypt);
+    const QLocale persian(QLocale::Persian, QLocale::Iran);
+    const QLocale marathi(QLocale::Marathi, QLocale::India);
+    QTest::newRow("Egyptian Arabic, morning") << morning << egyptian << u"2026-12-22 5:12:23"_s;
+    QTest::newRow("Egyptian Arabic, midnight") << midnight << egyptian << u"22/12/2026"_s;
+    QTest::newRow("Persian, morning") << morning << persian << u"2026/12/22 5:12:23"_s;
+    QTest::newRow("Persian, midnight") << midnight << persian << u"2026/12/22"_s;
+    QTest::newRow("Marathi, Devanagari digits") << morning << marathi << u"22/12/26 5:12:23 AM"_s;
+    QTest::newRow("Hindi") << morning << QLocale(QLocale::Hindi, QLocale::India) << u"22/12/26 5:12:23 AM"_s;
 }
 
 void TextFormsTest::dateTimeText()
@@ -209,6 +223,7 @@ void TextFormsTest::dateTimeText()
     QFETCH(QLocale, locale);
     QFETCH(QString, text);
     QCOMPARE(TextForms::dateTimeText(moment, locale), text);
+    QVERIFY(Codepage::canEncode(text));
 }
 
 void TextFormsTest::checkedArithmetic()

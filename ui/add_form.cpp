@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using FormDesign::arrayName;
 using FormDesign::place;
@@ -27,6 +29,8 @@ QLineEdit *placeBox(QWidget *parent, const QString &name, const QString &text, c
 {
     auto *box = place<QLineEdit>(parent, name, designRect);
     box->setFont(FormDesign::valueFont());
+    // A stored rating of any length comes back whole; the box's default limit would cut it.
+    box->setMaxLength(std::numeric_limits<int>::max());
     box->setText(text);
     return box;
 }
@@ -90,6 +94,7 @@ void AddForm::createControls()
     AddEntry->setDefault(true);
     Cancel = place<QPushButton>(this, u"Cancel"_s, twipsRect(2640, 7320, 2295, 375));
     Cancel->setText(u"Отмена"_s);
+    Cancel->setAutoDefault(false);
     // Esc does what "Отмена" does, and nothing while it is disabled at a first run.
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, Cancel, &QPushButton::click);
 }
@@ -108,16 +113,29 @@ void AddForm::prefill()
 
 void AddForm::storeEntry()
 {
+    // An Enter that comes while the snapshot is stored, or after, must not store it again.
+    if (m_stored)
+        return;
+    AddEntry->setEnabled(false);
+    m_stored = tryToStore();
+    if (m_stored) {
+        close();
+        return;
+    }
+    // On a refused entry or a failed write the user keeps what was typed and may try again.
+    AddEntry->setEnabled(true);
+}
+
+bool AddForm::tryToStore()
+{
     m_history.AddDataToArray(u"histtime"_s, 0, m_history.clock()());
     for (int book = 0; book < kBookCount; ++book) {
         if (!addToPending(kPagesRead, book, PagesRead[book]->text())
             || !addToPending(kPagesTotal, book, PagesTotal[book]->text())
             || !addToPending(kRating, book, Rating[book]->text()))
-            return;
+            return false;
     }
-    // On a failed write the user keeps what was typed and may try again.
-    if (m_history.WriteToFile())
-        close();
+    return m_history.WriteToFile();
 }
 
 bool AddForm::addToPending(const QString &key, int book, const QString &text)

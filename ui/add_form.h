@@ -28,6 +28,8 @@ private:
     void createControls();
     void prefill();
     void storeEntry();
+    // Puts the typed values in the pending entry and writes it; false when refused or failed.
+    bool tryToStore();
     bool addToPending(const QString &key, int book, const QString &text);
 
     HistoryForm &m_history;
@@ -36,4 +38,5 @@ private:
     std::array<QLineEdit *, kBookCount> Rating{};
     QPushButton *AddEntry = nullptr;
     QPushButton *Cancel = nullptr;
+    bool m_stored = false;
 };

@@ -17,6 +17,8 @@
 #include <QProxyStyle>
 #include <QPushButton>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using FormDesign::place;
 using FormDesign::placeLabel;
@@ -30,7 +32,17 @@ QPushButton *placeButton(QWidget *parent, const QString &name, const QString &ca
     auto *button = place<QPushButton>(parent, name, designRect);
     button->setText(caption);
     button->setEnabled(enabled);
+    // A clicked button of a dialog would otherwise take Enter from the design's default button.
+    button->setAutoDefault(false);
     return button;
+}
+
+// What the analysis says of a History.ini that is not a file, which it never opens.
+QString notAFileText(EntryKind found)
+{
+    return u"На месте файла истории %1 находится не файл, а %2. Brevikon его не открывает и не заменяет: "
+           u"уберите его оттуда или переименуйте и нажмите «Проанализировать»."_s.arg(HistoryStore::kFileName,
+                                                                                   entryKindName(found));
 }
 
 // A list that drops down below itself, a few items high and as wide as the list, as the
@@ -105,6 +117,10 @@ QString unusableHistoryText(HistoryFile::LoadError error, qsizetype line, qint16
         why = u"строкой %1 начинается запись %2, а файл истории вмещает не больше %3 записей"_s.arg(at)
                   .arg(HistoryFile::kMaxSnapshots + 1)
                   .arg(HistoryFile::kMaxSnapshots);
+        break;
+    case LoadError::NotAFile:
+        // Told apart before: what is not a file is never opened and asks for no initial values.
+        Q_UNREACHABLE();
         break;
     case LoadError::None:
         // An empty file holds nothing to keep: the first write replaces it.
@@ -194,6 +210,9 @@ void HistoryForm::AddDataToArray(QStringView ArrayType, qint16 y, const QVariant
 bool HistoryForm::WriteToFile()
 {
     const WriteResult result = m_store.WriteToFile();
+    if (result.historyChanged) {
+        showWarning(this, u"Файл истории %1 изменился после анализа и прочитан заново."_s.arg(HistoryStore::kFileName));
+    }
     if (!result.setAsideName.isEmpty()) {
         showWarning(this, u"Прежний файл истории %1 не удалось прочитать. Он сохранён под именем %2."_s.arg(
                               HistoryStore::kFileName, result.setAsideName));
@@ -216,7 +235,17 @@ void HistoryForm::analyze()
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 
-    if (const HistoryFile::LoadError error = m_store.ReadFromFile(); error != HistoryFile::LoadError::None) {
+    const HistoryFile::LoadError error = m_store.ReadFromFile();
+    if (error == HistoryFile::LoadError::NotAFile) {
+        // Nothing may be set aside or written in place of what stands there.
+        m_chart->clear();
+        showWarning(this, notAFileText(m_store.loadedKind()));
+        m_store.forget();
+        m_noData = true;
+        AddFormShow->setEnabled(false);
+        return;
+    }
+    if (error != HistoryFile::LoadError::None) {
         failAnalysis(unusableHistoryText(error, m_store.loadErrorLine(), 0));
         return;
     }
@@ -308,6 +337,9 @@ void HistoryForm::deleteChosenSnapshot()
     const WriteResult result = m_store.WriteWithout(qint16(chosen + 1));
     if (!result.ok) {
         showWarning(this, result.errorText);
+        // A history changed since the analysis is shown anew, for a new choice.
+        if (result.historyChanged)
+            analyze();
         return;
     }
     analyze();

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "history/save_file.h"
+
+#include <QByteArray>
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+// What stands at a path: the program reads and replaces only regular files.
+enum class EntryKind { Missing, File, Folder, Pipe, Device, Socket, Other };
+
+// What stands at `path`, following symbolic links, without opening it.
+EntryKind entryKind(const QString &path);
+
+// The kind in words for the user's messages: "папка", "именованный канал"...
+QString entryKindName(EntryKind kind);
+
+// The bytes of the file at a path as a read found them.
+struct FileContent
+{
+    EntryKind kind = EntryKind::Missing;
+    QByteArray bytes;  // File alone: the whole file
+    bool readError = false;
+};
+
+// Reads the regular file at `path` whole. Anything else that stands there (a pipe, which would
+// block the read for good, or a device) is never opened.
+FileContent readRegularFile(const QString &path);
+
+// What a load of History.ini found, to tell later whether the file is still the same: its kind,
+// size and a hash of its bytes. Every analysis takes it, so the hash is Qt's fast one rather than
+// a cryptographic one, which would cost as much as the load itself at the largest history; it
+// tells an edit from the same bytes, not an attack.
+class FileFingerprint
+{
+public:
+    FileFingerprint() = default;
+    explicit FileFingerprint(const FileContent &content);
+
+    bool operator==(const FileFingerprint &other) const = default;
+
+private:
+    EntryKind m_kind = EntryKind::Missing;
+    qsizetype m_size = 0;
+    size_t m_hash = 0;
+};
+
+// One write of History.ini at a time among the copies of the program: a lock file beside it. A
+// lock left by a program that was killed does not block the next write.
+class WriteLock
+{
+public:
+    enum class Outcome { Locked, HeldByAnother, CannotLock };
+
+    explicit WriteLock(const QString &path);
+    Outcome lock();
+
+private:
+    void clearMarksOfKilledCopies();
+
+    QLockFile m_file;
+};
+
+// A write of History.ini in progress: it holds the lock, knows whether the file is still what the
+// last load found, and replaces the file keeping the old one as History.ini.bak.
+class HistoryWrite
+{
+public:
+    // Takes the lock and compares what stands at `path` now with what the last load found.
+    HistoryWrite(const QString &path, const FileFingerprint &loaded);
+
+    // Why the write cannot go on, or the empty text: another copy holds the lock, or something
+    // other than a file or a folder stands in the file's place.
+    QString refusal() const { return m_refusal; }
+    // The file as it stands now when it is another than the last load found; nothing when it is
+    // the same, or gone (the loaded history is then the only copy, and writing it loses nothing),
+    // or a folder (left to the write, which names it). Taken once, so that its bytes do not stay
+    // in memory beside the new file's.
+    std::optional<FileContent> takeChange() { return std::exchange(m_change, std::nullopt); }
+
+    // Replaces the file by `bytes`. A file that stands at the path becomes History.ini.bak, in
+    // place of an earlier one, but only when the new file is in place: a failed write leaves
+    // the folder as it was.
+    SaveResult replace(const QByteArray &bytes);
+
+private:
+    QString m_path;
+    std::unique_ptr<WriteLock> m_lock;
+    std::optional<FileContent> m_change;
+    QString m_refusal;
+};
+
+// The name of the file that keeps the history from before the last write.
+QString backupName(const QString &path);

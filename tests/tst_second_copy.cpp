@@ -1,0 +1,484 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The history against the world around the program: a second copy in the same folder, the file
+// edited between the analysis and a write, a lock left by a killed copy, something other than a
+// file in the file's place, and the backup every write leaves.
+#include "history/save_file.h"
+#include "history_fixtures.h"
+#include "reliability.h"
+#include "test_folder.h"
+#include "ui/history_form.h"
+#include "window_driver.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using namespace WindowDriver;
+
+namespace {
+
+const QLocale russian(QLocale::Russian, QLocale::Russia);
+const QString kHistory = u"History.ini"_s;
+const QString kBackup = u"History.ini.bak"_s;
+
+// What the user is told.
+const QString kChangedAndReread = u"Файл истории History.ini изменился после анализа и прочитан заново."_s;
+const QString kChangedNotDeleted =
+    u"Файл истории History.ini изменился после анализа, поэтому запись не удалена. Выберите её заново."_s;
+const QString kAsideName = u"History.ini.unreadable-20261221-2316"_s;
+const QString kSetAside =
+    u"Прежний файл истории History.ini не удалось прочитать. Он сохранён под именем %1."_s.arg(kAsideName);
+
+// The first copy's clock stands at 23:15:40, the second's a minute later.
+const QDateTime kFirstMoment = Fixtures::lateEvening();
+const QDateTime kSecondMoment = Fixtures::lateEvening().addSecs(60);
+
+// The snapshot each copy adds from its entry window, as the newest of Fixtures::history(4) filled it.
+const QByteArray kFirstAdds = Fixtures::snapshot(3, "21.12.2026 23:15:40");
+const QByteArray kSecondAdds = Fixtures::snapshot(3, "21.12.2026 23:16:40");
+
+// The design's initial values, as a first run stores them.
+QByteArray designSnapshot(const QByteArray &date)
+{
+    return Fixtures::lines({"73", "0", "0", "65", "21", "0", "261", "654", "984", "403", "523", "1", "9", "8", "*",
+                            "9", "8", "*", date});
+}
+
+QByteArray snapshotsOf(std::initializer_list<int> indices)
+{
+    QByteArray bytes;
+    for (const int index : indices)
+        bytes += Fixtures::snapshot(index, "d" + QByteArray::number(index));
+    return bytes;
+}
+
+QStringList folderEntries()
+{
+    return QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                     QDir::Name);
+}
+
+QSet<QWidget *> openEntryWindows()
+{
+    QSet<QWidget *> windows;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == u"AddForm"_s && window->isVisible())
+            windows.insert(window);
+    }
+    return windows;
+}
+
+// One copy of the program: its main window and, once open, its entry window.
+class Copy
+{
+public:
+    explicit Copy(const QDateTime &moment) : form(russian, [moment] { return moment; }) { form.show(); }
+
+    void analyse()
+    {
+        const QSet<QWidget *> before = openEntryWindows();
+        click(&form, u"AnalyzeStart"_s);
+        takeNewEntry(before);
+    }
+
+    void add()
+    {
+        if (!entry) {
+            const QSet<QWidget *> before = openEntryWindows();
+            click(&form, u"AddFormShow"_s);
+            takeNewEntry(before);
+        }
+        QVERIFY(entry);
+        click(entry, u"AddEntry"_s);
+    }
+
+    void deleteAt(int row)
+    {
+        // The list's popup opens over the window the user works in.
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        choose(control<QComboBox>(&form, u"DateList"_s), row);
+        click(&form, u"PeriodStatsDelete"_s);
+    }
+
+    QString records() const { return labelText(&form, u"TotalRec"_s); }
+
+    HistoryForm form;
+    QPointer<QWidget> entry;
+
+private:
+    void takeNewEntry(const QSet<QWidget *> &before)
+    {
+        const QSet<QWidget *> now = openEntryWindows() - before;
+        if (!now.isEmpty())
+            entry = *now.begin();
+    }
+};
+
+enum class Action { None, Add, Delete, Edit, Remove };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class SecondCopyTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void writeBuildsOnTheFileAsItStands_data();
+    void writeBuildsOnTheFileAsItStands();
+    void lockOfAnotherProcess_data();
+    void lockOfAnotherProcess();
+    void notAFileIsNeverOpened_data();
+    void notAFileIsNeverOpened();
+    void writeRefusesWhatIsNotAFile();
+    void backupKeepsTheHistoryBeforeTheWrite();
+    void linkedHistoryKeepsItsLinkAndBackup();
+    void wrongDeletionIsUndoneByRenaming();
+    void failedWriteLeavesTheFolderAsItWas();
+    void failureAfterSetAsideSaysWhereTheHistoryIs();
+};
+
+void SecondCopyTest::initTestCase()
+{
+    letWritesFailPastTheFileSizeLimit();
+    failTheTestOnAFailedStep();
+}
+
+void SecondCopyTest::cleanup()
+{
+    QTRY_COMPARE(leftOverWindows(), QString());
+}
+
+void SecondCopyTest::writeBuildsOnTheFileAsItStands_data()
+{
+    QTest::addColumn<QByteArray>("start");       // History.ini before both analyses; null: none
+    QTest::addColumn<Action>("first");           // what the first copy, or an editor, does next
+    QTest::addColumn<QByteArray>("edited");      // Edit: what the editor saves
+    QTest::addColumn<Action>("second");          // then the second copy: Add, or Delete at row 1
+    QTest::addColumn<QByteArray>("expected");    // History.ini afterwards, byte for byte
+    QTest::addColumn<QStringList>("told");       // what the second copy told its user of the write
+    QTest::addColumn<QString>("records");        // its "Всего записей:" afterwards; null: the new
+                                                 // analysis failed and said so
+    QTest::addColumn<QByteArray>("setAside");    // what was set aside as unreadable; null: nothing
+
+    const QByteArray base = Fixtures::history(4);
+    const QByteArray handAdded = Fixtures::snapshot(50, "by hand");
+    const QByteArray none;
+
+    QTest::newRow("A adds, B adds") << base << Action::Add << none << Action::Add
+                                    << base + kFirstAdds + kSecondAdds << QStringList{kChangedAndReread}
+                                    << u"6"_s << none;
+    QTest::newRow("A adds, B deletes") << base << Action::Add << none << Action::Delete << base + kFirstAdds
+                                       << QStringList{kChangedNotDeleted} << u"5"_s << none;
+    QTest::newRow("A deletes, B deletes") << base << Action::Delete << none << Action::Delete
+                                          << snapshotsOf({0, 2, 3}) << QStringList{kChangedNotDeleted} << u"3"_s
+                                          << none;
+    QTest::newRow("snapshot appended by hand, then add")
+        << base << Action::Edit << base + handAdded << Action::Add << base + handAdded + kSecondAdds
+        << QStringList{kChangedAndReread} << u"6"_s << none;
+    QTest::newRow("snapshot appended by hand, then delete")
+        << base << Action::Edit << base + handAdded << Action::Delete << base + handAdded
+        << QStringList{kChangedNotDeleted} << u"5"_s << none;
+    QTest::newRow("snapshot removed by hand, then add")
+        << base << Action::Edit << snapshotsOf({0, 1, 3}) << Action::Add << snapshotsOf({0, 1, 3}) + kSecondAdds
+        << QStringList{kChangedAndReread} << u"4"_s << none;
+    QTest::newRow("snapshot removed by hand, then delete")
+        << base << Action::Edit << snapshotsOf({0, 1, 3}) << Action::Delete << snapshotsOf({0, 1, 3})
+        << QStringList{kChangedNotDeleted} << u"3"_s << none;
+    QTest::newRow("blank line added by hand, then add")
+        << base << Action::Edit << base + "\r\n" << Action::Add << kSecondAdds
+        << QStringList{kChangedAndReread, kSetAside} << u"1"_s << base + "\r\n";
+    QTest::newRow("file cut by hand, then delete")
+        << base << Action::Edit << base.left(100) << Action::Delete << base.left(100)
+        << QStringList{kChangedNotDeleted} << QString() << none;
+    QTest::newRow("two first runs") << none << Action::Add << none << Action::Add
+                                    << designSnapshot("21.12.2026 23:15:40") + designSnapshot("21.12.2026 23:16:40")
+                                    << QStringList{kChangedAndReread} << u"2"_s << none;
+    // What decides is the bytes: the same history saved again is no change.
+    QTest::newRow("same history saved again, then add") << base << Action::Edit << base << Action::Add
+                                                        << base + kSecondAdds << QStringList() << u"5"_s << none;
+    // A file gone since the analysis leaves the loaded history the only copy; writing it loses nothing.
+    QTest::newRow("file removed, then add") << base << Action::Remove << none << Action::Add << base + kSecondAdds
+                                            << QStringList() << u"5"_s << none;
+}
+
+void SecondCopyTest::writeBuildsOnTheFileAsItStands()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(Action, first);
+    QFETCH(QByteArray, edited);
+    QFETCH(Action, second);
+    QFETCH(QByteArray, expected);
+    QFETCH(QStringList, told);
+    QFETCH(QString, records);
+    QFETCH(QByteArray, setAside);
+
+    TestFolder folder;
+    if (!start.isNull())
+        TestFolder::write(kHistory, start);
+    MessageAnswerer messages;
+    Copy a(kFirstMoment);
+    Copy b(kSecondMoment);
+    b.analyse();
+    a.analyse();
+
+    switch (first) {
+    case Action::Add:
+        a.add();
+        break;
+    case Action::Delete:
+        a.deleteAt(0);
+        break;
+    case Action::Edit:
+        TestFolder::write(kHistory, edited);
+        break;
+    case Action::Remove:
+        QVERIFY(QFile::remove(kHistory));
+        break;
+    case Action::None:
+        break;
+    }
+    messages.shown.clear();
+    if (second == Action::Add)
+        b.add();
+    else
+        b.deleteAt(1);
+
+    QCOMPARE(TestFolder::read(kHistory), expected);
+    QCOMPARE(messages.texts().first(std::min(told.size(), messages.shown.size())), told);
+    QCOMPARE(b.form.NoData(), records.isNull());
+    // A failed analysis adds its own message, and its entry window.
+    QCOMPARE(messages.shown.size(), told.size() + (records.isNull() ? 1 : 0));
+    if (!records.isNull())
+        QCOMPARE(b.records(), records);
+    QCOMPARE(TestFolder::read(kAsideName), setAside);
+    QVERIFY(!QFileInfo::exists(kHistory + u".lock"_s));
+    Reliability::count("changed-history-writes");
+}
+
+void SecondCopyTest::lockOfAnotherProcess_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("held by a running copy") << false;
+    QTest::newRow("left by a killed copy") << true;
+}
+
+void SecondCopyTest::lockOfAnotherProcess()
+{
+    QFETCH(bool, killed);
+    TestFolder folder;
+    const QByteArray base = Fixtures::history(4);
+    TestFolder::write(kHistory, base);
+    MessageAnswerer messages;
+    Copy copy(kSecondMoment);
+    copy.analyse();
+
+    QProcess holder;
+    holder.setWorkingDirectory(folder.path());
+    holder.start(QStringLiteral(LOCK_HOLDER), {});
+    QVERIFY(holder.waitForReadyRead());
+    QCOMPARE(holder.readLine(), QByteArray("locked\n"));
+    if (killed) {
+        holder.kill();
+        QVERIFY(holder.waitForFinished());
+        QVERIFY(QFileInfo::exists(kHistory + u".lock"_s));
+    }
+
+    copy.add();
+    if (!killed) {
+        QCOMPARE(messages.texts(),
+                 QStringList{u"Не удалось записать файл истории History.ini: его сейчас записывает другая копия "
+                             u"Brevikon. Прежний файл истории остался без изменений."_s});
+        QCOMPARE(TestFolder::read(kHistory), base);
+        // The user presses "Добавить" again once the other copy is done.
+        holder.write("\n");
+        QVERIFY(holder.waitForFinished());
+        QCOMPARE(holder.exitCode(), 0);
+        messages.shown.clear();
+        copy.add();
+    }
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(TestFolder::read(kHistory), base + kSecondAdds);
+    QCOMPARE(folderEntries(), (QStringList{kHistory, kBackup}));
+    Reliability::count("locks-of-another-process");
+}
+
+void SecondCopyTest::notAFileIsNeverOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("named pipe") << u"pipe"_s << u"именованный канал"_s;
+    QTest::newRow("folder") << u"folder"_s << u"папка"_s;
+    QTest::newRow("device, through a link") << u"device"_s << u"устройство"_s;
+}
+
+void SecondCopyTest::notAFileIsNeverOpened()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, named);
+    TestFolder folder;
+    const QByteArray path = QFile::encodeName(kHistory);
+    if (kind == u"pipe"_s)
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    else if (kind == u"folder"_s)
+        QVERIFY(QDir().mkdir(kHistory));
+    else
+        QVERIFY(QFile::link(u"/dev/null"_s, kHistory));
+    MessageAnswerer messages;
+    Copy copy(kFirstMoment);
+    copy.analyse();
+
+    QCOMPARE(messages.texts(),
+             QStringList{u"На месте файла истории History.ini находится не файл, а %1. Brevikon его не открывает и "
+                         u"не заменяет: уберите его оттуда или переименуйте и нажмите «Проанализировать»."_s.arg(named)});
+    QVERIFY(!copy.entry);
+    QVERIFY(!control(&copy.form, u"AddFormShow"_s)->isEnabled());
+    QCOMPARE(folderEntries(), QStringList{kHistory});
+    QVERIFY(!QFileInfo(kHistory).isFile());
+}
+
+void SecondCopyTest::writeRefusesWhatIsNotAFile()
+{
+    TestFolder folder;
+    TestFolder::write(kHistory, Fixtures::history(4));
+    MessageAnswerer messages;
+    Copy copy(kFirstMoment);
+    copy.analyse();
+    QVERIFY(QFile::rename(kHistory, u"kept.ini"_s));
+    QCOMPARE(::mkfifo(QFile::encodeName(kHistory).constData(), 0600), 0);
+    copy.add();
+
+    QCOMPARE(messages.texts(), QStringList{u"Не удалось записать файл истории History.ini: на его месте не файл, а "
+                                           u"именованный канал. Прежний файл истории остался без изменений."_s});
+    QCOMPARE(folderEntries(), (QStringList{kHistory, u"kept.ini"_s}));
+    QVERIFY(copy.entry && copy.entry->isVisible());
+}
+
+void SecondCopyTest::backupKeepsTheHistoryBeforeTheWrite()
+{
+    TestFolder folder;
+    const QByteArray base = Fixtures::history(4);
+    TestFolder::write(kHistory, base);
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(kHistory).constData(), &before), 0);
+    MessageAnswerer messages;
+    Copy copy(kFirstMoment);
+    copy.analyse();
+    copy.add();
+
+    QCOMPARE(TestFolder::read(kHistory), base + kFirstAdds);
+    QCOMPARE(TestFolder::read(kBackup), base);
+    // The old file itself, linked under the backup's name: no copy was made.
+    struct stat backup;
+    QCOMPARE(::stat(QFile::encodeName(kBackup).constData(), &backup), 0);
+    QCOMPARE(backup.st_ino, before.st_ino);
+
+    // One generation: the next write keeps the history from before it.
+    copy.deleteAt(0);
+    QCOMPARE(TestFolder::read(kHistory), snapshotsOf({0, 2, 3}) + kFirstAdds);
+    QCOMPARE(TestFolder::read(kBackup), base + kFirstAdds);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(folderEntries(), (QStringList{kHistory, kBackup}));
+}
+
+void SecondCopyTest::linkedHistoryKeepsItsLinkAndBackup()
+{
+    TestFolder folder;
+    const QByteArray base = Fixtures::history(4);
+    QVERIFY(QDir().mkdir(u"kept"_s));
+    TestFolder::write(u"kept/History.ini"_s, base);
+    QVERIFY(QFile::link(u"kept/History.ini"_s, kHistory));
+    MessageAnswerer messages;
+    Copy copy(kFirstMoment);
+    copy.analyse();
+    copy.add();
+
+    QCOMPARE(QFileInfo(kHistory).symLinkTarget(), QFileInfo(u"kept/History.ini"_s).absoluteFilePath());
+    QCOMPARE(TestFolder::read(kHistory), base + kFirstAdds);
+    QCOMPARE(TestFolder::read(kBackup), base);
+    QVERIFY(!QFileInfo(kBackup).isSymLink());
+    QCOMPARE(messages.texts(), QStringList());
+}
+
+void SecondCopyTest::wrongDeletionIsUndoneByRenaming()
+{
+    TestFolder folder;
+    const QByteArray base = Fixtures::history(4);
+    TestFolder::write(kHistory, base);
+    MessageAnswerer messages;
+    Copy copy(kFirstMoment);
+    copy.analyse();
+    copy.deleteAt(1);
+    QCOMPARE(copy.records(), u"3"_s);
+
+    QVERIFY(QFile::remove(kHistory));
+    QVERIFY(QFile::rename(kBackup, kHistory));
+    copy.analyse();
+    QCOMPARE(copy.records(), u"4"_s);
+    QCOMPARE(TestFolder::read(kHistory), base);
+    QCOMPARE(messages.texts(), QStringList());
+}
+
+void SecondCopyTest::failedWriteLeavesTheFolderAsItWas()
+{
+    TestFolder folder;
+    const QByteArray base = Fixtures::history(100);
+    TestFolder::write(kHistory, base);
+    TestFolder::write(kBackup, "an older history");
+    MessageAnswerer messages;
+    Copy copy(kFirstMoment);
+    copy.analyse();
+
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit lowered{4096, limit.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    copy.deleteAt(0);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+
+    QCOMPARE(messages.texts(),
+             QStringList{u"Не удалось записать файл истории History.ini: %1. Прежний файл истории остался без "
+                         u"изменений."_s.arg(QString::fromLocal8Bit(std::strerror(EFBIG)))});
+    QCOMPARE(TestFolder::read(kHistory), base);
+    QCOMPARE(TestFolder::read(kBackup), QByteArray("an older history"));
+    QCOMPARE(folderEntries(), (QStringList{kHistory, kBackup}));
+}
+
+void SecondCopyTest::failureAfterSetAsideSaysWhereTheHistoryIs()
+{
+    TestFolder folder;
+    const QByteArray unreadable = Fixtures::history(4) + "\r\n";
+    TestFolder::write(kHistory, unreadable);
+    MessageAnswerer messages;
+    Copy copy(kSecondMoment);
+    copy.analyse();
+    messages.shown.clear();
+
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit lowered{16, limit.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    copy.add();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+
+    QCOMPARE(messages.texts(),
+             (QStringList{kSetAside, u"Не удалось записать файл истории History.ini: %1. Прежний файл истории "
+                                     u"сохранён под именем %2."_s.arg(QString::fromLocal8Bit(std::strerror(EFBIG)),
+                                                                       kAsideName)}));
+    QCOMPARE(TestFolder::read(kAsideName), unreadable);
+    QCOMPARE(folderEntries(), QStringList{kAsideName});
+}
+
+QTEST_MAIN(SecondCopyTest)
+#include "tst_second_copy.moc"
