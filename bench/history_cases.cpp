@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QListView>
 #include <QProcess>
 #include <QStringList>
 #include <QStringListModel>
@@ -185,6 +186,11 @@ Measured HistoryCases::analysis() const
         for (int i = 0; i < 3; ++i) {
             lists[i] = new QComboBox(&dialog);
             lists[i]->setGeometry(10, 10 + 30 * i, 200, 25);
+            // What Qt asks of a list of 32,766 items that is not to measure them one by one.
+            lists[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            auto *view = new QListView(lists[i]);
+            view->setUniformItemSizes(true);
+            lists[i]->setView(view);
         }
 
         stopwatch.start();

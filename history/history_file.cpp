@@ -4,7 +4,7 @@
 #include "history/text_forms.h"
 
 #include <charconv>
-#include <cstdlib>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +14,9 @@ namespace {
 
 // About one snapshot of the layout, used to reserve room before parsing.
 constexpr qsizetype kBytesPerSnapshot = 90;
+constexpr int kTextLines = kBookCount + 1;
+// The longest pages line the program writes: "-32768" and CR LF.
+constexpr qsizetype kMaxPagesLine = 8;
 
 // Reads the file line by line: a line ends at CR, a LF right after it is skipped, and the end of
 // the file ends a last line without a line end.
@@ -23,8 +26,11 @@ public:
     explicit LineReader(const QByteArray &bytes) : m_bytes(bytes) {}
 
     bool atEnd() const { return m_pos >= m_bytes.size(); }
+    qsizetype position() const { return m_pos; }
     // The lines read so far.
     qsizetype lineCount() const { return m_lines; }
+    // Whether the line read last ended with CR LF, as the program writes it.
+    bool lastEndedWithCrLf() const { return m_crLf; }
 
     // The next line, or nothing at the end of the file.
     std::optional<QByteArrayView> next()
@@ -61,7 +67,8 @@ private:
     void passLineEnd(qsizetype end)
     {
         m_pos = end + 1;
-        if (m_pos < m_bytes.size() && m_bytes.at(m_pos) == '\n')
+        m_crLf = m_pos < m_bytes.size() && m_bytes.at(m_pos) == '\n';
+        if (m_crLf)
             ++m_pos;
         ++m_lines;
     }
@@ -69,6 +76,7 @@ private:
     const QByteArray &m_bytes;
     qsizetype m_pos = 0;
     qsizetype m_lines = 0;
+    bool m_crLf = false;
 };
 
 LoadError readPages(LineReader &reader, std::array<qint16, kBookCount> &pages, const QLocale &locale)
@@ -89,86 +97,73 @@ LoadError readPages(LineReader &reader, std::array<qint16, kBookCount> &pages, c
     return LoadError::None;
 }
 
-// A rating as the store keeps it. The conventional ones ("0" to "10", "*") share one text each
-// that needs no memory of its own: a history of 32767 snapshots holds 196,602 ratings, and a copy
-// apiece would cost as many allocations at every load.
-QByteArray ratingText(QByteArrayView line)
+LoadError readSnapshot(const QByteArray &bytes, LineReader &reader, SnapshotList &snapshots, const QLocale &locale)
 {
-    static const std::array<QByteArray, 12> kConventional{"0"_ba, "1"_ba, "2"_ba, "3"_ba, "4"_ba, "5"_ba,
-                                                          "6"_ba, "7"_ba, "8"_ba, "9"_ba, "10"_ba, "*"_ba};
-    if (line.size() == 1 && line[0] >= '0' && line[0] <= '9')
-        return kConventional[line[0] - '0'];
-    if (line == "10")
-        return kConventional[10];
-    if (line == "*")
-        return kConventional[11];
-    return line.toByteArray();
-}
-
-LoadError readSnapshot(LineReader &reader, Snapshot &snapshot, const QLocale &locale)
-{
-    if (const LoadError error = readPages(reader, snapshot.pagesRead, locale); error != LoadError::None)
+    std::array<qint16, kBookCount> pagesRead;
+    std::array<qint16, kBookCount> pagesTotal;
+    if (const LoadError error = readPages(reader, pagesRead, locale); error != LoadError::None)
         return error;
-    if (const LoadError error = readPages(reader, snapshot.pagesTotal, locale); error != LoadError::None)
+    if (const LoadError error = readPages(reader, pagesTotal, locale); error != LoadError::None)
         return error;
-    for (QByteArray &rating : snapshot.rating) {
+    const qsizetype textsBegin = reader.position();
+    std::array<QByteArrayView, kTextLines> lines;
+    bool asWritten = true;
+    for (QByteArrayView &text : lines) {
         const auto line = reader.next();
         if (!line)
             return LoadError::Truncated;
-        rating = ratingText(*line);
+        text = *line;
+        asWritten = asWritten && reader.lastEndedWithCrLf();
     }
-    const auto line = reader.next();
-    if (!line)
-        return LoadError::Truncated;
-    snapshot.histtime = line->toByteArray();
+    // The texts as the file has them, when its lines end as the program ends them.
+    if (asWritten) {
+        snapshots.append(pagesRead, pagesTotal,
+                         QByteArrayView(bytes).sliced(textsBegin, reader.position() - textsBegin));
+        return LoadError::None;
+    }
+    QByteArray rewritten;
+    for (const QByteArrayView text : lines)
+        rewritten.append(text).append("\r\n");
+    snapshots.append(pagesRead, pagesTotal, rewritten);
     return LoadError::None;
 }
 
-void appendLine(QByteArray &out, QByteArrayView line)
+// Writes a page count's line at `out` and gives the end of what it wrote.
+char *writePages(char *out, qint16 pages)
 {
-    out.append(line);
-    out.append("\r\n", 2);
+    out = std::to_chars(out, out + kMaxPagesLine, pages).ptr;
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
 }
 
-// The characters of a page count's decimal text.
-qsizetype pagesLength(qint16 pages)
+// The most bytes that the snapshots of `list` take in the file.
+qsizetype largestSize(const SnapshotList &list)
 {
-    qsizetype length = pages < 0 ? 2 : 1;
-    for (int magnitude = std::abs(int(pages)); magnitude >= 10; magnitude /= 10)
-        ++length;
-    return length;
+    return list.size() * 2 * kBookCount * kMaxPagesLine + list.textBytes();
 }
 
-// The bytes of a snapshot's 19 lines with their line ends.
-qsizetype snapshotSize(const Snapshot &snapshot)
+// Writes the 19 lines of snapshot `x` of `list` at `out` and gives the end of what it wrote.
+char *writeSnapshot(char *out, const SnapshotList &list, qsizetype x)
 {
-    qsizetype size = 2 * kLinesPerSnapshot + snapshot.histtime.size();
-    for (int book = 0; book < kBookCount; ++book) {
-        size += pagesLength(snapshot.pagesRead[book]) + pagesLength(snapshot.pagesTotal[book])
-                + snapshot.rating[book].size();
-    }
-    return size;
-}
-
-// Written in place: a rewrite of the largest history writes 393,204 page counts, and a text
-// apiece would cost as many allocations.
-void appendPages(QByteArray &out, qint16 pages)
-{
-    char line[8]; // "-32768" and CR LF
-    char *end = std::to_chars(line, line + 6, pages).ptr;
-    *end++ = '\r';
-    *end++ = '\n';
-    out.append(line, end - line);
+    for (const qint16 pages : list[x].pagesRead)
+        out = writePages(out, pages);
+    for (const qint16 pages : list[x].pagesTotal)
+        out = writePages(out, pages);
+    const QByteArrayView texts = list.textLines(x);
+    std::memcpy(out, texts.data(), std::size_t(texts.size()));
+    return out + texts.size();
 }
 
 } // namespace
 
-ParseResult parse(const QByteArray &bytes, const QLocale &locale, std::vector<Snapshot> room)
+ParseResult parse(const QByteArray &bytes, const QLocale &locale, SnapshotList room)
 {
     ParseResult result;
     result.snapshots = std::move(room);
     result.snapshots.clear();
-    result.snapshots.reserve(std::min<qsizetype>(bytes.size() / kBytesPerSnapshot + 1, kMaxSnapshots));
+    // The texts take less than the file; memory reserved and not written to costs nothing.
+    result.snapshots.reserve(std::min<qsizetype>(bytes.size() / kBytesPerSnapshot + 1, kMaxSnapshots), bytes.size());
     LineReader reader(bytes);
     // The end of the file is looked for only before a snapshot.
     while (!reader.atEnd()) {
@@ -177,8 +172,7 @@ ParseResult parse(const QByteArray &bytes, const QLocale &locale, std::vector<Sn
             result.errorLine = reader.lineCount() + 1;
             return result;
         }
-        Snapshot &snapshot = result.snapshots.emplace_back();
-        result.error = readSnapshot(reader, snapshot, locale);
+        result.error = readSnapshot(bytes, reader, result.snapshots, locale);
         if (result.error != LoadError::None) {
             // A bad pages line has been read; a missing line is the one after the last.
             result.errorLine = reader.lineCount() + (result.error == LoadError::Truncated ? 1 : 0);
@@ -188,32 +182,19 @@ ParseResult parse(const QByteArray &bytes, const QLocale &locale, std::vector<Sn
     return result;
 }
 
-void appendSnapshot(QByteArray &out, const Snapshot &snapshot)
+QByteArray serialize(const SnapshotList &snapshots, qsizetype skipIndex, const SnapshotList *appended)
 {
-    for (const qint16 pages : snapshot.pagesRead)
-        appendPages(out, pages);
-    for (const qint16 pages : snapshot.pagesTotal)
-        appendPages(out, pages);
-    for (const QByteArray &rating : snapshot.rating)
-        appendLine(out, rating);
-    appendLine(out, snapshot.histtime);
-}
-
-QByteArray serialize(std::span<const Snapshot> snapshots, qsizetype skipIndex, const Snapshot *appended)
-{
-    // Sized beforehand: had the bytes of the largest history to grow, its 3 MB would be copied
-    // and held twice.
-    qsizetype size = appended ? snapshotSize(*appended) : 0;
-    for (const Snapshot &snapshot : snapshots)
-        size += snapshotSize(snapshot);
-    QByteArray out;
-    out.reserve(size);
-    for (qsizetype index = 0; index < static_cast<qsizetype>(snapshots.size()); ++index) {
-        if (index != skipIndex)
-            appendSnapshot(out, snapshots[index]);
+    // Room for the longest form, written in place: the largest history has 393,204 page counts,
+    // and an append apiece would cost more than the writing.
+    QByteArray out(largestSize(snapshots) + (appended ? largestSize(*appended) : 0), Qt::Uninitialized);
+    char *end = out.data();
+    for (qsizetype x = 0; x < snapshots.size(); ++x) {
+        if (x != skipIndex)
+            end = writeSnapshot(end, snapshots, x);
     }
-    if (appended)
-        appendSnapshot(out, *appended);
+    for (qsizetype x = 0; appended && x < appended->size(); ++x)
+        end = writeSnapshot(end, *appended, x);
+    out.truncate(end - out.constData());
     return out;
 }
 

@@ -62,7 +62,7 @@ QString HistoryStore::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y
     switch (keyOf(ArrayType)) {
     case Key::histtime:
         checkIndices(x, 0);
-        return Codepage::decode(m_snapshots[x].histtime);
+        return Codepage::decode(m_snapshots.histtime(x));
     case Key::PagesRead:
         checkIndices(x, y);
         return TextForms::integerText(m_snapshots[x].pagesRead[y]);
@@ -71,7 +71,7 @@ QString HistoryStore::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y
         return TextForms::integerText(m_snapshots[x].pagesTotal[y]);
     case Key::Rating:
         checkIndices(x, y);
-        return Codepage::decode(m_snapshots[x].rating[y]);
+        return Codepage::decode(m_snapshots.rating(x, y));
     case Key::Unknown:
         break;
     }
@@ -117,8 +117,8 @@ HistoryFile::LoadError HistoryStore::ReadFromFile()
     QFile file(kFileName);
     if (!file.open(QIODevice::ReadOnly))
         return HistoryFile::LoadError::CannotOpen;
-    // The file's snapshots take the place of the loaded ones, in their memory: the largest
-    // history takes some 8 MB, which a reload would otherwise hold twice.
+    // The file's snapshots take the place of the loaded ones, in their memory, which a reload
+    // would otherwise hold twice.
     HistoryFile::ParseResult result = HistoryFile::parse(file.readAll(), m_locale, std::move(m_snapshots));
     m_snapshots = std::move(result.snapshots);
     m_loadErrorLine = result.errorLine;
@@ -141,7 +141,7 @@ WriteResult HistoryStore::WriteToFile()
     if (!result.ok)
         return result;
 
-    const Snapshot pending = pendingSnapshot();
+    const SnapshotList pending = pendingSnapshot();
     const WriteResult written = writeResult(saveFile(kFileName, HistoryFile::serialize(m_snapshots, -1, &pending)));
     result.ok = written.ok;
     result.errorText = written.errorText;
@@ -158,7 +158,7 @@ QString HistoryStore::dateText(qint16 x) const noexcept
 {
     if (x < 0 || x >= quantity())
         return {};
-    return Codepage::decode(m_snapshots[x].histtime);
+    return Codepage::decode(m_snapshots.histtime(x));
 }
 
 void HistoryStore::forget()
@@ -212,18 +212,19 @@ qint16 HistoryStore::toPages(const QVariant &value) const
     return number.value;
 }
 
-Snapshot HistoryStore::pendingSnapshot() const
+SnapshotList HistoryStore::pendingSnapshot() const
 {
-    Snapshot snapshot;
-    snapshot.pagesRead = m_pending.pagesRead;
-    snapshot.pagesTotal = m_pending.pagesTotal;
+    QByteArray texts;
     for (int book = 0; book < kBookCount; ++book)
-        snapshot.rating[book] = Codepage::encode(m_pending.rating[book]).value_or(QByteArray());
+        texts.append(Codepage::encode(m_pending.rating[book]).value_or(QByteArray())).append("\r\n");
     if (m_pending.histtime) {
         const QString text = TextForms::dateTimeText(*m_pending.histtime, m_locale);
         // A locale whose date form has letters outside the code page keeps them as '?'.
-        snapshot.histtime = Codepage::encode(text).value_or(text.toLatin1());
+        texts.append(Codepage::encode(text).value_or(text.toLatin1()));
     }
+    texts.append("\r\n");
+    SnapshotList snapshot;
+    snapshot.append(m_pending.pagesRead, m_pending.pagesTotal, texts);
     return snapshot;
 }
 

@@ -12,7 +12,6 @@
 
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 // A value asked of or handed to the store that it cannot take. The store is left unchanged.
 class StoreError : public std::runtime_error
@@ -88,13 +87,14 @@ private:
     void checkIndices(qint16 x, qint16 y) const;
     static void checkBook(qint16 y);
     qint16 toPages(const QVariant &value) const;
-    Snapshot pendingSnapshot() const;
+    // The pending entry as a snapshot of the file.
+    SnapshotList pendingSnapshot() const;
     // Moves a History.ini that the store could not load out of the way of a new write.
     WriteResult setAsideUnusableFile() const;
 
     QLocale m_locale;
     Clock m_clock;
-    std::vector<Snapshot> m_snapshots;
+    SnapshotList m_snapshots;
     qsizetype m_loadErrorLine = 0;
     PendingEntry m_pending;
 };
