@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/memory_use.h"
 #include "history/save_file.h"
 #include "report/version.h"
 #include "ui/history_form.h"
@@ -10,6 +11,7 @@ using namespace Qt::StringLiterals;
 int main(int argc, char *argv[])
 {
     letWritesFailPastTheFileSizeLimit();
+    returnLargeBlocksWhenFreed();
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QString::fromLatin1(Version::kText));
     HistoryForm history;

@@ -11,6 +11,7 @@
 //                            combo box of Russian texts instead of the program's, and when it
 //                            had been painted
 
+#include "history/memory_use.h"
 #include "paint_watch.h"
 #include "report/period_stats.h"
 #include "ui/history_form.h"
@@ -98,6 +99,8 @@ int session()
 
 int main(int argc, char *argv[])
 {
+    // As the program does.
+    returnLargeBlocksWhenFreed();
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     try {

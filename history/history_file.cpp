@@ -23,10 +23,12 @@ constexpr qsizetype kMaxPagesLine = 8;
 class LineReader
 {
 public:
-    explicit LineReader(const QByteArray &bytes) : m_bytes(bytes) {}
+    explicit LineReader(QByteArrayView bytes) : m_pos(bytes.data()), m_begin(m_pos), m_end(m_pos + bytes.size())
+    {
+    }
 
-    bool atEnd() const { return m_pos >= m_bytes.size(); }
-    qsizetype position() const { return m_pos; }
+    bool atEnd() const { return m_pos >= m_end; }
+    qsizetype position() const { return m_pos - m_begin; }
     // The lines read so far.
     qsizetype lineCount() const { return m_lines; }
     // Whether the line read last ended with CR LF, as the program writes it.
@@ -38,12 +40,10 @@ public:
         if (atEnd())
             return std::nullopt;
         // Lines are a few bytes long: a plain scan beats a call to a search routine per line.
-        const char *const data = m_bytes.constData();
-        const qsizetype size = m_bytes.size();
-        qsizetype end = m_pos;
-        while (end < size && data[end] != '\r')
+        const char *end = m_pos;
+        while (end < m_end && *end != '\r')
             ++end;
-        const QByteArrayView line(data + m_pos, end - m_pos);
+        const QByteArrayView line(m_pos, end - m_pos);
         passLineEnd(end);
         return line;
     }
@@ -52,29 +52,30 @@ public:
     // scanned; otherwise nothing, and the line is left for next().
     std::optional<qint16> nextPlainPages()
     {
-        if (atEnd())
+        const std::optional<TextForms::PlainPages> plain = TextForms::plainPagesAt({m_pos, m_end - m_pos});
+        if (!plain)
             return std::nullopt;
-        const QByteArrayView rest = QByteArrayView(m_bytes).sliced(m_pos);
-        const std::optional<TextForms::PlainPages> plain = TextForms::plainPagesAt(rest);
-        if (!plain || (plain->length < rest.size() && rest[plain->length] != '\r'))
+        const char *const end = m_pos + plain->length;
+        if (end < m_end && *end != '\r')
             return std::nullopt;
-        passLineEnd(m_pos + plain->length);
+        passLineEnd(end);
         return plain->value;
     }
 
 private:
     // Moves past the CR at `end` and a LF right after it; `end` may be the end of the file.
-    void passLineEnd(qsizetype end)
+    void passLineEnd(const char *end)
     {
-        m_pos = end + 1;
-        m_crLf = m_pos < m_bytes.size() && m_bytes.at(m_pos) == '\n';
+        m_pos = end < m_end ? end + 1 : end;
+        m_crLf = m_pos < m_end && *m_pos == '\n';
         if (m_crLf)
             ++m_pos;
         ++m_lines;
     }
 
-    const QByteArray &m_bytes;
-    qsizetype m_pos = 0;
+    const char *m_pos;
+    const char *m_begin;
+    const char *m_end;
     qsizetype m_lines = 0;
     bool m_crLf = false;
 };
@@ -97,6 +98,16 @@ LoadError readPages(LineReader &reader, std::array<qint16, kBookCount> &pages, c
     return LoadError::None;
 }
 
+// The lines of `texts`, each ended with CR LF.
+QByteArray withLineEnds(QByteArrayView texts)
+{
+    QByteArray lines;
+    LineReader reader(texts);
+    while (const auto line = reader.next())
+        lines.append(*line).append("\r\n");
+    return lines;
+}
+
 LoadError readSnapshot(const QByteArray &bytes, LineReader &reader, SnapshotList &snapshots, const QLocale &locale)
 {
     std::array<qint16, kBookCount> pagesRead;
@@ -106,25 +117,18 @@ LoadError readSnapshot(const QByteArray &bytes, LineReader &reader, SnapshotList
     if (const LoadError error = readPages(reader, pagesTotal, locale); error != LoadError::None)
         return error;
     const qsizetype textsBegin = reader.position();
-    std::array<QByteArrayView, kTextLines> lines;
     bool asWritten = true;
-    for (QByteArrayView &text : lines) {
-        const auto line = reader.next();
-        if (!line)
+    for (int line = 0; line < kTextLines; ++line) {
+        if (!reader.next())
             return LoadError::Truncated;
-        text = *line;
         asWritten = asWritten && reader.lastEndedWithCrLf();
     }
-    // The texts as the file has them, when its lines end as the program ends them.
-    if (asWritten) {
-        snapshots.append(pagesRead, pagesTotal,
-                         QByteArrayView(bytes).sliced(textsBegin, reader.position() - textsBegin));
-        return LoadError::None;
-    }
-    QByteArray rewritten;
-    for (const QByteArrayView text : lines)
-        rewritten.append(text).append("\r\n");
-    snapshots.append(pagesRead, pagesTotal, rewritten);
+    // The texts as the file has them, unless their lines end otherwise than the program ends them.
+    const QByteArrayView texts = QByteArrayView(bytes).sliced(textsBegin, reader.position() - textsBegin);
+    if (asWritten)
+        snapshots.append(pagesRead, pagesTotal, texts);
+    else
+        snapshots.append(pagesRead, pagesTotal, withLineEnds(texts));
     return LoadError::None;
 }
 
