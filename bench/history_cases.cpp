@@ -9,12 +9,14 @@
 #include "window_user.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QListView>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QStringList>
 #include <QStringListModel>
 
@@ -32,6 +34,20 @@ namespace {
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 const QString kFullHistory = u"history-full.ini"_s;
 const QString kShorterHistory = u"history-shorter.ini"_s;
+
+// The application's style with the popup of a combo box dropping below it, as under Windows:
+// otherwise Qt measures every item of the list to size the popup.
+class DropDownBelow : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        return hint == SH_ComboBox_Popup ? 0 : QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 // What the probe printed when it ran to its end in this folder.
 QByteArray runProbe(const QString &probePath, const QString &mode)
@@ -180,6 +196,7 @@ Measured HistoryCases::analysis() const
         require(error == HistoryFile::LoadError::None, "the load failed");
     };
     const Run bareDialog = [&](Stopwatch &stopwatch) {
+        DropDownBelow style(QApplication::style()->name());
         QDialog dialog;
         PaintWatch painted(&dialog);
         std::array<QComboBox *, 3> lists{};
@@ -187,6 +204,7 @@ Measured HistoryCases::analysis() const
             lists[i] = new QComboBox(&dialog);
             lists[i]->setGeometry(10, 10 + 30 * i, 200, 25);
             // What Qt asks of a list of 32,766 items that is not to measure them one by one.
+            lists[i]->setStyle(&style);
             lists[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             auto *view = new QListView(lists[i]);
             view->setUniformItemSizes(true);

@@ -235,10 +235,11 @@ public:
         target(u"memory that the largest history costs"_s, u"≤ 1.5 × the file"_s,
                QString::number(m_historyCost / m_fileMegabytes, 'f', 2) + u" × the file"_s,
                m_historyCost <= 1.5 * m_fileMegabytes);
-        // The peak of one run differs from another's by the odd page of the system's, no more.
+        // The peaks of runs differ by what the system's libraries take at one start and another,
+        // a few hundred KiB; a history's bytes held once more or less would be 3 MiB.
         const auto [lowest, highest] = std::minmax_element(m_peaks.begin(), m_peaks.end());
-        target(u"the peak the same in every run"_s, u"within 0.25 MiB"_s,
-               QString::number(*highest - *lowest, 'f', 2) + u" MiB apart"_s, *highest - *lowest <= 0.25);
+        target(u"the peak the same in every run"_s, u"within 0.5 MiB"_s,
+               QString::number(*highest - *lowest, 'f', 2) + u" MiB apart"_s, *highest - *lowest <= 0.5);
         floorTarget(u"start to the first painted main window ("_s + QString::number(kStartUpSize) + u" snapshots)"_s,
                     m_startUp, 1.15, u"bare window"_s);
         m_out << "\nLoad average " << loadAverage() << " at the end.\n";
