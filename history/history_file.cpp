@@ -4,6 +4,7 @@
 #include "history/text_forms.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -141,10 +142,23 @@ char *writePages(char *out, qint16 pages)
     return out;
 }
 
-// The most bytes that the snapshots of `list` take in the file.
-qsizetype largestSize(const SnapshotList &list)
+// The characters of a page count's line with its CR LF.
+qsizetype pagesLineSize(qint16 pages)
 {
-    return list.size() * 2 * kBookCount * kMaxPagesLine + list.textBytes();
+    const int magnitude = std::abs(int(pages));
+    const qsizetype digits = magnitude >= 10000 ? 5 : magnitude >= 1000 ? 4 : magnitude >= 100 ? 3 : magnitude >= 10 ? 2 : 1;
+    return (pages < 0 ? 1 : 0) + digits + 2;
+}
+
+// The bytes of snapshot `x` of `list` in the file.
+qsizetype snapshotSize(const SnapshotList &list, qsizetype x)
+{
+    qsizetype size = list.textLines(x).size();
+    for (const qint16 pages : list[x].pagesRead)
+        size += pagesLineSize(pages);
+    for (const qint16 pages : list[x].pagesTotal)
+        size += pagesLineSize(pages);
+    return size;
 }
 
 // Writes the 19 lines of snapshot `x` of `list` at `out` and gives the end of what it wrote.
@@ -186,11 +200,18 @@ ParseResult parse(const QByteArray &bytes, const QLocale &locale, SnapshotList r
     return result;
 }
 
-QByteArray serialize(const SnapshotList &snapshots, qsizetype skipIndex, const SnapshotList *appended)
+QByteArray serialize(const SnapshotList &snapshots, qsizetype skipIndex, const SnapshotList *appended,
+                     QByteArray room)
 {
-    // Room for the longest form, written in place: the largest history has 393,204 page counts,
-    // and an append apiece would cost more than the writing.
-    QByteArray out(largestSize(snapshots) + (appended ? largestSize(*appended) : 0), Qt::Uninitialized);
+    qsizetype size = 0;
+    for (qsizetype x = 0; x < snapshots.size(); ++x)
+        size += x != skipIndex ? snapshotSize(snapshots, x) : 0;
+    for (qsizetype x = 0; appended && x < appended->size(); ++x)
+        size += snapshotSize(*appended, x);
+    // Written in place: the largest history has 393,204 page counts, and an append apiece would
+    // cost more than the writing.
+    QByteArray out = std::move(room);
+    out.resize(size);
     char *end = out.data();
     for (qsizetype x = 0; x < snapshots.size(); ++x) {
         if (x != skipIndex)
@@ -198,7 +219,6 @@ QByteArray serialize(const SnapshotList &snapshots, qsizetype skipIndex, const S
     }
     for (qsizetype x = 0; appended && x < appended->size(); ++x)
         end = writeSnapshot(end, *appended, x);
-    out.truncate(end - out.constData());
     return out;
 }
 

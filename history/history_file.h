@@ -36,8 +36,9 @@ struct ParseResult
 ParseResult parse(const QByteArray &bytes, const QLocale &locale, SnapshotList room = {});
 
 // The file's bytes for these snapshots; `skipIndex` (when in range) is left out, and the
-// snapshots of `appended` (when given) follow them.
+// snapshots of `appended` (when given) follow them. They are written in the memory of `room`
+// when it has enough.
 QByteArray serialize(const SnapshotList &snapshots, qsizetype skipIndex = -1,
-                     const SnapshotList *appended = nullptr);
+                     const SnapshotList *appended = nullptr, QByteArray room = {});
 
 } // namespace HistoryFile

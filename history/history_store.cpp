@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -32,6 +34,24 @@ Key keyOf(QStringView arrayType)
 bool fitsOnOneLine(const QString &rating)
 {
     return !rating.contains(u'\r') && !rating.contains(u'\n') && Codepage::canEncode(rating);
+}
+
+// Room for a new snapshot after the file's bytes, so that the rewrite that adds it fits in the
+// memory the load took.
+constexpr qsizetype kRoomForANewSnapshot = 64 * 1024;
+
+// Reads the whole of `file` into `bytes`, in the memory they have when it is enough.
+void readWhole(QFile &file, QByteArray &bytes)
+{
+    const qint64 size = file.size();
+    bytes.resize(0);
+    bytes.reserve(size + kRoomForANewSnapshot);
+    bytes.resize(size);
+    const qint64 count = file.read(bytes.data(), size);
+    bytes.resize(std::max<qint64>(count, 0));
+    // A file that has grown since its size was asked.
+    if (count == size)
+        bytes.append(file.readAll());
 }
 
 WriteResult writeResult(const SaveResult &saved)
@@ -119,7 +139,8 @@ HistoryFile::LoadError HistoryStore::ReadFromFile()
         return HistoryFile::LoadError::CannotOpen;
     // The file's snapshots take the place of the loaded ones, in their memory, which a reload
     // would otherwise hold twice.
-    HistoryFile::ParseResult result = HistoryFile::parse(file.readAll(), m_locale, std::move(m_snapshots));
+    readWhole(file, m_fileBytes);
+    HistoryFile::ParseResult result = HistoryFile::parse(m_fileBytes, m_locale, std::move(m_snapshots));
     m_snapshots = std::move(result.snapshots);
     m_loadErrorLine = result.errorLine;
     if (file.error() != QFileDevice::NoError) {
@@ -142,7 +163,7 @@ WriteResult HistoryStore::WriteToFile()
         return result;
 
     const SnapshotList pending = pendingSnapshot();
-    const WriteResult written = writeResult(saveFile(kFileName, HistoryFile::serialize(m_snapshots, -1, &pending)));
+    const WriteResult written = save(HistoryFile::serialize(m_snapshots, -1, &pending, std::move(m_fileBytes)));
     result.ok = written.ok;
     result.errorText = written.errorText;
     return result;
@@ -151,7 +172,14 @@ WriteResult HistoryStore::WriteToFile()
 WriteResult HistoryStore::WriteWithout(qint16 x)
 {
     checkIndices(x, 0);
-    return writeResult(saveFile(kFileName, HistoryFile::serialize(m_snapshots, x)));
+    return save(HistoryFile::serialize(m_snapshots, x, nullptr, std::move(m_fileBytes)));
+}
+
+WriteResult HistoryStore::save(QByteArray bytes)
+{
+    const WriteResult result = writeResult(saveFile(kFileName, bytes));
+    m_fileBytes = std::move(bytes);
+    return result;
 }
 
 QString HistoryStore::dateText(qint16 x) const noexcept

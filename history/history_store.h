@@ -89,12 +89,18 @@ private:
     qint16 toPages(const QVariant &value) const;
     // The pending entry as a snapshot of the file.
     SnapshotList pendingSnapshot() const;
+    // Writes `bytes` as History.ini and keeps their memory.
+    WriteResult save(QByteArray bytes);
     // Moves a History.ini that the store could not load out of the way of a new write.
     WriteResult setAsideUnusableFile() const;
 
     QLocale m_locale;
     Clock m_clock;
     SnapshotList m_snapshots;
+    // History.ini's bytes as last read or written. Each load and rewrite uses this memory again:
+    // a history's bytes in new memory each time cost the system a page fault every 4 KiB, more
+    // than reading or writing them does.
+    QByteArray m_fileBytes;
     qsizetype m_loadErrorLine = 0;
     PendingEntry m_pending;
 };

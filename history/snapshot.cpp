@@ -39,5 +39,5 @@ void SnapshotList::reserve(qsizetype count, qsizetype textBytes)
 void SnapshotList::clear()
 {
     m_snapshots.clear();
-    m_texts.clear();
+    m_texts.resize(0);
 }

@@ -33,7 +33,7 @@ public:
     // The rating of `book`, and the date-time, of snapshot `x`: bytes of the file, line ends left off.
     QByteArrayView rating(qsizetype x, int book) const { return textLine(x, book); }
     QByteArrayView histtime(qsizetype x) const { return textLine(x, kBookCount); }
-    // Snapshot x's seven text lines, with their line ends, as the file holds them.
+    // Snapshot x's seven text lines with their CR LF line ends, as the program writes them.
     QByteArrayView textLines(qsizetype x) const;
 
     // Adds a snapshot whose texts are `textLines`: seven lines, each ending with CR LF.
@@ -41,7 +41,7 @@ public:
                 QByteArrayView textLines);
     // Makes room for `count` snapshots with `textBytes` bytes of texts in all.
     void reserve(qsizetype count, qsizetype textBytes);
-    // Removes every snapshot; the list keeps the room it has for the snapshots, not the texts.
+    // Removes every snapshot; the list keeps its memory for the next ones.
     void clear();
     // The bytes of every snapshot's texts together.
     qsizetype textBytes() const { return m_texts.size(); }
