@@ -146,7 +146,11 @@ char *writePages(char *out, qint16 pages)
 qsizetype pagesLineSize(qint16 pages)
 {
     const int magnitude = std::abs(int(pages));
-    const qsizetype digits = magnitude >= 10000 ? 5 : magnitude >= 1000 ? 4 : magnitude >= 100 ? 3 : magnitude >= 10 ? 2 : 1;
+    const qsizetype digits = magnitude >= 10000 ? 5
+                             : magnitude >= 1000 ? 4
+                             : magnitude >= 100  ? 3
+                             : magnitude >= 10   ? 2
+                                                 : 1;
     return (pages < 0 ? 1 : 0) + digits + 2;
 }
 
