@@ -36,16 +36,15 @@ bool fitsOnOneLine(const QString &rating)
     return !rating.contains(u'\r') && !rating.contains(u'\n') && Codepage::canEncode(rating);
 }
 
-// Room for a new snapshot after the file's bytes, so that the rewrite that adds it fits in the
-// memory the load took.
-constexpr qsizetype kRoomForANewSnapshot = 64 * 1024;
-
-// Reads the whole of `file` into `bytes`, in the memory they have when it is enough.
+// Reads the whole of `file` into `bytes`, in the memory they have when it is enough. New memory
+// has an eighth to spare, so that the rewrites and loads of a history grown by new snapshots fit
+// in it too; memory not written to costs nothing.
 void readWhole(QFile &file, QByteArray &bytes)
 {
     const qint64 size = file.size();
     bytes.resize(0);
-    bytes.reserve(size + kRoomForANewSnapshot);
+    if (bytes.capacity() < size)
+        bytes.reserve(size + size / 8);
     bytes.resize(size);
     const qint64 count = file.read(bytes.data(), size);
     bytes.resize(std::max<qint64>(count, 0));

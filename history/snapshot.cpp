@@ -33,7 +33,9 @@ void SnapshotList::append(const std::array<qint16, kBookCount> &pagesRead,
 void SnapshotList::reserve(qsizetype count, qsizetype textBytes)
 {
     m_snapshots.reserve(std::size_t(count));
-    m_texts.reserve(textBytes);
+    // With an eighth to spare, as the store's file bytes, for a history that grows.
+    if (m_texts.capacity() < textBytes)
+        m_texts.reserve(textBytes + textBytes / 8);
 }
 
 void SnapshotList::clear()
