@@ -89,6 +89,30 @@ void writeFloorFile(const QByteArray &bytes)
     require(std::rename("floor.new", "floor.ini") == 0, "the floor's file was not renamed");
 }
 
+// `run` taken in turn with the floor of rewriting a file of `bytes`.
+Measured withWriteFloor(const Repetitions &repetitions, const QByteArray &bytes, const Run &run)
+{
+    const Run floor = [&](Stopwatch &stopwatch) {
+        stopwatch.start();
+        writeFloorFile(bytes);
+        stopwatch.stop();
+    };
+    const std::vector<Timing> timings = measureInTurn(repetitions, {run, floor});
+    return {timings[0], timings[1]};
+}
+
+// ReadFromFile of History.ini, which holds `count` snapshots, into a new store.
+Run readFromFile(int count)
+{
+    return [count](Stopwatch &stopwatch) {
+        HistoryStore store(kRussian);
+        stopwatch.start();
+        const HistoryFile::LoadError error = store.ReadFromFile();
+        stopwatch.stop();
+        require(error == HistoryFile::LoadError::None && store.quantity() == count, "the load failed");
+    };
+}
+
 // A floor of two parts measured apart: their medians, fastest and slowest runs added up.
 Timing sum(const Timing &first, const Timing &second)
 {
@@ -141,17 +165,6 @@ qint64 HistoryCases::historySize() const
     return QFile(kFullHistory).size();
 }
 
-Measured HistoryCases::withWriteFloor(const Repetitions &repetitions, const QByteArray &bytes, const Run &run)
-{
-    const Run floor = [&](Stopwatch &stopwatch) {
-        stopwatch.start();
-        writeFloorFile(bytes);
-        stopwatch.stop();
-    };
-    const std::vector<Timing> timings = measureInTurn(repetitions, {run, floor});
-    return {timings[0], timings[1]};
-}
-
 Measured HistoryCases::reads() const
 {
     const qsizetype expectedLines = qsizetype(m_count) * HistoryFile::kLinesPerSnapshot;
@@ -164,14 +177,7 @@ Measured HistoryCases::reads() const
         stopwatch.stop();
         require(lines == expectedLines, "History.ini has not the lines it was written with");
     };
-    const Run readFromFile = [&](Stopwatch &stopwatch) {
-        HistoryStore store(kRussian);
-        stopwatch.start();
-        const HistoryFile::LoadError error = store.ReadFromFile();
-        stopwatch.stop();
-        require(error == HistoryFile::LoadError::None && store.quantity() == m_count, "the load failed");
-    };
-    const std::vector<Timing> timings = measureInTurn(m_reads, {readFromFile, floor});
+    const std::vector<Timing> timings = measureInTurn(m_reads, {readFromFile(m_count), floor});
     return {timings[0], timings[1]};
 }
 
@@ -188,13 +194,6 @@ Measured HistoryCases::analysis() const
     const QStringList starts = dates.mid(0, m_count - 1);
     const QStringList ends = dates.mid(1, m_count - 1);
     const QStringList deletable = dates.mid(1, m_count - 2);
-    const Run readFromFile = [&](Stopwatch &stopwatch) {
-        HistoryStore store(kRussian);
-        stopwatch.start();
-        const HistoryFile::LoadError error = store.ReadFromFile();
-        stopwatch.stop();
-        require(error == HistoryFile::LoadError::None, "the load failed");
-    };
     const Run bareDialog = [&](Stopwatch &stopwatch) {
         DropDownBelow style(QApplication::style()->name());
         QDialog dialog;
@@ -237,7 +236,7 @@ Measured HistoryCases::analysis() const
 
         require(form.findChild<QComboBox *>(u"PeriodList1"_s)->count() == m_count - 1, "PeriodList1 lacks items");
     };
-    const std::vector<Timing> timings = measureInTurn(m_windows, {analysis, bareDialog, readFromFile});
+    const std::vector<Timing> timings = measureInTurn(m_windows, {analysis, bareDialog, readFromFile(m_count)});
     return {timings[0], sum(timings[1], timings[2])};
 }
 

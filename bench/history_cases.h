@@ -62,8 +62,6 @@ private:
     // The shown main window that the write, the deletion and the page share, as the program
     // has one for the whole run.
     HistoryForm &window();
-    // The figure `run` taken in turn with the write floor of `bytes`.
-    Measured withWriteFloor(const Repetitions &repetitions, const QByteArray &bytes, const Run &run);
 
     int m_count;
     Repetitions m_reads;

@@ -35,11 +35,6 @@ Timing summarize(std::vector<double> &times)
 
 } // namespace
 
-Timing measure(const Repetitions &repetitions, const Run &run)
-{
-    return measureInTurn(repetitions, {run}).front();
-}
-
 std::vector<Timing> measureInTurn(const Repetitions &repetitions, const std::vector<Run> &runs)
 {
     Stopwatch stopwatch;
