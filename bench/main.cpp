@@ -70,16 +70,29 @@ int coresInUse()
     return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : int(sysconf(_SC_NPROCESSORS_ONLN));
 }
 
+// The first line of a file under /proc that starts with `key`, or nothing.
+QString procLine(const QString &path, const QByteArray &key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return QString::fromUtf8(line);
+    }
+    return {};
+}
+
+// What follows the colon of a line such as "model name\t: AMD EPYC".
+QString procValue(const QString &path, const QByteArray &key)
+{
+    const QString line = procLine(path, key);
+    return line.isEmpty() ? u"unknown"_s : line.section(u':', 1).simplified();
+}
+
 QString processorName()
 {
-    QFile info(u"/proc/cpuinfo"_s);
-    if (!info.open(QIODevice::ReadOnly))
-        return u"unknown processor"_s;
-    for (const QByteArray &line : info.readAll().split('\n')) {
-        if (line.startsWith("model name"))
-            return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
-    }
-    return u"unknown processor"_s;
+    return procValue(u"/proc/cpuinfo"_s, "model name");
 }
 
 // Keeps this process, and the probes it starts, on the first `count` processors it may use.
@@ -110,19 +123,6 @@ void dropPlatformNotices(QtMsgType type, const QMessageLogContext &context, cons
         showMessage(type, context, message);
 }
 
-// The rest of the first line of a file under /proc that starts with `key`, blanks simplified.
-QString procField(const QString &path, const QByteArray &key)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return u"unknown"_s;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return QString::fromUtf8(line.mid(key.size()).simplified());
-    }
-    return u"unknown"_s;
-}
-
 QString kernelRelease()
 {
     utsname name{};
@@ -132,15 +132,9 @@ QString kernelRelease()
 // The load of the last minute, 5 and 15 minutes: "3.12 1.71 0.85".
 QString loadAverage()
 {
-    return procField(u"/proc/loadavg"_s, {}).section(u' ', 0, 2);
+    return procLine(u"/proc/loadavg"_s, {}).section(u' ', 0, 2);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // In MiB, as the system counts it.
 double peakResidentMegabytes()
@@ -166,7 +160,7 @@ public:
     {
         m_out << "Measured " << QDate::currentDate().toString(Qt::ISODate) << " on " << coresInUse() << " of "
               << sysconf(_SC_NPROCESSORS_ONLN) << " cores (" << processorName() << "), "
-              << procField(u"/proc/meminfo"_s, "MemTotal:") << " of memory, Linux " << kernelRelease() << ", "
+              << procValue(u"/proc/meminfo"_s, "MemTotal") << " of memory, Linux " << kernelRelease() << ", "
               << BREVIKON_BENCH_BUILD << " build by " << BREVIKON_BENCH_COMPILER << ", Qt " << qVersion()
               << ", offscreen; load average " << loadAverage()
               << " at the start. Each figure is the median, fastest and slowest of " << kWindows.recorded

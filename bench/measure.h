@@ -13,6 +13,9 @@ struct Timing
     double max = 0;
 };
 
+// The middle value, or the mean of the two middle ones.
+double median(std::vector<double> values);
+
 // Marks the part of a run that counts; what the run does before start() or after stop() does not.
 class Stopwatch
 {
