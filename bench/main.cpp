@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -55,7 +56,8 @@ struct Figures
 // Three significant digits or more, so that the ratios of the smallest figures mean something.
 QString milliseconds(double value)
 {
-    return QString::number(value, 'f', value < 1 ? 3 : value < 10 ? 2 : 1) + u" ms"_s;
+    const int decimals = value > 0 ? std::max(1, 2 - int(std::floor(std::log10(value)))) : 1;
+    return QString::number(value, 'f', decimals) + u" ms"_s;
 }
 
 QString ratio(double value, double floor)
