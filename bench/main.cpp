@@ -92,6 +92,14 @@ QString procValue(const QString &path, const QByteArray &key)
     return line.isEmpty() ? u"unknown"_s : line.section(u':', 1).simplified();
 }
 
+// "23.5 GiB", from the kernel's count in KiB.
+QString memoryText()
+{
+    bool ok = false;
+    const double kibibytes = procValue(u"/proc/meminfo"_s, "MemTotal").section(u' ', 0, 0).toDouble(&ok);
+    return ok ? QString::number(kibibytes / (1024.0 * 1024.0), 'f', 1) + u" GiB"_s : u"unknown"_s;
+}
+
 QString processorName()
 {
     return procValue(u"/proc/cpuinfo"_s, "model name");
@@ -162,7 +170,7 @@ public:
     {
         m_out << "Measured " << QDate::currentDate().toString(Qt::ISODate) << " on " << coresInUse() << " of "
               << sysconf(_SC_NPROCESSORS_ONLN) << " cores (" << processorName() << "), "
-              << procValue(u"/proc/meminfo"_s, "MemTotal") << " of memory, Linux " << kernelRelease() << ", "
+              << memoryText() << " of memory, Linux " << kernelRelease() << ", "
               << BREVIKON_BENCH_BUILD << " build by " << BREVIKON_BENCH_COMPILER << ", Qt " << qVersion()
               << ", offscreen; load average " << loadAverage()
               << " at the start. Each figure is the median, fastest and slowest of " << kWindows.recorded
