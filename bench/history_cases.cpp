@@ -149,6 +149,10 @@ void HistoryCases::restoreHistory(bool oneLess) const
     QFile::remove(HistoryStore::kFileName);
     require(QFile::copy(oneLess ? kShorterHistory : kFullHistory, HistoryStore::kFileName),
             "the history could not be laid out");
+    // On the disk, as the program leaves the file it writes: a rewrite that replaced a copy still
+    // being written back would wait for the disk, and its floor replaces a file that is on it.
+    const int file = ::open("History.ini", O_RDONLY | O_CLOEXEC);
+    require(file >= 0 && ::fsync(file) == 0 && ::close(file) == 0, "the history could not be laid out");
 }
 
 HistoryForm &HistoryCases::window()
