@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/translations.h"
+#include "history/memory_use.h"
 #include "history/save_file.h"
 #include "report/version.h"
 #include "ui/history_form.h"
@@ -11,6 +12,7 @@ using namespace Qt::StringLiterals;
 int main(int argc, char *argv[])
 {
     letWritesFailPastTheFileSizeLimit();
+    returnLargeBlocksWhenFreed();
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QString::fromLatin1(Version::kText));
     // The system's own error texts follow the C library's locale, which QApplication has set

@@ -9,12 +9,22 @@
 #include "window_user.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QListView>
 #include <QProcess>
+#include <QProxyStyle>
+#include <QStringList>
+#include <QStringListModel>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 using WindowUser::require;
@@ -25,6 +35,20 @@ const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 const QString kFullHistory = u"history-full.ini"_s;
 const QString kShorterHistory = u"history-shorter.ini"_s;
 
+// The application's style with the popup of a combo box dropping below it, as under Windows:
+// otherwise Qt measures every item of the list to size the popup.
+class DropDownBelow : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        return hint == SH_ComboBox_Popup ? 0 : QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 // What the probe printed when it ran to its end in this folder.
 QByteArray runProbe(const QString &probePath, const QString &mode)
 {
@@ -33,6 +57,73 @@ QByteArray runProbe(const QString &probePath, const QString &mode)
     require(probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
             "the probe failed");
     return probe.readAllStandardOutput().trimmed();
+}
+
+// How long a started probe took to its first paint, in the form of a stopwatch's run.
+Run probeStart(const QString &probePath, const QString &mode)
+{
+    return [probePath, mode](Stopwatch &stopwatch) {
+        stopwatch.start();
+        bool ok = false;
+        const qint64 paintedAt = runProbe(probePath, mode).toLongLong(&ok);
+        require(ok, "the probe did not say when it was painted");
+        stopwatch.stop(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(paintedAt)));
+    };
+}
+
+// The least that a safe rewrite of a file costs: the bytes into a new file, on the disk, and the
+// new file renamed over the old one.
+void writeFloorFile(const QByteArray &bytes)
+{
+    const int file = ::open("floor.new", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    require(file >= 0, "the floor's file cannot be made");
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(file, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count <= 0)
+            break;
+        written += count;
+    }
+    const bool synced = ::fdatasync(file) == 0;
+    require(::close(file) == 0 && synced && written == bytes.size(), "the floor's file was not written");
+    require(std::rename("floor.new", "floor.ini") == 0, "the floor's file was not renamed");
+}
+
+// `run` taken in turn with the floor of rewriting a file of `bytes`.
+Measured withWriteFloor(const Repetitions &repetitions, const QByteArray &bytes, const Run &run)
+{
+    const Run floor = [&](Stopwatch &stopwatch) {
+        stopwatch.start();
+        writeFloorFile(bytes);
+        stopwatch.stop();
+    };
+    const std::vector<Timing> timings = measureInTurn(repetitions, {run, floor});
+    return {timings[0], timings[1]};
+}
+
+// ReadFromFile of History.ini, which holds `count` snapshots, into a new store.
+Run readFromFile(int count)
+{
+    return [count](Stopwatch &stopwatch) {
+        HistoryStore store(kRussian);
+        stopwatch.start();
+        const HistoryFile::LoadError error = store.ReadFromFile();
+        stopwatch.stop();
+        require(error == HistoryFile::LoadError::None && store.quantity() == count, "the load failed");
+    };
+}
+
+// A floor of two parts measured apart: their medians, fastest and slowest runs added up.
+Timing sum(const Timing &first, const Timing &second)
+{
+    return {first.median + second.median, first.min + second.min, first.max + second.max};
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    require(file.open(QIODevice::ReadOnly), "a file of the benchmark cannot be read");
+    return file.readAll();
 }
 
 } // namespace
@@ -58,6 +149,10 @@ void HistoryCases::restoreHistory(bool oneLess) const
     QFile::remove(HistoryStore::kFileName);
     require(QFile::copy(oneLess ? kShorterHistory : kFullHistory, HistoryStore::kFileName),
             "the history could not be laid out");
+    // On the disk, as the program leaves the file it writes: a rewrite that replaced a copy still
+    // being written back would wait for the disk, and its floor replaces a file that is on it.
+    const int file = ::open("History.ini", O_RDONLY | O_CLOEXEC);
+    require(file >= 0 && ::fsync(file) == 0 && ::close(file) == 0, "the history could not be laid out");
 }
 
 HistoryForm &HistoryCases::window()
@@ -69,7 +164,12 @@ HistoryForm &HistoryCases::window()
     return *m_window;
 }
 
-HistoryCases::Reads HistoryCases::reads() const
+qint64 HistoryCases::historySize() const
+{
+    return QFile(kFullHistory).size();
+}
+
+Measured HistoryCases::reads() const
 {
     const qsizetype expectedLines = qsizetype(m_count) * HistoryFile::kLinesPerSnapshot;
     const Run floor = [&](Stopwatch &stopwatch) {
@@ -81,20 +181,53 @@ HistoryCases::Reads HistoryCases::reads() const
         stopwatch.stop();
         require(lines == expectedLines, "History.ini has not the lines it was written with");
     };
-    const Run readFromFile = [&](Stopwatch &stopwatch) {
-        HistoryStore store(kRussian);
-        stopwatch.start();
-        const HistoryFile::LoadError error = store.ReadFromFile();
-        stopwatch.stop();
-        require(error == HistoryFile::LoadError::None && store.quantity() == m_count, "the load failed");
-    };
-    const std::vector<Timing> timings = measureInTurn(m_reads, {floor, readFromFile});
+    const std::vector<Timing> timings = measureInTurn(m_reads, {readFromFile(m_count), floor});
     return {timings[0], timings[1]};
 }
 
-Timing HistoryCases::analysis() const
+Measured HistoryCases::analysis() const
 {
-    return measure(m_windows, [&](Stopwatch &stopwatch) {
+    QStringList dates;
+    {
+        HistoryStore store(kRussian);
+        require(store.ReadFromFile() == HistoryFile::LoadError::None, "the load failed");
+        for (qint16 x = 0; x < store.quantity(); ++x)
+            dates.append(store.dateText(x));
+    }
+    // The lists the main window shows: period start, period end, deletion.
+    const QStringList starts = dates.mid(0, m_count - 1);
+    const QStringList ends = dates.mid(1, m_count - 1);
+    const QStringList deletable = dates.mid(1, m_count - 2);
+    const Run bareDialog = [&](Stopwatch &stopwatch) {
+        DropDownBelow style(QApplication::style()->name());
+        QDialog dialog;
+        PaintWatch painted(&dialog);
+        std::array<QComboBox *, 3> lists{};
+        for (int i = 0; i < 3; ++i) {
+            lists[i] = new QComboBox(&dialog);
+            lists[i]->setGeometry(10, 10 + 30 * i, 200, 25);
+            // What Qt asks of a list of 32,766 items that is not to measure them one by one.
+            lists[i]->setStyle(&style);
+            lists[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            auto *view = new QListView(lists[i]);
+            view->setUniformItemSizes(true);
+            lists[i]->setView(view);
+        }
+
+        stopwatch.start();
+        // Qt's plainest list model: addItems() would make an item object of each date.
+        const std::array<const QStringList *, 3> texts{&starts, &ends, &deletable};
+        for (int i = 0; i < 3; ++i)
+            lists[i]->setModel(new QStringListModel(*texts[i], lists[i]));
+        dialog.show();
+        require(painted.waitForPaint(), "the bare dialog was not painted");
+        PaintWatch popupPainted(lists[0]->view()->window());
+        lists[0]->showPopup();
+        require(popupPainted.waitForPaint(), "the bare dialog's popup was not painted");
+        stopwatch.stop();
+        lists[0]->hidePopup();
+    };
+    const Run analysis = [&](Stopwatch &stopwatch) {
         HistoryForm form(kRussian);
         PaintWatch painted(&form);
 
@@ -106,17 +239,19 @@ Timing HistoryCases::analysis() const
         stopwatch.stop();
 
         require(form.findChild<QComboBox *>(u"PeriodList1"_s)->count() == m_count - 1, "PeriodList1 lacks items");
-    });
+    };
+    const std::vector<Timing> timings = measureInTurn(m_windows, {analysis, bareDialog, readFromFile(m_count)});
+    return {timings[0], sum(timings[1], timings[2])};
 }
 
-Timing HistoryCases::writeToFile()
+Measured HistoryCases::writeToFile()
 {
     restoreHistory(true);
     HistoryForm &form = window();
     WindowUser::analyse(form);
     WindowUser::fillPendingEntry(form);
 
-    return measure(m_windows, [&](Stopwatch &stopwatch) {
+    return withWriteFloor(m_windows, fileBytes(kFullHistory), [&](Stopwatch &stopwatch) {
         restoreHistory(true);
         WindowUser::analyse(form);
         PaintWatch painted(&form);
@@ -130,10 +265,10 @@ Timing HistoryCases::writeToFile()
     });
 }
 
-Timing HistoryCases::deletion()
+Measured HistoryCases::deletion()
 {
     HistoryForm &form = window();
-    return measure(m_windows, [&](Stopwatch &stopwatch) {
+    return withWriteFloor(m_windows, fileBytes(kShorterHistory), [&](Stopwatch &stopwatch) {
         restoreHistory();
         WindowUser::analyse(form);
         WindowUser::chooseLastDeletable(form);
@@ -148,15 +283,16 @@ Timing HistoryCases::deletion()
     });
 }
 
-Timing HistoryCases::booksPage()
+Measured HistoryCases::booksPage()
 {
     restoreHistory();
     HistoryForm &form = window();
     WindowUser::analyse(form);
     PeriodStats &stats = WindowUser::showWholePeriod(form);
+    stats.WriteBooksPage();
 
     // Each run replaces the page of the run before, as a second press of "HTML" does.
-    const Timing timing = measure(m_reads, [&](Stopwatch &stopwatch) {
+    const Measured timing = withWriteFloor(m_reads, fileBytes(kBooksPageFileName), [&](Stopwatch &stopwatch) {
         stopwatch.start();
         stats.WriteBooksPage();
         stopwatch.stop();
@@ -167,24 +303,24 @@ Timing HistoryCases::booksPage()
     return timing;
 }
 
-Timing HistoryCases::startUp(const QString &probePath) const
+Measured HistoryCases::startUp(const QString &probePath) const
 {
     restoreHistory();
-    return measure(m_windows, [&](Stopwatch &stopwatch) {
-        stopwatch.start();
-        bool ok = false;
-        const qint64 paintedAt = runProbe(probePath, u"start"_s).toLongLong(&ok);
-        require(ok, "the probe did not say when it was painted");
-        stopwatch.stop(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(paintedAt)));
-    });
+    const std::vector<Timing> timings
+        = measureInTurn(m_windows, {probeStart(probePath, u"start"_s), probeStart(probePath, u"bare"_s)});
+    return {timings[0], timings[1]};
 }
 
-double HistoryCases::sessionPeakMegabytes(const QString &probePath) const
+std::vector<double> HistoryCases::sessionPeaksMegabytes(const QString &probePath, int runs) const
 {
-    // The session adds a snapshot to count - 1 of them, so that it holds count at its largest.
-    restoreHistory(true);
-    bool ok = false;
-    const double kibibytes = runProbe(probePath, u"session"_s).toDouble(&ok);
-    require(ok, "the probe did not say how much memory it took");
-    return kibibytes / 1024.0;
+    std::vector<double> peaks;
+    for (int run = 0; run < runs; ++run) {
+        // The session adds a snapshot to count - 1 of them, so that it holds count at its largest.
+        restoreHistory(true);
+        bool ok = false;
+        const double kibibytes = runProbe(probePath, u"session"_s).toDouble(&ok);
+        require(ok, "the probe did not say how much memory it took");
+        peaks.push_back(kibibytes / 1024.0);
+    }
+    return peaks;
 }

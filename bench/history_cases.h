@@ -7,8 +7,16 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 class HistoryForm;
+
+// A figure and its floor, taken in turn in the same run, so that the one is a measure of the other.
+struct Measured
+{
+    Timing figure;
+    Timing floor;
+};
 
 // The figures the benchmark takes of a history of `count` snapshots. Each set runs in a temporary
 // folder of its own, made the current folder, since the program keeps its files there; the
@@ -22,29 +30,31 @@ public:
     HistoryCases(const HistoryCases &) = delete;
     HistoryCases &operator=(const HistoryCases &) = delete;
 
-    // ReadFromFile, and the floor of reading History.ini's bytes and counting its lines, which no
-    // load can beat; taken in turn, so that the one is a measure of the other.
-    struct Reads
-    {
-        Timing floor;
-        Timing readFromFile;
-    };
-    Reads reads() const;
+    // ReadFromFile; its floor: History.ini's bytes read and its lines counted, which no load can
+    // beat.
+    Measured reads() const;
     // "Проанализировать" in a new main window, the window shown and painted, and the first
-    // opening of PeriodList1 painted.
-    Timing analysis() const;
+    // opening of PeriodList1 painted. Its floor: ReadFromFile, and a bare dialog with three combo
+    // boxes filled with the same dates, shown, painted and the first one popped up.
+    Measured analysis() const;
     // A new snapshot written after count - 1 loaded ones, and the analysis it ends with, painted.
-    Timing writeToFile();
+    // Its floor, as that of the deletion and the page: the same bytes written to a new file,
+    // flushed with fdatasync and renamed into place.
+    Measured writeToFile();
     // "Удалить" on an intermediate snapshot, and the analysis it ends with, painted.
-    Timing deletion();
+    Measured deletion();
     // books.html for the period from the first snapshot to the last.
-    Timing booksPage();
+    Measured booksPage();
     // A new process of the probe at `probePath` in this folder, from its start to its first
-    // painted main window with the history analysed.
-    Timing startUp(const QString &probePath) const;
+    // painted main window with the history analysed. Its floor: the probe's bare window with a
+    // label, a button and a combo box of Russian texts, from its start to its first paint.
+    Measured startUp(const QString &probePath) const;
     // The peak resident memory, in MiB, of the probe's process when it takes a user's session
-    // through the program: analysis, PeriodList1 opened, a new snapshot, a deletion, the page.
-    double sessionPeakMegabytes(const QString &probePath) const;
+    // through the program: analysis, PeriodList1 opened, a new snapshot, a deletion, the page;
+    // once in each of `runs` processes.
+    std::vector<double> sessionPeaksMegabytes(const QString &probePath, int runs) const;
+    // The size of History.ini as the benchmark lays it out, in bytes.
+    qint64 historySize() const;
 
 private:
     // History.ini becomes the history of `count` snapshots again, or of one less.

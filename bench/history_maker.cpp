@@ -17,17 +17,18 @@ constexpr std::array<qint16, kBookCount> kTotals{261, 654, 984, 403, 523, 1200};
 constexpr std::array<const char *, 12> kRatings{"*", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
 constexpr int kSecondsApart = 6 * 3600 + 47 * 60 + 13;
 
-Snapshot snapshotAt(int index, int count, const QDateTime &first, const QLocale &locale)
+void appendSnapshot(SnapshotList &snapshots, int index, int count, const QDateTime &first, const QLocale &locale)
 {
-    Snapshot snapshot;
+    std::array<qint16, kBookCount> pagesRead;
+    QByteArray texts;
     const int last = std::max(count - 1, 1);
     for (int book = 0; book < kBookCount; ++book) {
-        snapshot.pagesRead[book] = qint16(qint64(kTotals[book]) * index / last);
-        snapshot.pagesTotal[book] = kTotals[book];
-        snapshot.rating[book] = kRatings[(index / 50 + book) % kRatings.size()];
+        pagesRead[book] = qint16(qint64(kTotals[book]) * index / last);
+        texts.append(kRatings[(index / 50 + book) % kRatings.size()]).append("\r\n");
     }
-    snapshot.histtime = TextForms::dateTimeText(first.addSecs(qint64(index) * kSecondsApart), locale).toLatin1();
-    return snapshot;
+    texts.append(TextForms::dateTimeText(first.addSecs(qint64(index) * kSecondsApart), locale).toLatin1())
+        .append("\r\n");
+    snapshots.append(pagesRead, kTotals, texts);
 }
 
 } // namespace
@@ -36,11 +37,10 @@ QByteArray history(int count)
 {
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     const QDateTime first(QDate(2003, 4, 19), QTime(0, 3, 56));
-    QByteArray bytes;
-    bytes.reserve(qsizetype(count) * 110);
+    SnapshotList snapshots;
     for (int index = 0; index < count; ++index)
-        HistoryFile::appendSnapshot(bytes, snapshotAt(index, count, first, russian));
-    return bytes;
+        appendSnapshot(snapshots, index, count, first, russian);
+    return HistoryFile::serialize(snapshots);
 }
 
 void writeHistory(const QString &path, int count)

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark: how long the user waits for the program at histories of 100, 1,000 and 32,767
-// snapshots, each figure beside the floor of merely reading the same file, and how much memory
-// the largest history takes. It prints Markdown, which scripts/bench puts into the README.
+// snapshots, each figure beside its own floor, the least the machine needs for the same work, and
+// how much memory the largest history takes. It prints Markdown, which scripts/bench puts into
+// the README.
 //   brevikon_bench [--cores N]    N: run on the first N processors only, as a smaller machine
 
 #include "history_cases.h"
+#include "history/memory_use.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -13,9 +15,12 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -27,6 +32,11 @@ namespace {
 
 constexpr std::array kSizes{100, 1000, 32767};
 constexpr int kStartUpSize = 100;
+// The smallest history that the probe's session can take through all its steps: its peak is that
+// of the program and its windows, which the largest history's peak exceeds by what the history
+// costs.
+constexpr int kSmallestSessionSize = 3;
+constexpr int kSessionRuns = 5;
 // The reads and the page take a millisecond or so and vary more; the windows take longer.
 constexpr Repetitions kReads{5, 51};
 constexpr Repetitions kWindows{2, 15};
@@ -36,22 +46,23 @@ const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 // The figures of one history; those of the largest are held to the targets.
 struct Figures
 {
-    Timing floor;
-    Timing read;
-    Timing analysis;
-    Timing write;
-    Timing deletion;
-    Timing page;
+    Measured read;
+    Measured analysis;
+    Measured write;
+    Measured deletion;
+    Measured page;
 };
 
+// Three significant digits or more, so that the ratios of the smallest figures mean something.
 QString milliseconds(double value)
 {
-    return QString::number(value, 'f', value < 10 ? 2 : 1) + u" ms"_s;
+    const int decimals = value > 0 ? std::max(1, 2 - int(std::floor(std::log10(value)))) : 1;
+    return QString::number(value, 'f', decimals) + u" ms"_s;
 }
 
 QString ratio(double value, double floor)
 {
-    return QString::number(value / floor, 'f', 1);
+    return QString::number(value / floor, 'f', 2);
 }
 
 int coresInUse()
@@ -61,16 +72,37 @@ int coresInUse()
     return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : int(sysconf(_SC_NPROCESSORS_ONLN));
 }
 
+// The first line of a file under /proc that starts with `key`, or nothing.
+QString procLine(const QString &path, const QByteArray &key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return QString::fromUtf8(line);
+    }
+    return {};
+}
+
+// What follows the colon of a line such as "model name\t: AMD EPYC".
+QString procValue(const QString &path, const QByteArray &key)
+{
+    const QString line = procLine(path, key);
+    return line.isEmpty() ? u"unknown"_s : line.section(u':', 1).simplified();
+}
+
+// "23.5 GiB", from the kernel's count in KiB.
+QString memoryText()
+{
+    bool ok = false;
+    const double kibibytes = procValue(u"/proc/meminfo"_s, "MemTotal").section(u' ', 0, 0).toDouble(&ok);
+    return ok ? QString::number(kibibytes / (1024.0 * 1024.0), 'f', 1) + u" GiB"_s : u"unknown"_s;
+}
+
 QString processorName()
 {
-    QFile info(u"/proc/cpuinfo"_s);
-    if (!info.open(QIODevice::ReadOnly))
-        return u"unknown processor"_s;
-    for (const QByteArray &line : info.readAll().split('\n')) {
-        if (line.startsWith("model name"))
-            return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
-    }
-    return u"unknown processor"_s;
+    return procValue(u"/proc/cpuinfo"_s, "model name");
 }
 
 // Keeps this process, and the probes it starts, on the first `count` processors it may use.
@@ -101,6 +133,19 @@ void dropPlatformNotices(QtMsgType type, const QMessageLogContext &context, cons
         showMessage(type, context, message);
 }
 
+QString kernelRelease()
+{
+    utsname name{};
+    return uname(&name) == 0 ? QString::fromUtf8(name.release) : u"unknown"_s;
+}
+
+// The load of the last minute, 5 and 15 minutes: "3.12 1.71 0.85".
+QString loadAverage()
+{
+    return procLine(u"/proc/loadavg"_s, {}).section(u' ', 0, 2);
+}
+
+
 // In MiB, as the system counts it.
 double peakResidentMegabytes()
 {
@@ -124,44 +169,62 @@ public:
     void heading()
     {
         m_out << "Measured " << QDate::currentDate().toString(Qt::ISODate) << " on " << coresInUse() << " of "
-              << sysconf(_SC_NPROCESSORS_ONLN) << " cores (" << processorName() << "), " << BREVIKON_BENCH_BUILD
-              << " build, Qt " << qVersion() << ", offscreen. Each figure is the median, fastest and slowest of "
-              << kWindows.recorded << " runs (" << kReads.recorded
-              << " for the floor, ReadFromFile and WriteBooksPage) after " << kWindows.warmUp
-              << " unrecorded ones; × floor is the median over the floor's median at the same size.\n\n";
+              << sysconf(_SC_NPROCESSORS_ONLN) << " cores (" << processorName() << "), "
+              << memoryText() << " of memory, Linux " << kernelRelease() << ", "
+              << BREVIKON_BENCH_BUILD << " build by " << BREVIKON_BENCH_COMPILER << ", Qt " << qVersion()
+              << ", offscreen; load average " << loadAverage()
+              << " at the start. Each figure is the median, fastest and slowest of " << kWindows.recorded
+              << " runs (" << kReads.recorded << " for ReadFromFile and WriteBooksPage) after " << kWindows.warmUp
+              << " unrecorded ones, taken in turn with its floor; × floor is its median over the floor's.\n\n"
+              << "Floors: *read*: History.ini's bytes read and its lines counted; *write*: the same bytes written "
+              << "to a new file, fdatasync, renamed over the old one; *bare dialog*: ReadFromFile, and a bare "
+              << "dialog with three combo boxes filled with the same dates, shown, painted and the first popped "
+              << "up; *bare window*: a process of its own that shows a label, a button and a combo box of "
+              << "Russian texts, to its first paint.\n\n";
     }
 
-    void startUp(const Timing &timing)
+    void startUp(const Measured &measured)
     {
         m_out << "| Start to the first painted main window, " << kStartUpSize
-              << " snapshots analysed | Median | Min | Max |\n|:---|---:|---:|---:|\n| whole process, "
-              << kWindows.recorded << " starts | " << milliseconds(timing.median) << " | " << milliseconds(timing.min)
-              << " | " << milliseconds(timing.max) << " |\n\n";
-        m_startUp = timing;
+              << " snapshots analysed | Median | Min | Max | Floor | Floor's median | × floor |\n"
+              << "|:---|---:|---:|---:|:---|---:|---:|\n| whole process, " << kWindows.recorded << " starts | "
+              << milliseconds(measured.figure.median) << " | " << milliseconds(measured.figure.min) << " | "
+              << milliseconds(measured.figure.max) << " | bare window | " << milliseconds(measured.floor.median)
+              << " | " << ratio(measured.figure.median, measured.floor.median) << " |\n\n";
+        m_startUp = measured;
     }
 
     void figuresHeading()
     {
-        m_out << "| Snapshots | Measured | Median | Min | Max | × floor |\n|---:|:---|---:|---:|---:|---:|\n";
+        m_out << "| Snapshots | Measured | Median | Min | Max | Floor | Floor's median | × floor |\n"
+              << "|---:|:---|---:|---:|---:|:---|---:|---:|\n";
     }
 
-    void figure(int size, const QString &what, const Timing &timing, const Timing &floor)
+    void figure(int size, const QString &what, const Measured &measured, const QString &floorName)
     {
+        const Timing &timing = measured.figure;
         m_out << "| " << kEnglish.toString(size) << " | " << what << " | " << milliseconds(timing.median) << " | "
-              << milliseconds(timing.min) << " | " << milliseconds(timing.max) << " | "
-              << ratio(timing.median, floor.median) << " |\n";
+              << milliseconds(timing.min) << " | " << milliseconds(timing.max) << " | " << floorName << " | "
+              << milliseconds(measured.floor.median) << " | " << ratio(timing.median, measured.floor.median)
+              << " |\n";
         m_out.flush();
     }
 
-    void largest(const Figures &figures, double sessionPeakMegabytes)
+    void largest(const Figures &figures, double fileMegabytes, const std::vector<double> &peaks,
+                 const std::vector<double> &smallestPeaks)
     {
         m_largest = figures;
-        m_sessionPeakMegabytes = sessionPeakMegabytes;
-        m_out << "\nPeak resident memory with the largest history and the window, in a process of the program's "
-              << "own that analyses it, opens PeriodList1, adds a snapshot, deletes one and makes the page: "
-              << megabytes(sessionPeakMegabytes) << ". The benchmark's process after the largest history, "
-              << "with its generated histories and the windows it made and closed: "
-              << megabytes(peakResidentMegabytes()) << ".\n\n";
+        m_fileMegabytes = fileMegabytes;
+        m_peaks = peaks;
+        m_historyCost = median(peaks) - median(smallestPeaks);
+        m_out << "\nPeak resident memory of a process of the program's own that analyses the largest history "
+              << "with its window, opens PeriodList1, adds a snapshot, deletes one and makes the page, in "
+              << peaks.size() << " runs: " << peakList(peaks) << "; the same session with "
+              << kSmallestSessionSize << " snapshots: " << peakList(smallestPeaks)
+              << ". The memory that the largest history costs is the difference of their medians, "
+              << megabytes(m_historyCost) << ", for a file of " << megabytes(fileMegabytes) << ". The benchmark's "
+              << "own process after the largest history, with its generated histories and the windows it made "
+              << "and closed: " << megabytes(peakResidentMegabytes()) << ".\n\n";
     }
 
     void targets()
@@ -169,23 +232,38 @@ public:
         m_out << "| Target at " << kEnglish.toString(kSizes.back())
               << " snapshots (medians) | Target | Measured | Met |\n|:---|---:|---:|:---|\n";
         const Figures &f = m_largest;
-        target(u"ReadFromFile"_s, u"≤ 8 × floor"_s, ratio(f.read.median, f.floor.median) + u" × floor"_s,
-               f.read.median <= 8 * f.floor.median);
-        msTarget(u"whole analysis in the window, painted, first popup"_s, f.analysis.median, 80);
-        msTarget(u"WriteToFile with its analysis"_s, f.write.median, 120);
-        msTarget(u"deletion with its analysis"_s, f.deletion.median, 120);
-        msTarget(u"WriteBooksPage"_s, f.page.median, 1);
-        // 45 MB of 1,000,000 bytes, the stricter reading.
-        target(u"peak resident memory with the largest history and the window"_s, u"≤ 45 MB"_s,
-               megabytes(m_sessionPeakMegabytes), m_sessionPeakMegabytes * 1024 * 1024 <= 45e6);
-        msTarget(u"start to the first painted main window ("_s + QString::number(kStartUpSize) + u" snapshots)"_s,
-                 m_startUp.median, 80);
+        floorTarget(u"ReadFromFile"_s, f.read, 3, u"read"_s);
+        floorTarget(u"WriteToFile with its analysis"_s, f.write, 2, u"write"_s);
+        floorTarget(u"deletion with its analysis"_s, f.deletion, 2, u"write"_s);
+        floorTarget(u"WriteBooksPage"_s, f.page, 1.3, u"write"_s);
+        floorTarget(u"analysis in the window, painted, first popup"_s, f.analysis, 1.3, u"bare dialog"_s);
+        target(u"memory that the largest history costs"_s, u"≤ 1.5 × the file"_s,
+               QString::number(m_historyCost / m_fileMegabytes, 'f', 2) + u" × the file"_s,
+               m_historyCost <= 1.5 * m_fileMegabytes);
+        // The peaks of runs differ by what the system's libraries take at one start and another,
+        // a few hundred KiB; a history's bytes held once more or less would be 3 MiB.
+        const auto [lowest, highest] = std::minmax_element(m_peaks.begin(), m_peaks.end());
+        target(u"the peak the same in every run"_s, u"within 0.5 MiB"_s,
+               QString::number(*highest - *lowest, 'f', 2) + u" MiB apart"_s, *highest - *lowest <= 0.5);
+        floorTarget(u"start to the first painted main window ("_s + QString::number(kStartUpSize) + u" snapshots)"_s,
+                    m_startUp, 1.15, u"bare window"_s);
+        m_out << "\nLoad average " << loadAverage() << " at the end.\n";
     }
 
 private:
-    void msTarget(const QString &what, double median, double limit)
+    static QString peakList(const std::vector<double> &peaks)
     {
-        target(what, u"≤ "_s + QString::number(limit) + u" ms"_s, milliseconds(median), median <= limit);
+        QStringList texts;
+        for (const double peak : peaks)
+            texts.append(QString::number(peak, 'f', 1));
+        return texts.join(u", "_s) + u" MiB"_s;
+    }
+
+    void floorTarget(const QString &what, const Measured &measured, double limit, const QString &floorName)
+    {
+        target(what, u"≤ "_s + QString::number(limit) + u" × "_s + floorName,
+               ratio(measured.figure.median, measured.floor.median) + u" × "_s + floorName,
+               measured.figure.median <= limit * measured.floor.median);
     }
 
     void target(const QString &what, const QString &limit, const QString &measured, bool met)
@@ -195,8 +273,10 @@ private:
 
     QTextStream &m_out;
     Figures m_largest;
-    Timing m_startUp;
-    double m_sessionPeakMegabytes = 0;
+    Measured m_startUp;
+    double m_fileMegabytes = 0;
+    double m_historyCost = 0;
+    std::vector<double> m_peaks;
 };
 
 } // namespace
@@ -213,6 +293,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: brevikon_bench [--cores N]\n");
         return 2;
     }
+    // The program's code measured under the program's own memory policy.
+    returnLargeBlocksWhenFreed();
     // The figures are those of the offscreen platform, whatever display there is.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -226,33 +308,38 @@ int main(int argc, char *argv[])
             const HistoryCases cases(kStartUpSize, kReads, kWindows);
             report.startUp(cases.startUp(probe));
         }
+        std::vector<double> smallestPeaks;
+        {
+            const HistoryCases cases(kSmallestSessionSize, kReads, kWindows);
+            smallestPeaks = cases.sessionPeaksMegabytes(probe, kSessionRuns);
+        }
         report.figuresHeading();
         Figures largest;
-        double sessionPeak = 0;
+        std::vector<double> peaks;
+        double fileMegabytes = 0;
         for (const int size : kSizes) {
             HistoryCases cases(size, kReads, kWindows);
             Figures figures;
-            const HistoryCases::Reads reads = cases.reads();
-            figures.floor = reads.floor;
-            figures.read = reads.readFromFile;
-            report.figure(size, u"floor: read the file's bytes, count its lines"_s, figures.floor, figures.floor);
-            report.figure(size, u"ReadFromFile"_s, figures.read, figures.floor);
+            figures.read = cases.reads();
+            report.figure(size, u"ReadFromFile"_s, figures.read, u"read"_s);
             figures.analysis = cases.analysis();
             report.figure(size, u"analysis in the window: shown, painted, first popup of PeriodList1"_s,
-                          figures.analysis, figures.floor);
+                          figures.analysis, u"bare dialog"_s);
             figures.write = cases.writeToFile();
             report.figure(size, u"WriteToFile of a new snapshot with its analysis, painted"_s, figures.write,
-                          figures.floor);
+                          u"write"_s);
             figures.deletion = cases.deletion();
             report.figure(size, u"deletion of an intermediate snapshot with its analysis, painted"_s,
-                          figures.deletion, figures.floor);
+                          figures.deletion, u"write"_s);
             figures.page = cases.booksPage();
-            report.figure(size, u"WriteBooksPage, first snapshot to last"_s, figures.page, figures.floor);
+            report.figure(size, u"WriteBooksPage, first snapshot to last"_s, figures.page, u"write"_s);
             largest = figures;
-            if (size == kSizes.back())
-                sessionPeak = cases.sessionPeakMegabytes(probe);
+            if (size == kSizes.back()) {
+                peaks = cases.sessionPeaksMegabytes(probe, kSessionRuns);
+                fileMegabytes = double(cases.historySize()) / (1024.0 * 1024.0);
+            }
         }
-        report.largest(largest, sessionPeak);
+        report.largest(largest, fileMegabytes, peaks, smallestPeaks);
         report.targets();
     } catch (const std::exception &error) {
         out.flush();

@@ -23,22 +23,22 @@ double Stopwatch::milliseconds() const
     return std::chrono::duration<double, std::milli>(m_stop - m_start).count();
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 namespace {
 
-Timing summarize(std::vector<double> &times)
+Timing summarize(const std::vector<double> &times)
 {
-    std::sort(times.begin(), times.end());
-    const std::size_t middle = times.size() / 2;
-    const double median = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-    return {median, times.front(), times.back()};
+    const auto [fastest, slowest] = std::minmax_element(times.begin(), times.end());
+    return {median(times), *fastest, *slowest};
 }
 
 } // namespace
-
-Timing measure(const Repetitions &repetitions, const Run &run)
-{
-    return measureInTurn(repetitions, {run}).front();
-}
 
 std::vector<Timing> measureInTurn(const Repetitions &repetitions, const std::vector<Run> &runs)
 {
@@ -55,7 +55,7 @@ std::vector<Timing> measureInTurn(const Repetitions &repetitions, const std::vec
         }
     }
     std::vector<Timing> timings;
-    for (std::vector<double> &runTimes : times)
+    for (const std::vector<double> &runTimes : times)
         timings.push_back(summarize(runTimes));
     return timings;
 }

@@ -13,6 +13,9 @@ struct Timing
     double max = 0;
 };
 
+// The middle value, or the mean of the two middle ones.
+double median(std::vector<double> values);
+
 // Marks the part of a run that counts; what the run does before start() or after stop() does not.
 class Stopwatch
 {
@@ -38,9 +41,7 @@ struct Repetitions
 
 using Run = std::function<void(Stopwatch &)>;
 
-// Calls `run` as often as `repetitions` says and sums up what its stopwatch held each time.
-Timing measure(const Repetitions &repetitions, const Run &run);
-
-// The same for several runs taken in turn, round after round, so that a machine that slows down
-// or speeds up meanwhile does so for all of them alike; the timings are in the runs' order.
+// Calls each of several runs as often as `repetitions` says, in turn, round after round, so that a
+// machine that slows down or speeds up meanwhile does so for all of them alike, and sums up what
+// their stopwatch held each time; the timings are in the runs' order.
 std::vector<Timing> measureInTurn(const Repetitions &repetitions, const std::vector<Run> &runs);

@@ -7,14 +7,22 @@
 //                            this process
 //   brevikon_probe session   then opens PeriodList1, adds a snapshot, deletes one and makes the
 //                            page, as a user would, and prints its peak resident memory in KiB
+//   brevikon_probe bare      the floor of "start": a bare window with a label, a button and a
+//                            combo box of Russian texts instead of the program's, and when it
+//                            had been painted
 
+#include "history/memory_use.h"
 #include "paint_watch.h"
 #include "report/period_stats.h"
 #include "ui/history_form.h"
 #include "window_user.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <chrono>
 #include <cstdio>
@@ -38,17 +46,37 @@ QByteArray peakResidentKibibytes()
     return {};
 }
 
+// Prints the moment at which the watched window had been painted.
+int printWhenPainted(PaintWatch &painted)
+{
+    if (!painted.waitForPaint())
+        return 1;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    return 0;
+}
+
 int start()
 {
     HistoryForm history;
     PaintWatch painted(&history);
     history.show();
     WindowUser::click(&history, u"AnalyzeStart"_s);
-    if (!painted.waitForPaint())
-        return 1;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-    return 0;
+    return printWhenPainted(painted);
+}
+
+int bare()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(u"Всего прочитано страниц"_s));
+    layout->addWidget(new QPushButton(u"Проанализировать"_s));
+    auto *dates = new QComboBox;
+    dates->addItems({u"19.04.2003 0:03:56"_s, u"Сегодня"_s, u"Вчера"_s});
+    layout->addWidget(dates);
+    PaintWatch painted(&window);
+    window.show();
+    return printWhenPainted(painted);
 }
 
 int session()
@@ -71,6 +99,8 @@ int session()
 
 int main(int argc, char *argv[])
 {
+    // As the program does.
+    returnLargeBlocksWhenFreed();
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     try {
@@ -78,10 +108,12 @@ int main(int argc, char *argv[])
             return start();
         if (arguments == QStringList{u"session"_s})
             return session();
+        if (arguments == QStringList{u"bare"_s})
+            return bare();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "brevikon_probe: %s\n", error.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: brevikon_probe start | session\n");
+    std::fprintf(stderr, "usage: brevikon_probe start | session | bare\n");
     return 2;
 }

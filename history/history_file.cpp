@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -14,17 +15,25 @@ namespace {
 
 // About one snapshot of the layout, used to reserve room before parsing.
 constexpr qsizetype kBytesPerSnapshot = 90;
+constexpr int kTextLines = kBookCount + 1;
+// The longest pages line the program writes: "-32768" and CR LF.
+constexpr qsizetype kMaxPagesLine = 8;
 
 // Reads the file line by line: a line ends at CR, a LF right after it is skipped, and the end of
 // the file ends a last line without a line end.
 class LineReader
 {
 public:
-    explicit LineReader(const QByteArray &bytes) : m_bytes(bytes) {}
+    explicit LineReader(QByteArrayView bytes) : m_pos(bytes.data()), m_begin(m_pos), m_end(m_pos + bytes.size())
+    {
+    }
 
-    bool atEnd() const { return m_pos >= m_bytes.size(); }
+    bool atEnd() const { return m_pos >= m_end; }
+    qsizetype position() const { return m_pos - m_begin; }
     // The lines read so far.
     qsizetype lineCount() const { return m_lines; }
+    // Whether the line read last ended with CR LF, as the program writes it.
+    bool lastEndedWithCrLf() const { return m_crLf; }
 
     // The next line, or nothing at the end of the file.
     std::optional<QByteArrayView> next()
@@ -32,12 +41,10 @@ public:
         if (atEnd())
             return std::nullopt;
         // Lines are a few bytes long: a plain scan beats a call to a search routine per line.
-        const char *const data = m_bytes.constData();
-        const qsizetype size = m_bytes.size();
-        qsizetype end = m_pos;
-        while (end < size && data[end] != '\r')
+        const char *end = m_pos;
+        while (end < m_end && *end != '\r')
             ++end;
-        const QByteArrayView line(data + m_pos, end - m_pos);
+        const QByteArrayView line(m_pos, end - m_pos);
         passLineEnd(end);
         return line;
     }
@@ -46,29 +53,32 @@ public:
     // scanned; otherwise nothing, and the line is left for next().
     std::optional<qint16> nextPlainPages()
     {
-        if (atEnd())
+        const std::optional<TextForms::PlainPages> plain = TextForms::plainPagesAt({m_pos, m_end - m_pos});
+        if (!plain)
             return std::nullopt;
-        const QByteArrayView rest = QByteArrayView(m_bytes).sliced(m_pos);
-        const std::optional<TextForms::PlainPages> plain = TextForms::plainPagesAt(rest);
-        if (!plain || (plain->length < rest.size() && rest[plain->length] != '\r'))
+        const char *const end = m_pos + plain->length;
+        if (end < m_end && *end != '\r')
             return std::nullopt;
-        passLineEnd(m_pos + plain->length);
+        passLineEnd(end);
         return plain->value;
     }
 
 private:
     // Moves past the CR at `end` and a LF right after it; `end` may be the end of the file.
-    void passLineEnd(qsizetype end)
+    void passLineEnd(const char *end)
     {
-        m_pos = end + 1;
-        if (m_pos < m_bytes.size() && m_bytes.at(m_pos) == '\n')
+        m_pos = end < m_end ? end + 1 : end;
+        m_crLf = m_pos < m_end && *m_pos == '\n';
+        if (m_crLf)
             ++m_pos;
         ++m_lines;
     }
 
-    const QByteArray &m_bytes;
-    qsizetype m_pos = 0;
+    const char *m_pos;
+    const char *m_begin;
+    const char *m_end;
     qsizetype m_lines = 0;
+    bool m_crLf = false;
 };
 
 LoadError readPages(LineReader &reader, std::array<qint16, kBookCount> &pages, const QLocale &locale)
@@ -97,86 +107,93 @@ LoadError readPages(LineReader &reader, std::array<qint16, kBookCount> &pages, c
     return LoadError::None;
 }
 
-// A rating as the store keeps it. The conventional ones ("0" to "10", "*") share one text each
-// that needs no memory of its own: a history of 32767 snapshots holds 196,602 ratings, and a copy
-// apiece would cost as many allocations at every load.
-QByteArray ratingText(QByteArrayView line)
+// The lines of `texts`, each ended with CR LF.
+QByteArray withLineEnds(QByteArrayView texts)
 {
-    static const std::array<QByteArray, 12> kConventional{"0"_ba, "1"_ba, "2"_ba, "3"_ba, "4"_ba, "5"_ba,
-                                                          "6"_ba, "7"_ba, "8"_ba, "9"_ba, "10"_ba, "*"_ba};
-    if (line.size() == 1 && line[0] >= '0' && line[0] <= '9')
-        return kConventional[line[0] - '0'];
-    if (line == "10")
-        return kConventional[10];
-    if (line == "*")
-        return kConventional[11];
-    return line.toByteArray();
+    QByteArray lines;
+    LineReader reader(texts);
+    while (const auto line = reader.next())
+        lines.append(*line).append("\r\n");
+    return lines;
 }
 
-LoadError readSnapshot(LineReader &reader, Snapshot &snapshot, const QLocale &locale)
+LoadError readSnapshot(const QByteArray &bytes, LineReader &reader, SnapshotList &snapshots, const QLocale &locale)
 {
-    if (const LoadError error = readPages(reader, snapshot.pagesRead, locale); error != LoadError::None)
+    std::array<qint16, kBookCount> pagesRead;
+    std::array<qint16, kBookCount> pagesTotal;
+    if (const LoadError error = readPages(reader, pagesRead, locale); error != LoadError::None)
         return error;
-    if (const LoadError error = readPages(reader, snapshot.pagesTotal, locale); error != LoadError::None)
+    if (const LoadError error = readPages(reader, pagesTotal, locale); error != LoadError::None)
         return error;
-    for (QByteArray &rating : snapshot.rating) {
-        const auto line = reader.next();
-        if (!line)
+    const qsizetype textsBegin = reader.position();
+    bool asWritten = true;
+    for (int line = 0; line < kTextLines; ++line) {
+        if (!reader.next())
             return LoadError::Truncated;
-        rating = ratingText(*line);
+        asWritten = asWritten && reader.lastEndedWithCrLf();
     }
-    const auto line = reader.next();
-    if (!line)
-        return LoadError::Truncated;
-    snapshot.histtime = line->toByteArray();
+    // The texts as the file has them, unless their lines end otherwise than the program ends them.
+    const QByteArrayView texts = QByteArrayView(bytes).sliced(textsBegin, reader.position() - textsBegin);
+    if (asWritten)
+        snapshots.append(pagesRead, pagesTotal, texts);
+    else
+        snapshots.append(pagesRead, pagesTotal, withLineEnds(texts));
     return LoadError::None;
 }
 
-void appendLine(QByteArray &out, QByteArrayView line)
+// Writes a page count's line at `out` and gives the end of what it wrote.
+char *writePages(char *out, qint16 pages)
 {
-    out.append(line);
-    out.append("\r\n", 2);
+    out = std::to_chars(out, out + kMaxPagesLine, pages).ptr;
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
 }
 
-// The characters of a page count's decimal text.
-qsizetype pagesLength(qint16 pages)
+// The characters of a page count's line with its CR LF.
+qsizetype pagesLineSize(qint16 pages)
 {
-    qsizetype length = pages < 0 ? 2 : 1;
-    for (int magnitude = std::abs(int(pages)); magnitude >= 10; magnitude /= 10)
-        ++length;
-    return length;
+    const int magnitude = std::abs(int(pages));
+    const qsizetype digits = magnitude >= 10000 ? 5
+                             : magnitude >= 1000 ? 4
+                             : magnitude >= 100  ? 3
+                             : magnitude >= 10   ? 2
+                                                 : 1;
+    return (pages < 0 ? 1 : 0) + digits + 2;
 }
 
-// The bytes of a snapshot's 19 lines with their line ends.
-qsizetype snapshotSize(const Snapshot &snapshot)
+// The bytes of snapshot `x` of `list` in the file.
+qsizetype snapshotSize(const SnapshotList &list, qsizetype x)
 {
-    qsizetype size = 2 * kLinesPerSnapshot + snapshot.histtime.size();
-    for (int book = 0; book < kBookCount; ++book) {
-        size += pagesLength(snapshot.pagesRead[book]) + pagesLength(snapshot.pagesTotal[book])
-                + snapshot.rating[book].size();
-    }
+    qsizetype size = list.textLines(x).size();
+    for (const qint16 pages : list[x].pagesRead)
+        size += pagesLineSize(pages);
+    for (const qint16 pages : list[x].pagesTotal)
+        size += pagesLineSize(pages);
     return size;
 }
 
-// Written in place: a rewrite of the largest history writes 393,204 page counts, and a text
-// apiece would cost as many allocations.
-void appendPages(QByteArray &out, qint16 pages)
+// Writes the 19 lines of snapshot `x` of `list` at `out` and gives the end of what it wrote.
+char *writeSnapshot(char *out, const SnapshotList &list, qsizetype x)
 {
-    char line[8]; // "-32768" and CR LF
-    char *end = std::to_chars(line, line + 6, pages).ptr;
-    *end++ = '\r';
-    *end++ = '\n';
-    out.append(line, end - line);
+    for (const qint16 pages : list[x].pagesRead)
+        out = writePages(out, pages);
+    for (const qint16 pages : list[x].pagesTotal)
+        out = writePages(out, pages);
+    const QByteArrayView texts = list.textLines(x);
+    std::memcpy(out, texts.data(), std::size_t(texts.size()));
+    return out + texts.size();
 }
 
 } // namespace
 
-ParseResult parse(const QByteArray &bytes, const QLocale &locale, std::vector<Snapshot> room)
+ParseResult parse(const QByteArray &bytes, const QLocale &locale, SnapshotList room)
 {
     ParseResult result;
     result.snapshots = std::move(room);
     result.snapshots.clear();
-    result.snapshots.reserve(std::min<qsizetype>(bytes.size() / kBytesPerSnapshot + 1, kMaxSnapshots));
+    // The texts take less than the file; memory reserved and not written to costs nothing.
+    result.snapshots.reserve(std::min<qsizetype>(bytes.size() / kBytesPerSnapshot + 1, kMaxSnapshots), bytes.size());
     LineReader reader(bytes);
     // The end of the file is looked for only before a snapshot.
     while (!reader.atEnd()) {
@@ -185,8 +202,7 @@ ParseResult parse(const QByteArray &bytes, const QLocale &locale, std::vector<Sn
             result.errorLine = reader.lineCount() + 1;
             return result;
         }
-        Snapshot &snapshot = result.snapshots.emplace_back();
-        result.error = readSnapshot(reader, snapshot, locale);
+        result.error = readSnapshot(bytes, reader, result.snapshots, locale);
         if (result.error != LoadError::None) {
             // A bad pages line has been read; a missing line is the one after the last.
             result.errorLine = reader.lineCount() + (result.error == LoadError::Truncated ? 1 : 0);
@@ -196,32 +212,25 @@ ParseResult parse(const QByteArray &bytes, const QLocale &locale, std::vector<Sn
     return result;
 }
 
-void appendSnapshot(QByteArray &out, const Snapshot &snapshot)
+QByteArray serialize(const SnapshotList &snapshots, qsizetype skipIndex, const SnapshotList *appended,
+                     QByteArray room)
 {
-    for (const qint16 pages : snapshot.pagesRead)
-        appendPages(out, pages);
-    for (const qint16 pages : snapshot.pagesTotal)
-        appendPages(out, pages);
-    for (const QByteArray &rating : snapshot.rating)
-        appendLine(out, rating);
-    appendLine(out, snapshot.histtime);
-}
-
-QByteArray serialize(std::span<const Snapshot> snapshots, qsizetype skipIndex, const Snapshot *appended)
-{
-    // Sized beforehand: had the bytes of the largest history to grow, its 3 MB would be copied
-    // and held twice.
-    qsizetype size = appended ? snapshotSize(*appended) : 0;
-    for (const Snapshot &snapshot : snapshots)
-        size += snapshotSize(snapshot);
-    QByteArray out;
-    out.reserve(size);
-    for (qsizetype index = 0; index < static_cast<qsizetype>(snapshots.size()); ++index) {
-        if (index != skipIndex)
-            appendSnapshot(out, snapshots[index]);
+    qsizetype size = 0;
+    for (qsizetype x = 0; x < snapshots.size(); ++x)
+        size += x != skipIndex ? snapshotSize(snapshots, x) : 0;
+    for (qsizetype x = 0; appended && x < appended->size(); ++x)
+        size += snapshotSize(*appended, x);
+    // Written in place: the largest history has 393,204 page counts, and an append apiece would
+    // cost more than the writing.
+    QByteArray out = std::move(room);
+    out.resize(size);
+    char *end = out.data();
+    for (qsizetype x = 0; x < snapshots.size(); ++x) {
+        if (x != skipIndex)
+            end = writeSnapshot(end, snapshots, x);
     }
-    if (appended)
-        appendSnapshot(out, *appended);
+    for (qsizetype x = 0; appended && x < appended->size(); ++x)
+        end = writeSnapshot(end, *appended, x);
     return out;
 }
 

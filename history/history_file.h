@@ -6,9 +6,6 @@
 #include <QByteArray>
 #include <QLocale>
 
-#include <span>
-#include <vector>
-
 // The layout of History.ini: 19 lines a snapshot (six pages read, six totals, six ratings,
 // the date-time), each ending with CR LF, nothing before, between or after the snapshots.
 namespace HistoryFile {
@@ -29,7 +26,7 @@ enum class LoadError {
 
 struct ParseResult
 {
-    std::vector<Snapshot> snapshots;
+    SnapshotList snapshots;
     LoadError error = LoadError::None;
     // Where the load stopped, counted from 1: the pages line that is no number, the line that
     // is missing at the end of a cut-off file, the first line of the 32768th snapshot.
@@ -39,14 +36,12 @@ struct ParseResult
 // Reads the snapshots from the file's bytes; pages lines are read in the locale's notation. The
 // snapshots are put in `room`, emptied first, so that a reload can use the memory of the
 // snapshots it replaces.
-ParseResult parse(const QByteArray &bytes, const QLocale &locale, std::vector<Snapshot> room = {});
+ParseResult parse(const QByteArray &bytes, const QLocale &locale, SnapshotList room = {});
 
-// Appends the 19 lines of one snapshot to `out`.
-void appendSnapshot(QByteArray &out, const Snapshot &snapshot);
-
-// The file's bytes for these snapshots; `skipIndex` (when in range) is left out, and `appended`
-// (when given) follows them.
-QByteArray serialize(std::span<const Snapshot> snapshots, qsizetype skipIndex = -1,
-                     const Snapshot *appended = nullptr);
+// The file's bytes for these snapshots; `skipIndex` (when in range) is left out, and the
+// snapshots of `appended` (when given) follow them. They are written in the memory of `room`
+// when it has enough.
+QByteArray serialize(const SnapshotList &snapshots, qsizetype skipIndex = -1,
+                     const SnapshotList *appended = nullptr, QByteArray room = {});
 
 } // namespace HistoryFile

@@ -17,6 +17,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Reads the whole of `file` into `bytes`, in the memory they have when it is enough. New memory
+// has an eighth to spare, so that the rewrites and loads of a history grown by new snapshots fit
+// in it too; memory not written to costs nothing.
+void readWhole(QFile &file, QByteArray &bytes)
+{
+    const qint64 size = file.size();
+    bytes.resize(0);
+    if (bytes.capacity() < size)
+        bytes.reserve(size + size / 8);
+    bytes.resize(size);
+    const qint64 count = file.read(bytes.data(), size);
+    bytes.resize(std::max<qint64>(count, 0));
+    // A file that has grown since its size was asked.
+    if (count == size)
+        bytes.append(file.readAll());
+}
+
 // A write takes well under a second even at the largest history; a copy that holds the lock for
 // longer has hung, and its lock no longer counts.
 constexpr int kStaleLockMilliseconds = 10000;
@@ -117,7 +134,7 @@ QString entryKindName(EntryKind kind)
     return u"объект неизвестного рода"_s;
 }
 
-FileContent readRegularFile(const QString &path)
+FileContent readRegularFile(const QString &path, QByteArray room)
 {
     FileContent content;
     content.kind = entryKind(path);
@@ -148,7 +165,8 @@ FileContent readRegularFile(const QString &path)
         content.readError = true;
         return content;
     }
-    content.bytes = file.readAll();
+    content.bytes = std::move(room);
+    readWhole(file, content.bytes);
     content.readError = file.error() != QFileDevice::NoError;
     return content;
 }

@@ -28,9 +28,10 @@ struct FileContent
     bool readError = false;
 };
 
-// Reads the regular file at `path` whole. Anything else that stands there (a pipe, which would
-// block the read for good, or a device) is never opened.
-FileContent readRegularFile(const QString &path);
+// Reads the regular file at `path` whole, into the memory of `room` when it is large enough.
+// Anything else that stands there (a pipe, which would block the read for good, or a device) is
+// never opened.
+FileContent readRegularFile(const QString &path, QByteArray room = {});
 
 // What a load of History.ini found, to tell later whether the file is still the same: its kind,
 // size and a hash of its bytes. Every analysis takes it, so the hash is Qt's fast one rather than

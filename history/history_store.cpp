@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -62,7 +64,7 @@ QString HistoryStore::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y
     switch (keyOf(ArrayType)) {
     case Key::histtime:
         checkIndices(x, 0);
-        return Codepage::decode(m_snapshots[x].histtime);
+        return Codepage::decode(m_snapshots.histtime(x));
     case Key::PagesRead:
         checkIndices(x, y);
         return TextForms::integerText(m_snapshots[x].pagesRead[y]);
@@ -71,7 +73,7 @@ QString HistoryStore::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y
         return TextForms::integerText(m_snapshots[x].pagesTotal[y]);
     case Key::Rating:
         checkIndices(x, y);
-        return Codepage::decode(m_snapshots[x].rating[y]);
+        return Codepage::decode(m_snapshots.rating(x, y));
     case Key::Unknown:
         break;
     }
@@ -113,7 +115,12 @@ void HistoryStore::AddDataToArray(QStringView ArrayType, qint16 y, const QVarian
 
 HistoryFile::LoadError HistoryStore::ReadFromFile()
 {
-    return load(readRegularFile(kFileName));
+    // The file is read into the memory of the last read or rewrite, which a reload of the
+    // largest history would otherwise have to fault in anew.
+    FileContent content = readRegularFile(kFileName, std::move(m_fileBytes));
+    const HistoryFile::LoadError error = load(content);
+    m_fileBytes = std::move(content.bytes);
+    return error;
 }
 
 HistoryFile::LoadError HistoryStore::load(const FileContent &content)
@@ -161,15 +168,13 @@ WriteResult HistoryStore::WriteToFile()
     if (!result.ok)
         return result;
 
-    const Snapshot pending = pendingSnapshot();
-    const QByteArray bytes = HistoryFile::serialize(m_snapshots, -1, &pending);
-    const SaveResult saved = write.replace(bytes);
+    const SnapshotList pending = pendingSnapshot();
+    const SaveResult saved = replace(write, HistoryFile::serialize(m_snapshots, -1, &pending, std::move(m_fileBytes)));
     if (!saved.ok) {
         WriteResult failed = writeFailure(saved.errorText, result.setAsideName);
         failed.historyChanged = changed;
         return failed;
     }
-    m_loaded = FileFingerprint(FileContent{EntryKind::File, bytes});
     return result;
 }
 
@@ -185,19 +190,26 @@ WriteResult HistoryStore::WriteWithout(qint16 x)
                     kFileName),
                 {}, true};
     }
-    const QByteArray bytes = HistoryFile::serialize(m_snapshots, x);
-    const SaveResult saved = write.replace(bytes);
+    const SaveResult saved = replace(write, HistoryFile::serialize(m_snapshots, x, nullptr, std::move(m_fileBytes)));
     if (!saved.ok)
         return writeFailure(saved.errorText);
-    m_loaded = FileFingerprint(FileContent{EntryKind::File, bytes});
     return {};
+}
+
+SaveResult HistoryStore::replace(HistoryWrite &write, QByteArray bytes)
+{
+    const SaveResult saved = write.replace(bytes);
+    if (saved.ok)
+        m_loaded = FileFingerprint(FileContent{EntryKind::File, bytes});
+    m_fileBytes = std::move(bytes);
+    return saved;
 }
 
 QString HistoryStore::dateText(qint16 x) const noexcept
 {
     if (x < 0 || x >= quantity())
         return {};
-    return Codepage::decode(m_snapshots[x].histtime);
+    return Codepage::decode(m_snapshots.histtime(x));
 }
 
 void HistoryStore::forget()
@@ -251,17 +263,18 @@ qint16 HistoryStore::toPages(const QVariant &value) const
     return number.value;
 }
 
-Snapshot HistoryStore::pendingSnapshot() const
+SnapshotList HistoryStore::pendingSnapshot() const
 {
-    Snapshot snapshot;
-    snapshot.pagesRead = m_pending.pagesRead;
-    snapshot.pagesTotal = m_pending.pagesTotal;
+    QByteArray texts;
     for (int book = 0; book < kBookCount; ++book)
-        snapshot.rating[book] = Codepage::encode(m_pending.rating[book]).value_or(QByteArray());
+        texts.append(Codepage::encode(m_pending.rating[book]).value_or(QByteArray())).append("\r\n");
     if (m_pending.histtime) {
         // The date-time text is always one the code page holds.
-        snapshot.histtime = Codepage::encode(TextForms::dateTimeText(*m_pending.histtime, m_locale)).value();
+        texts.append(Codepage::encode(TextForms::dateTimeText(*m_pending.histtime, m_locale)).value());
     }
+    texts.append("\r\n");
+    SnapshotList snapshot;
+    snapshot.append(m_pending.pagesRead, m_pending.pagesTotal, texts);
     return snapshot;
 }
 

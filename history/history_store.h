@@ -13,7 +13,6 @@
 
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 // A value asked of or handed to the store that it cannot take. The store is left unchanged.
 class StoreError : public std::runtime_error
@@ -94,14 +93,22 @@ private:
     void checkIndices(qint16 x, qint16 y) const;
     static void checkBook(qint16 y);
     qint16 toPages(const QVariant &value) const;
-    Snapshot pendingSnapshot() const;
+    // The pending entry as a snapshot of the file.
+    SnapshotList pendingSnapshot() const;
     HistoryFile::LoadError load(const FileContent &content);
+    // Replaces History.ini by `bytes` in `write`, remembers them as what the file now holds, and
+    // keeps their memory for the next load or rewrite.
+    SaveResult replace(HistoryWrite &write, QByteArray bytes);
     // Moves a History.ini that the store could not load out of the way of a new write.
     WriteResult setAsideUnusableFile() const;
 
     QLocale m_locale;
     Clock m_clock;
-    std::vector<Snapshot> m_snapshots;
+    SnapshotList m_snapshots;
+    // History.ini's bytes as last read or written. Each load and rewrite uses this memory again:
+    // a history's bytes in new memory each time cost the system a page fault every 4 KiB, more
+    // than reading or writing them does.
+    QByteArray m_fileBytes;
     qsizetype m_loadErrorLine = 0;
     EntryKind m_loadedKind = EntryKind::Missing;
     FileFingerprint m_loaded;

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -66,20 +67,24 @@ std::optional<qint16> subtract16(int a, int b);
 // Defined here so that the load's loop over every pages line can take it in.
 inline std::optional<PlainPages> plainPagesAt(QByteArrayView bytes)
 {
-    const auto isDigit = [bytes](qsizetype at) { return at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; };
-    const qsizetype first = bytes.startsWith('-') ? 1 : 0;
-    qsizetype length = first;
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    const auto isDigit = [](char c) { return unsigned(c - '0') <= 9; };
+    const bool negative = begin < end && *begin == '-';
+    const char *const digits = begin + (negative ? 1 : 0);
+    const char *const last = digits + std::min<qsizetype>(end - digits, 5);
+    const char *at = digits;
     int value = 0;
-    for (; isDigit(length) && length - first < 5; ++length)
-        value = value * 10 + (bytes[length] - '0');
+    for (; at < last && isDigit(*at); ++at)
+        value = value * 10 + (*at - '0');
     // No digit, or a sixth one, is not the program's form.
-    if (length == first || isDigit(length))
+    if (at == digits || (at < end && isDigit(*at)))
         return std::nullopt;
-    if (first)
+    if (negative)
         value = -value;
     if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
         return std::nullopt;
-    return PlainPages{qint16(value), length};
+    return PlainPages{qint16(value), at - begin};
 }
 
 } // namespace TextForms

@@ -214,12 +214,14 @@ void HistoryFileTest::readsPagesAndRatingsAsWritten_data()
     QTest::addColumn<QString>("shownPages");
     QTest::addColumn<QByteArray>("rating");
 
-    // The forms the program writes are read on a fast way, all others regionally; the
-    // conventional ratings are kept once for all snapshots, all others as they stand.
+    // The forms the program writes are read on a fast way, all others regionally; every rating
+    // is kept as it stands.
     QTest::newRow("plain") << QByteArray("73") << u"73"_s << QByteArray("0");
     QTest::newRow("negative") << QByteArray("-5") << u"-5"_s << QByteArray("1");
     QTest::newRow("smallest") << QByteArray("-32768") << u"-32768"_s << QByteArray("5");
     QTest::newRow("largest") << QByteArray("32767") << u"32767"_s << QByteArray("9");
+    QTest::newRow("five digits, a rating of eight bytes") << QByteArray("10000") << u"10000"_s
+                                                          << QByteArray("12345678");
     QTest::newRow("minus zero") << QByteArray("-0") << u"0"_s << QByteArray("10");
     QTest::newRow("leading zeros") << QByteArray("00073") << u"73"_s << QByteArray("*");
     QTest::newRow("six digits") << QByteArray("000073") << u"73"_s << QByteArray("");
