@@ -5,13 +5,12 @@
 #include "history/date_reading.h"
 #include "history/text_forms.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr double kSecondsADay = 86400.0;
 
 PeriodPace noPace(const QString &reason)
 {
@@ -24,11 +23,11 @@ int pagesLeft(const Snapshot &snapshot, int book)
     return std::max(0, int(snapshot.pagesTotal[book]) - snapshot.pagesRead[book]);
 }
 
-// The whole days `pages` take at `read` pages in `days`; multiplied before the division, so that
-// a remainder the pace reads in an exact number of days is not pushed a day on by rounding.
-qint64 daysToRead(int pages, int read, double days)
+// The whole days `pages` take at `read` pages in `days`, rounded up; multiplied before the
+// division, so that a remainder the pace reads in an exact number of days stays exact.
+qint64 daysToRead(int pages, int read, qint64 days)
 {
-    return qint64(std::ceil(pages * days / read));
+    return qint64(std::ceil(double(pages) * double(days) / read));
 }
 
 } // namespace
@@ -61,6 +60,10 @@ PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end)
         return noPace(u"у периода нет длины."_s);
     if (seconds < 0)
         return noPace(u"конец периода раньше его начала."_s);
+    // Counted as the calendar does, from the start's date to the end's, whatever the hours.
+    const qint64 days = from->date().daysTo(to->date());
+    if (days == 0)
+        return noPace(u"период короче дня."_s);
 
     const Snapshot &first = store.snapshot(start);
     const Snapshot &last = store.snapshot(end);
@@ -74,12 +77,11 @@ PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end)
         return noPace(u"за период страниц не прибавилось."_s);
 
     const QLocale &locale = store.locale();
-    const double days = seconds / kSecondsADay;
-    const double pagesADay = read / days;
+    const double pagesADay = double(read) / double(days);
     const auto dayAfter = [&](qint64 more) { return locale.toString(to->date().addDays(more), QLocale::ShortFormat); };
 
     PeriodPace pace;
-    pace.rate = u"За %1 — %2 стр. в день"_s.arg(daysText(std::max<qint64>(1, std::llround(days))),
+    pace.rate = u"За %1 — %2 стр. в день"_s.arg(daysText(days),
                                                 TextForms::roundedText(pagesADay, 1, locale));
     if (left == 0) {
         pace.remaining = u"Осталось 0 стр.: всё дочитано"_s;

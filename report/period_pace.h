@@ -18,9 +18,9 @@ struct PeriodPace
 };
 
 // The pace from snapshot `start` to snapshot `end`, read under the store's locale and clock.
-// The period lasts the seconds between the two date texts, taken as a fraction of days of 86400
-// seconds for the pages a day and shown rounded to whole days (at least one); the days a
-// remainder takes are rounded up, and the day they lead to is counted from the end's date.
+// The period lasts the calendar days from the start's date to the end's (19.04 to 11.05 is 22
+// days, whatever the hours); the days a remainder takes are rounded up, and the day they lead
+// to is counted from the end's date.
 PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end);
 
 // "1 день", "2 дня", "5 дней", "21 день": the Russian form of the word for `days`.
