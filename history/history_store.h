@@ -74,6 +74,8 @@ public:
     // The date-time text of snapshot `x`, or the empty text when there is no such snapshot. It
     // never throws, so that a view can ask it from inside Qt's event loop.
     QString dateText(qint16 x) const noexcept;
+    // The same text as the file's bytes, for snapshot `x` of the history.
+    QByteArrayView dateBytes(qint16 x) const { return m_snapshots.histtime(x); }
 
     qint16 quantity() const;
     qint16 last_index() const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/history_chart_model.h"
 
+#include "history/codepage.h"
 #include "history/date_reading.h"
 
 #include <algorithm>
@@ -14,16 +15,17 @@ namespace {
 std::optional<std::vector<qint64>> timeline(const HistoryStore &store)
 {
     const DateReader reader(store.locale(), store.clock());
+    Codepage::Decoder decoder;
     std::vector<qint64> seconds;
     seconds.reserve(store.quantity());
-    std::optional<QDateTime> first;
+    std::optional<qint64> first;
     for (qint16 snapshot = 0; snapshot < store.quantity(); ++snapshot) {
-        const auto moment = reader.read(store.dateText(snapshot));
+        const std::optional<qint64> moment = reader.seconds(decoder.decode(store.dateBytes(snapshot)));
         if (!moment)
             return std::nullopt;
         if (!first)
             first = moment;
-        const qint64 since = first->secsTo(*moment);
+        const qint64 since = *moment - *first;
         if (!seconds.empty() && since < seconds.back())
             return std::nullopt;
         seconds.push_back(since);
