@@ -146,16 +146,19 @@ HistoryFile::LoadError HistoryStore::load(const FileContent &content)
 
 WriteResult HistoryStore::WriteToFile()
 {
-    HistoryWrite write(kFileName, m_loaded);
+    HistoryWrite write(kFileName, m_loaded, std::move(m_fileBytes));
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
     bool changed = false;
     // The new snapshot goes after the snapshots the file holds now; a file that no longer loads
     // is set aside like one that did not load at the analysis.
-    if (const std::optional<FileContent> change = write.takeChange()) {
+    if (std::optional<FileContent> change = write.takeChange()) {
         changed = true;
         if (load(*change) != HistoryFile::LoadError::None)
             forget();
+        m_fileBytes = std::move(change->bytes);
+    } else {
+        m_fileBytes = write.takeRoom();
     }
     if (m_snapshots.size() >= HistoryFile::kMaxSnapshots) {
         return {false,
@@ -181,9 +184,10 @@ WriteResult HistoryStore::WriteToFile()
 WriteResult HistoryStore::WriteWithout(qint16 x)
 {
     checkIndices(x, 0);
-    HistoryWrite write(kFileName, m_loaded);
+    HistoryWrite write(kFileName, m_loaded, std::move(m_fileBytes));
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
+    m_fileBytes = write.takeRoom();
     if (write.takeChange()) {
         return {false,
                 u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
