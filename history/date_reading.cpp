@@ -157,7 +157,10 @@ std::optional<qint64> DateReader::readWith(const Form &form, QStringView text) c
     qsizetype at = 0;
     for (const Field &field : form.fields) {
         if (field.kind == Kind::Text) {
-            if (!text.sliced(at).startsWith(field.text))
+            // A separator or two, compared in place: a call of Qt's comparison per separator
+            // costs more than reading the date.
+            const QStringView rest = text.sliced(at);
+            if (rest.size() < field.text.size() || !std::equal(field.text.begin(), field.text.end(), rest.begin()))
                 return std::nullopt;
             at += field.text.size();
             continue;

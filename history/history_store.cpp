@@ -117,10 +117,21 @@ HistoryFile::LoadError HistoryStore::ReadFromFile()
 {
     // The file is read into the memory of the last read or rewrite, which a reload of the
     // largest history would otherwise have to fault in anew.
+    m_holdsWrittenBytes = false;
     FileContent content = readRegularFile(kFileName, std::move(m_fileBytes));
     const HistoryFile::LoadError error = load(content);
     m_fileBytes = std::move(content.bytes);
     return error;
+}
+
+HistoryFile::LoadError HistoryStore::loadWritten()
+{
+    if (!m_holdsWrittenBytes)
+        return ReadFromFile();
+    // What a read of the file would find: a file of these bytes, whose fingerprint the write took.
+    m_loadErrorLine = 0;
+    m_loadedKind = EntryKind::File;
+    return parseSnapshots(m_fileBytes);
 }
 
 HistoryFile::LoadError HistoryStore::load(const FileContent &content)
@@ -136,9 +147,14 @@ HistoryFile::LoadError HistoryStore::load(const FileContent &content)
         forget();
         return HistoryFile::LoadError::CannotOpen;
     }
+    return parseSnapshots(content.bytes);
+}
+
+HistoryFile::LoadError HistoryStore::parseSnapshots(const QByteArray &bytes)
+{
     // The file's snapshots take the place of the loaded ones, in their memory: the largest
     // history takes some 8 MB, which a reload would otherwise hold twice.
-    HistoryFile::ParseResult result = HistoryFile::parse(content.bytes, m_locale, std::move(m_snapshots));
+    HistoryFile::ParseResult result = HistoryFile::parse(bytes, m_locale, std::move(m_snapshots));
     m_snapshots = std::move(result.snapshots);
     m_loadErrorLine = result.errorLine;
     return result.error;
@@ -146,6 +162,7 @@ HistoryFile::LoadError HistoryStore::load(const FileContent &content)
 
 WriteResult HistoryStore::WriteToFile()
 {
+    m_holdsWrittenBytes = false;
     HistoryWrite write(kFileName, m_loaded, std::move(m_fileBytes));
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
@@ -184,6 +201,7 @@ WriteResult HistoryStore::WriteToFile()
 WriteResult HistoryStore::WriteWithout(qint16 x)
 {
     checkIndices(x, 0);
+    m_holdsWrittenBytes = false;
     HistoryWrite write(kFileName, m_loaded, std::move(m_fileBytes));
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
@@ -206,6 +224,7 @@ SaveResult HistoryStore::replace(HistoryWrite &write, QByteArray bytes)
     if (saved.ok)
         m_loaded = FileFingerprint(FileContent{EntryKind::File, bytes});
     m_fileBytes = std::move(bytes);
+    m_holdsWrittenBytes = saved.ok;
     return saved;
 }
 

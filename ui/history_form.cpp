@@ -221,11 +221,17 @@ bool HistoryForm::WriteToFile()
         showWarning(this, result.errorText);
         return false;
     }
-    analyze();
+    // A message's wait gave another copy the time to write the file.
+    analyzeFrom(result.historyChanged || !result.setAsideName.isEmpty() ? Source::File : Source::OwnWrite);
     return true;
 }
 
 void HistoryForm::analyze()
+{
+    analyzeFrom(Source::File);
+}
+
+void HistoryForm::analyzeFrom(Source source)
 {
     // New lists withdraw the choices made in the old ones.
     for (SnapshotDatesModel *items : {&m_period1Items, &m_period2Items, &m_dateItems})
@@ -235,7 +241,7 @@ void HistoryForm::analyze()
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 
-    const HistoryFile::LoadError error = m_store.ReadFromFile();
+    const HistoryFile::LoadError error = source == Source::OwnWrite ? m_store.loadWritten() : m_store.ReadFromFile();
     if (error == HistoryFile::LoadError::NotAFile) {
         // Nothing may be set aside or written in place of what stands there.
         m_chart->clear();
@@ -342,7 +348,7 @@ void HistoryForm::deleteChosenSnapshot()
             analyze();
         return;
     }
-    analyze();
+    analyzeFrom(Source::OwnWrite);
 }
 
 void HistoryForm::showPeriodStats()

@@ -46,6 +46,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Where an analysis takes the history from: History.ini, or the bytes that the program has
+    // just written there, with nothing shown to the user in between.
+    enum class Source { File, OwnWrite };
+
+    void analyzeFrom(Source source);
     void createControls();
     void failAnalysis(const QString &message);
     void fillLists();
