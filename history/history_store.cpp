@@ -117,7 +117,7 @@ HistoryFile::LoadError HistoryStore::ReadFromFile()
 {
     // The file is read into the memory of the last read or rewrite, which a reload of the
     // largest history would otherwise have to fault in anew.
-    m_holdsWrittenBytes = false;
+    m_written.reset();
     FileContent content = readRegularFile(kFileName, std::move(m_fileBytes));
     const HistoryFile::LoadError error = load(content);
     m_fileBytes = std::move(content.bytes);
@@ -126,12 +126,19 @@ HistoryFile::LoadError HistoryStore::ReadFromFile()
 
 HistoryFile::LoadError HistoryStore::loadWritten()
 {
-    if (!m_holdsWrittenBytes)
+    if (!m_written)
         return ReadFromFile();
-    // What a read of the file would find: a file of these bytes, whose fingerprint the write took.
+    // The file holds the loaded snapshots as the write laid them out, with its change, and a
+    // read of those bytes gives back the same snapshots.
+    if (m_written->removed >= 0)
+        m_snapshots.remove(m_written->removed);
+    else
+        m_snapshots.append(m_written->added[0].pagesRead, m_written->added[0].pagesTotal,
+                           m_written->added.textLines(0));
+    m_written.reset();
     m_loadErrorLine = 0;
     m_loadedKind = EntryKind::File;
-    return parseSnapshots(m_fileBytes);
+    return HistoryFile::LoadError::None;
 }
 
 HistoryFile::LoadError HistoryStore::load(const FileContent &content)
@@ -147,14 +154,9 @@ HistoryFile::LoadError HistoryStore::load(const FileContent &content)
         forget();
         return HistoryFile::LoadError::CannotOpen;
     }
-    return parseSnapshots(content.bytes);
-}
-
-HistoryFile::LoadError HistoryStore::parseSnapshots(const QByteArray &bytes)
-{
     // The file's snapshots take the place of the loaded ones, in their memory: the largest
     // history takes some 8 MB, which a reload would otherwise hold twice.
-    HistoryFile::ParseResult result = HistoryFile::parse(bytes, m_locale, std::move(m_snapshots));
+    HistoryFile::ParseResult result = HistoryFile::parse(content.bytes, m_locale, std::move(m_snapshots));
     m_snapshots = std::move(result.snapshots);
     m_loadErrorLine = result.errorLine;
     return result.error;
@@ -162,7 +164,7 @@ HistoryFile::LoadError HistoryStore::parseSnapshots(const QByteArray &bytes)
 
 WriteResult HistoryStore::WriteToFile()
 {
-    m_holdsWrittenBytes = false;
+    m_written.reset();
     HistoryWrite write(kFileName, m_loaded, std::move(m_fileBytes));
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
@@ -189,7 +191,8 @@ WriteResult HistoryStore::WriteToFile()
         return result;
 
     const SnapshotList pending = pendingSnapshot();
-    const SaveResult saved = replace(write, HistoryFile::serialize(m_snapshots, -1, &pending, std::move(m_fileBytes)));
+    const SaveResult saved = replace(write, HistoryFile::serialize(m_snapshots, -1, &pending, std::move(m_fileBytes)),
+                                     {pending});
     if (!saved.ok) {
         WriteResult failed = writeFailure(saved.errorText, result.setAsideName);
         failed.historyChanged = changed;
@@ -201,7 +204,7 @@ WriteResult HistoryStore::WriteToFile()
 WriteResult HistoryStore::WriteWithout(qint16 x)
 {
     checkIndices(x, 0);
-    m_holdsWrittenBytes = false;
+    m_written.reset();
     HistoryWrite write(kFileName, m_loaded, std::move(m_fileBytes));
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
@@ -212,19 +215,21 @@ WriteResult HistoryStore::WriteWithout(qint16 x)
                     kFileName),
                 {}, true};
     }
-    const SaveResult saved = replace(write, HistoryFile::serialize(m_snapshots, x, nullptr, std::move(m_fileBytes)));
+    const SaveResult saved = replace(write, HistoryFile::serialize(m_snapshots, x, nullptr, std::move(m_fileBytes)),
+                                     {{}, x});
     if (!saved.ok)
         return writeFailure(saved.errorText);
     return {};
 }
 
-SaveResult HistoryStore::replace(HistoryWrite &write, QByteArray bytes)
+SaveResult HistoryStore::replace(HistoryWrite &write, QByteArray bytes, WrittenChange change)
 {
     const SaveResult saved = write.replace(bytes);
-    if (saved.ok)
+    if (saved.ok) {
         m_loaded = FileFingerprint(FileContent{EntryKind::File, bytes});
+        m_written = std::move(change);
+    }
     m_fileBytes = std::move(bytes);
-    m_holdsWrittenBytes = saved.ok;
     return saved;
 }
 
@@ -237,6 +242,7 @@ QString HistoryStore::dateText(qint16 x) const noexcept
 
 void HistoryStore::forget()
 {
+    m_written.reset();
     m_snapshots.clear();
 }
 

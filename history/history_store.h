@@ -60,8 +60,8 @@ public:
     // Loads History.ini from the current folder in place of the loaded snapshots.
     HistoryFile::LoadError ReadFromFile();
     // Loads what the last write put into History.ini as ReadFromFile() would find it there, from
-    // the written bytes rather than the file: for the analysis right after the program's own
-    // write. Without such a write it reads the file.
+    // what the store wrote rather than from the file: for the analysis right after the program's
+    // own write. Without such a write it reads the file.
     HistoryFile::LoadError loadWritten();
     // The file's line at which the last load failed, counted from 1; 0 when it did not fail
     // inside the file.
@@ -102,11 +102,17 @@ private:
     // The pending entry as a snapshot of the file.
     SnapshotList pendingSnapshot() const;
     HistoryFile::LoadError load(const FileContent &content);
-    // The snapshots of a file's `bytes` in place of the loaded ones.
-    HistoryFile::LoadError parseSnapshots(const QByteArray &bytes);
-    // Replaces History.ini by `bytes` in `write`, remembers them as what the file now holds, and
-    // keeps their memory for the next load or rewrite.
-    SaveResult replace(HistoryWrite &write, QByteArray bytes);
+    // What a successful write put into the file besides the loaded snapshots: the snapshot it
+    // added, or the index of the one it left out.
+    struct WrittenChange
+    {
+        SnapshotList added;
+        qsizetype removed = -1;
+    };
+    // Replaces History.ini by `bytes` in `write`, which hold the loaded snapshots with `change`,
+    // remembers them as what the file now holds, and keeps their memory for the next load or
+    // rewrite.
+    SaveResult replace(HistoryWrite &write, QByteArray bytes, WrittenChange change);
     // Moves a History.ini that the store could not load out of the way of a new write.
     WriteResult setAsideUnusableFile() const;
 
@@ -117,8 +123,8 @@ private:
     // a history's bytes in new memory each time cost the system a page fault every 4 KiB, more
     // than reading or writing them does.
     QByteArray m_fileBytes;
-    // m_fileBytes are those that the last write put into the file, and m_loaded is theirs.
-    bool m_holdsWrittenBytes = false;
+    // The last write's change, until the analysis after it; m_loaded is then the written file's.
+    std::optional<WrittenChange> m_written;
     qsizetype m_loadErrorLine = 0;
     EntryKind m_loadedKind = EntryKind::Missing;
     FileFingerprint m_loaded;
