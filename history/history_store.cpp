@@ -120,6 +120,7 @@ HistoryFile::LoadError HistoryStore::ReadFromFile()
     m_written.reset();
     FileContent content = readRegularFile(kFileName, std::move(m_fileBytes));
     const HistoryFile::LoadError error = load(content);
+    m_unhashed = Unhashed{content.kind, content.readError};
     m_fileBytes = std::move(content.bytes);
     return error;
 }
@@ -145,7 +146,6 @@ HistoryFile::LoadError HistoryStore::load(const FileContent &content)
 {
     m_loadErrorLine = 0;
     m_loadedKind = content.kind;
-    m_loaded = FileFingerprint(content);
     if (content.kind == EntryKind::Missing)
         return HistoryFile::LoadError::CannotOpen;
     if (content.kind != EntryKind::File)
@@ -165,7 +165,8 @@ HistoryFile::LoadError HistoryStore::load(const FileContent &content)
 WriteResult HistoryStore::WriteToFile()
 {
     m_written.reset();
-    HistoryWrite write(kFileName, m_loaded, std::move(m_fileBytes));
+    const FileFingerprint loaded = loadedFingerprint();
+    HistoryWrite write(kFileName, loaded, std::move(m_fileBytes));
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
     bool changed = false;
@@ -173,6 +174,7 @@ WriteResult HistoryStore::WriteToFile()
     // is set aside like one that did not load at the analysis.
     if (std::optional<FileContent> change = write.takeChange()) {
         changed = true;
+        m_loaded = FileFingerprint(*change);
         if (load(*change) != HistoryFile::LoadError::None)
             forget();
         m_fileBytes = std::move(change->bytes);
@@ -205,7 +207,8 @@ WriteResult HistoryStore::WriteWithout(qint16 x)
 {
     checkIndices(x, 0);
     m_written.reset();
-    HistoryWrite write(kFileName, m_loaded, std::move(m_fileBytes));
+    const FileFingerprint loaded = loadedFingerprint();
+    HistoryWrite write(kFileName, loaded, std::move(m_fileBytes));
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
     m_fileBytes = write.takeRoom();
@@ -226,11 +229,20 @@ SaveResult HistoryStore::replace(HistoryWrite &write, QByteArray bytes, WrittenC
 {
     const SaveResult saved = write.replace(bytes);
     if (saved.ok) {
-        m_loaded = FileFingerprint(FileContent{EntryKind::File, bytes});
+        m_unhashed = Unhashed{EntryKind::File, false};
         m_written = std::move(change);
     }
     m_fileBytes = std::move(bytes);
     return saved;
+}
+
+FileFingerprint HistoryStore::loadedFingerprint()
+{
+    if (m_unhashed) {
+        m_loaded = FileFingerprint(FileContent{m_unhashed->kind, m_fileBytes, m_unhashed->readError});
+        m_unhashed.reset();
+    }
+    return m_loaded;
 }
 
 QString HistoryStore::dateText(qint16 x) const noexcept

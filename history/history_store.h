@@ -113,6 +113,8 @@ private:
     // remembers them as what the file now holds, and keeps their memory for the next load or
     // rewrite.
     SaveResult replace(HistoryWrite &write, QByteArray bytes, WrittenChange change);
+    // What the last load or write found in History.ini, for a write's check.
+    FileFingerprint loadedFingerprint();
     // Moves a History.ini that the store could not load out of the way of a new write.
     WriteResult setAsideUnusableFile() const;
 
@@ -128,5 +130,14 @@ private:
     qsizetype m_loadErrorLine = 0;
     EntryKind m_loadedKind = EntryKind::Missing;
     FileFingerprint m_loaded;
+    // A load or write whose fingerprint is still to be taken from m_fileBytes, which hold its
+    // bytes until a write needs it: hashing the largest history costs a tenth of its load, and
+    // most analyses are followed by no write.
+    struct Unhashed
+    {
+        EntryKind kind;
+        bool readError;
+    };
+    std::optional<Unhashed> m_unhashed;
     PendingEntry m_pending;
 };
