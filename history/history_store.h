@@ -125,7 +125,8 @@ private:
     // a history's bytes in new memory each time cost the system a page fault every 4 KiB, more
     // than reading or writing them does.
     QByteArray m_fileBytes;
-    // The last write's change, until the analysis after it; m_loaded is then the written file's.
+    // The last write's change, until the analysis after it; the fingerprint is then the written
+    // file's.
     std::optional<WrittenChange> m_written;
     qsizetype m_loadErrorLine = 0;
     EntryKind m_loadedKind = EntryKind::Missing;

@@ -46,8 +46,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Where an analysis takes the history from: History.ini, or the bytes that the program has
-    // just written there, with nothing shown to the user in between.
+    // Where an analysis takes the history from: History.ini, or what the program has just
+    // written there, with nothing shown to the user in between.
     enum class Source { File, OwnWrite };
 
     void analyzeFrom(Source source);
