@@ -18,8 +18,11 @@ namespace {
 // dates: a date written without them, as the history file must hold it, reads the same.
 bool isFormatMark(QChar character)
 {
-    return character.category() == QChar::Other_Format;
+    // No ASCII sign is one, and the dates of a history are ASCII.
+    return character.unicode() >= 0x80 && character.category() == QChar::Other_Format;
 }
+
+constexpr qint64 kSecondsADay = 24 * 3600;
 
 QString withoutFormatMarks(QStringView text)
 {
@@ -124,6 +127,15 @@ void DateReader::addForm(const QString &format, const QLocale &digits, const QLo
 
 std::optional<QDateTime> DateReader::read(QStringView text) const
 {
+    const std::optional<qint64> moment = seconds(text);
+    if (!moment)
+        return std::nullopt;
+    return QDateTime(QDate::fromJulianDay(*moment / kSecondsADay),
+                     QTime::fromMSecsSinceStartOfDay(int(*moment % kSecondsADay) * 1000), Qt::UTC);
+}
+
+std::optional<qint64> DateReader::seconds(QStringView text) const
+{
     // Most texts have no mark to leave out, and need no copy.
     QString unmarked;
     if (std::any_of(text.begin(), text.end(), isFormatMark)) {
@@ -137,7 +149,7 @@ std::optional<QDateTime> DateReader::read(QStringView text) const
     return std::nullopt;
 }
 
-std::optional<QDateTime> DateReader::readWith(const Form &form, QStringView text) const
+std::optional<qint64> DateReader::readWith(const Form &form, QStringView text) const
 {
     using Kind = Field::Kind;
     int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
@@ -145,7 +157,10 @@ std::optional<QDateTime> DateReader::readWith(const Form &form, QStringView text
     qsizetype at = 0;
     for (const Field &field : form.fields) {
         if (field.kind == Kind::Text) {
-            if (!text.sliced(at).startsWith(field.text))
+            // A separator or two, compared in place: a call of Qt's comparison per separator
+            // costs more than reading the date.
+            const QStringView rest = text.sliced(at);
+            if (rest.size() < field.text.size() || !std::equal(field.text.begin(), field.text.end(), rest.begin()))
                 return std::nullopt;
             at += field.text.size();
             continue;
@@ -204,10 +219,9 @@ std::optional<QDateTime> DateReader::readWith(const Form &form, QStringView text
     if (afternoon.value_or(false))
         hour += 12;
     const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid())
+    if (!date.isValid() || !QTime::isValid(hour, minute, second))
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+    return date.toJulianDay() * kSecondsADay + hour * 3600 + minute * 60 + second;
 }
 
 std::optional<std::pair<int, qsizetype>> DateReader::monthNameAt(const Form &form, QStringView text)

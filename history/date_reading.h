@@ -27,6 +27,9 @@ public:
 
     // The moment of the text, or nothing when no form reads it.
     std::optional<QDateTime> read(QStringView text) const;
+    // The same moment as seconds from the start of the calendar's day count, or nothing: for the
+    // many texts of a history, which a QDateTime each would cost more than reading them.
+    std::optional<qint64> seconds(QStringView text) const;
 
 private:
     // One piece of a form: a number of one kind, the morning/afternoon mark, or literal text.
@@ -51,7 +54,7 @@ private:
 
     void addForms(const QString &dateFormat, const QString &timeFormat, const QLocale &locale);
     void addForm(const QString &format, const QLocale &digits, const QLocale &names);
-    std::optional<QDateTime> readWith(const Form &form, QStringView text) const;
+    std::optional<qint64> readWith(const Form &form, QStringView text) const;
     // The month whose short name begins `text`, and the name's length.
     static std::optional<std::pair<int, qsizetype>> monthNameAt(const Form &form, QStringView text);
     int nearestYear(int twoDigits) const;

@@ -204,7 +204,7 @@ void WriteLock::clearMarksOfKilledCopies()
     }
 }
 
-HistoryWrite::HistoryWrite(const QString &path, const FileFingerprint &loaded)
+HistoryWrite::HistoryWrite(const QString &path, const FileFingerprint &loaded, QByteArray room)
     : m_path(path), m_lock(std::make_unique<WriteLock>(path))
 {
     // A lock that cannot be made at all (a read-only or full folder, a folder gone) goes with a
@@ -213,10 +213,12 @@ HistoryWrite::HistoryWrite(const QString &path, const FileFingerprint &loaded)
         m_refusal = u"его сейчас записывает другая копия Brevikon"_s;
         return;
     }
-    FileContent current = readRegularFile(path);
+    FileContent current = readRegularFile(path, std::move(room));
     if (current.kind == EntryKind::File) {
         if (FileFingerprint(current) != loaded)
             m_change = std::move(current);
+        else
+            m_room = std::move(current.bytes);
     } else if (current.kind != EntryKind::Missing && current.kind != EntryKind::Folder) {
         m_refusal = u"на его месте не файл, а %1"_s.arg(entryKindName(current.kind));
     }

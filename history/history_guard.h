@@ -72,8 +72,9 @@ private:
 class HistoryWrite
 {
 public:
-    // Takes the lock and compares what stands at `path` now with what the last load found.
-    HistoryWrite(const QString &path, const FileFingerprint &loaded);
+    // Takes the lock and compares what stands at `path` now with what the last load found,
+    // reading the file into the memory of `room` when it is large enough.
+    HistoryWrite(const QString &path, const FileFingerprint &loaded, QByteArray room = {});
 
     // Why the write cannot go on, or the empty text: another copy holds the lock, or something
     // other than a file or a folder stands in the file's place.
@@ -83,6 +84,10 @@ public:
     // or a folder (left to the write, which names it). Taken once, so that its bytes do not stay
     // in memory beside the new file's.
     std::optional<FileContent> takeChange() { return std::exchange(m_change, std::nullopt); }
+    // The memory that the file was read into when it is the same as the last load found, for
+    // the new file's bytes: the largest history's would otherwise be held twice while it is
+    // written.
+    QByteArray takeRoom() { return std::exchange(m_room, {}); }
 
     // Replaces the file by `bytes`. A file that stands at the path becomes History.ini.bak, in
     // place of an earlier one, but only when the new file is in place: a failed write leaves
@@ -93,6 +98,7 @@ private:
     QString m_path;
     std::unique_ptr<WriteLock> m_lock;
     std::optional<FileContent> m_change;
+    QByteArray m_room;
     QString m_refusal;
 };
 

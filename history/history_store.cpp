@@ -117,17 +117,35 @@ HistoryFile::LoadError HistoryStore::ReadFromFile()
 {
     // The file is read into the memory of the last read or rewrite, which a reload of the
     // largest history would otherwise have to fault in anew.
+    m_written.reset();
     FileContent content = readRegularFile(kFileName, std::move(m_fileBytes));
     const HistoryFile::LoadError error = load(content);
+    m_unhashed = Unhashed{content.kind, content.readError};
     m_fileBytes = std::move(content.bytes);
     return error;
+}
+
+HistoryFile::LoadError HistoryStore::loadWritten()
+{
+    if (!m_written)
+        return ReadFromFile();
+    // The file holds the loaded snapshots as the write laid them out, with its change, and a
+    // read of those bytes gives back the same snapshots.
+    if (m_written->removed >= 0)
+        m_snapshots.remove(m_written->removed);
+    else
+        m_snapshots.append(m_written->added[0].pagesRead, m_written->added[0].pagesTotal,
+                           m_written->added.textLines(0));
+    m_written.reset();
+    m_loadErrorLine = 0;
+    m_loadedKind = EntryKind::File;
+    return HistoryFile::LoadError::None;
 }
 
 HistoryFile::LoadError HistoryStore::load(const FileContent &content)
 {
     m_loadErrorLine = 0;
     m_loadedKind = content.kind;
-    m_loaded = FileFingerprint(content);
     if (content.kind == EntryKind::Missing)
         return HistoryFile::LoadError::CannotOpen;
     if (content.kind != EntryKind::File)
@@ -146,16 +164,22 @@ HistoryFile::LoadError HistoryStore::load(const FileContent &content)
 
 WriteResult HistoryStore::WriteToFile()
 {
-    HistoryWrite write(kFileName, m_loaded);
+    m_written.reset();
+    const FileFingerprint loaded = loadedFingerprint();
+    HistoryWrite write(kFileName, loaded, std::move(m_fileBytes));
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
     bool changed = false;
     // The new snapshot goes after the snapshots the file holds now; a file that no longer loads
     // is set aside like one that did not load at the analysis.
-    if (const std::optional<FileContent> change = write.takeChange()) {
+    if (std::optional<FileContent> change = write.takeChange()) {
         changed = true;
+        m_loaded = FileFingerprint(*change);
         if (load(*change) != HistoryFile::LoadError::None)
             forget();
+        m_fileBytes = std::move(change->bytes);
+    } else {
+        m_fileBytes = write.takeRoom();
     }
     if (m_snapshots.size() >= HistoryFile::kMaxSnapshots) {
         return {false,
@@ -169,7 +193,8 @@ WriteResult HistoryStore::WriteToFile()
         return result;
 
     const SnapshotList pending = pendingSnapshot();
-    const SaveResult saved = replace(write, HistoryFile::serialize(m_snapshots, -1, &pending, std::move(m_fileBytes)));
+    const SaveResult saved = replace(write, HistoryFile::serialize(m_snapshots, -1, &pending, std::move(m_fileBytes)),
+                                     {pending});
     if (!saved.ok) {
         WriteResult failed = writeFailure(saved.errorText, result.setAsideName);
         failed.historyChanged = changed;
@@ -181,28 +206,43 @@ WriteResult HistoryStore::WriteToFile()
 WriteResult HistoryStore::WriteWithout(qint16 x)
 {
     checkIndices(x, 0);
-    HistoryWrite write(kFileName, m_loaded);
+    m_written.reset();
+    const FileFingerprint loaded = loadedFingerprint();
+    HistoryWrite write(kFileName, loaded, std::move(m_fileBytes));
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
+    m_fileBytes = write.takeRoom();
     if (write.takeChange()) {
         return {false,
                 u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
                     kFileName),
                 {}, true};
     }
-    const SaveResult saved = replace(write, HistoryFile::serialize(m_snapshots, x, nullptr, std::move(m_fileBytes)));
+    const SaveResult saved = replace(write, HistoryFile::serialize(m_snapshots, x, nullptr, std::move(m_fileBytes)),
+                                     {{}, x});
     if (!saved.ok)
         return writeFailure(saved.errorText);
     return {};
 }
 
-SaveResult HistoryStore::replace(HistoryWrite &write, QByteArray bytes)
+SaveResult HistoryStore::replace(HistoryWrite &write, QByteArray bytes, WrittenChange change)
 {
     const SaveResult saved = write.replace(bytes);
-    if (saved.ok)
-        m_loaded = FileFingerprint(FileContent{EntryKind::File, bytes});
+    if (saved.ok) {
+        m_unhashed = Unhashed{EntryKind::File, false};
+        m_written = std::move(change);
+    }
     m_fileBytes = std::move(bytes);
     return saved;
+}
+
+FileFingerprint HistoryStore::loadedFingerprint()
+{
+    if (m_unhashed) {
+        m_loaded = FileFingerprint(FileContent{m_unhashed->kind, m_fileBytes, m_unhashed->readError});
+        m_unhashed.reset();
+    }
+    return m_loaded;
 }
 
 QString HistoryStore::dateText(qint16 x) const noexcept
@@ -214,6 +254,7 @@ QString HistoryStore::dateText(qint16 x) const noexcept
 
 void HistoryStore::forget()
 {
+    m_written.reset();
     m_snapshots.clear();
 }
 

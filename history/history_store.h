@@ -59,6 +59,10 @@ public:
 
     // Loads History.ini from the current folder in place of the loaded snapshots.
     HistoryFile::LoadError ReadFromFile();
+    // Loads what the last write put into History.ini as ReadFromFile() would find it there, from
+    // what the store wrote rather than from the file: for the analysis right after the program's
+    // own write. Without such a write it reads the file.
+    HistoryFile::LoadError loadWritten();
     // The file's line at which the last load failed, counted from 1; 0 when it did not fail
     // inside the file.
     qsizetype loadErrorLine() const { return m_loadErrorLine; }
@@ -74,6 +78,8 @@ public:
     // The date-time text of snapshot `x`, or the empty text when there is no such snapshot. It
     // never throws, so that a view can ask it from inside Qt's event loop.
     QString dateText(qint16 x) const noexcept;
+    // The same text as the file's bytes, for snapshot `x` of the history.
+    QByteArrayView dateBytes(qint16 x) const { return m_snapshots.histtime(x); }
 
     qint16 quantity() const;
     qint16 last_index() const;
@@ -96,9 +102,19 @@ private:
     // The pending entry as a snapshot of the file.
     SnapshotList pendingSnapshot() const;
     HistoryFile::LoadError load(const FileContent &content);
-    // Replaces History.ini by `bytes` in `write`, remembers them as what the file now holds, and
-    // keeps their memory for the next load or rewrite.
-    SaveResult replace(HistoryWrite &write, QByteArray bytes);
+    // What a successful write put into the file besides the loaded snapshots: the snapshot it
+    // added, or the index of the one it left out.
+    struct WrittenChange
+    {
+        SnapshotList added;
+        qsizetype removed = -1;
+    };
+    // Replaces History.ini by `bytes` in `write`, which hold the loaded snapshots with `change`,
+    // remembers them as what the file now holds, and keeps their memory for the next load or
+    // rewrite.
+    SaveResult replace(HistoryWrite &write, QByteArray bytes, WrittenChange change);
+    // What the last load or write found in History.ini, for a write's check.
+    FileFingerprint loadedFingerprint();
     // Moves a History.ini that the store could not load out of the way of a new write.
     WriteResult setAsideUnusableFile() const;
 
@@ -109,8 +125,20 @@ private:
     // a history's bytes in new memory each time cost the system a page fault every 4 KiB, more
     // than reading or writing them does.
     QByteArray m_fileBytes;
+    // The last write's change, until the analysis after it; the fingerprint is then the written
+    // file's.
+    std::optional<WrittenChange> m_written;
     qsizetype m_loadErrorLine = 0;
     EntryKind m_loadedKind = EntryKind::Missing;
     FileFingerprint m_loaded;
+    // A load or write whose fingerprint is still to be taken from m_fileBytes, which hold its
+    // bytes until a write needs it: hashing the largest history costs a tenth of its load, and
+    // most analyses are followed by no write.
+    struct Unhashed
+    {
+        EntryKind kind;
+        bool readError;
+    };
+    std::optional<Unhashed> m_unhashed;
     PendingEntry m_pending;
 };

@@ -30,6 +30,16 @@ void SnapshotList::append(const std::array<qint16, kBookCount> &pagesRead,
     m_texts.append(textLines);
 }
 
+void SnapshotList::remove(qsizetype x)
+{
+    const qsizetype begin = (*this)[x].textsBegin;
+    const qsizetype length = textLines(x).size();
+    m_texts.remove(begin, length);
+    m_snapshots.erase(m_snapshots.begin() + x);
+    for (auto later = m_snapshots.begin() + x; later != m_snapshots.end(); ++later)
+        later->textsBegin -= length;
+}
+
 void SnapshotList::reserve(qsizetype count, qsizetype textBytes)
 {
     m_snapshots.reserve(std::size_t(count));

@@ -39,6 +39,8 @@ public:
     // Adds a snapshot whose texts are `textLines`: seven lines, each ending with CR LF.
     void append(const std::array<qint16, kBookCount> &pagesRead, const std::array<qint16, kBookCount> &pagesTotal,
                 QByteArrayView textLines);
+    // Removes snapshot `x` and its texts.
+    void remove(qsizetype x);
     // Makes room for `count` snapshots with `textBytes` bytes of texts in all.
     void reserve(qsizetype count, qsizetype textBytes);
     // Removes every snapshot; the list keeps its memory for the next ones.

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void readsPagesAndRatingsAsWritten();
     void reloadHoldsOnlyTheNewHistory();
     void writesFirstSnapshotWhenThereIsNoFile();
+    void analysisAfterAWriteFindsWhatTheFileHolds_data();
+    void analysisAfterAWriteFindsWhatTheFileHolds();
     void writeKeepsLoadedSnapshotsByteForByte();
     void writeAppendsAfterHundredSnapshots();
     void deletionKeepsTheOthersInOrder();
@@ -346,6 +348,45 @@ void HistoryFileTest::deletionKeepsTheOthersInOrder()
     QFile::remove(HistoryStore::kFileName);
     QVERIFY(store.WriteWithout(4).ok);
     QCOMPARE(TestFolder::read(HistoryStore::kFileName), Fixtures::history(4));
+}
+
+void HistoryFileTest::analysisAfterAWriteFindsWhatTheFileHolds_data()
+{
+    QTest::addColumn<int>("removed"); // the snapshot the write leaves out; -1: it adds the pending one
+    QTest::addColumn<bool>("fileGone"); // History.ini removed between the load and the write
+    QTest::newRow("added") << -1 << false;
+    QTest::newRow("intermediate removed") << 2 << false;
+    QTest::newRow("last removed") << 4 << false;
+    QTest::newRow("added to a file gone") << -1 << true;
+}
+
+void HistoryFileTest::analysisAfterAWriteFindsWhatTheFileHolds()
+{
+    QFETCH(int, removed);
+    QFETCH(bool, fileGone);
+    TestFolder folder;
+    TestFolder::write(HistoryStore::kFileName, Fixtures::history(5));
+    HistoryStore store = storeWithPending();
+    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    if (fileGone)
+        QVERIFY(QFile::remove(HistoryStore::kFileName));
+    QVERIFY(removed < 0 ? store.WriteToFile().ok : store.WriteWithout(qint16(removed)).ok);
+
+    QCOMPARE(store.loadWritten(), LoadError::None);
+    HistoryStore reader(russian);
+    QCOMPARE(reader.ReadFromFile(), LoadError::None);
+    QCOMPARE(store.quantity(), reader.quantity());
+    for (qint16 x = 0; x < reader.quantity(); ++x) {
+        for (const QString &key : {u"histtime"_s, u"PagesRead"_s, u"PagesTotal"_s, u"Rating"_s}) {
+            for (qint16 book = 0; book < kBookCount; ++book)
+                QCOMPARE(store.GetDataFromArray(key, x, book), reader.GetDataFromArray(key, x, book));
+        }
+    }
+    // What the store knows is the file as it now stands: the next write builds on it unwarned.
+    const QByteArray written = TestFolder::read(HistoryStore::kFileName);
+    const WriteResult next = store.WriteToFile();
+    QVERIFY(next.ok && !next.historyChanged);
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName), written + pendingBytes);
 }
 
 void HistoryFileTest::setsAsideAnUnusableFile()

@@ -137,6 +137,8 @@ private Q_SLOTS:
     void cleanup();
     void writeBuildsOnTheFileAsItStands_data();
     void writeBuildsOnTheFileAsItStands();
+    void ownWriteIsTheNewStartingPoint_data();
+    void ownWriteIsTheNewStartingPoint();
     void lockOfAnotherProcess_data();
     void lockOfAnotherProcess();
     void notAFileIsNeverOpened_data();
@@ -265,6 +267,45 @@ void SecondCopyTest::writeBuildsOnTheFileAsItStands()
     QCOMPARE(TestFolder::read(kAsideName), setAside);
     QVERIFY(!QFileInfo::exists(kHistory + u".lock"_s));
     Reliability::count("changed-history-writes");
+}
+
+void SecondCopyTest::ownWriteIsTheNewStartingPoint_data()
+{
+    QTest::addColumn<bool>("editedAfter");     // an editor saves the file after the copy's deletion
+    QTest::addColumn<QByteArray>("expected");  // History.ini after the copy's next write
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QString>("records");
+
+    const QByteArray deleted = snapshotsOf({0, 2, 3});
+    const QByteArray handAdded = Fixtures::snapshot(50, "by hand");
+    QTest::newRow("nothing since") << false << deleted + kSecondAdds << QStringList() << u"4"_s;
+    QTest::newRow("edited since") << true << deleted + handAdded + kSecondAdds << QStringList{kChangedAndReread}
+                                  << u"5"_s;
+}
+
+// The analysis after a copy's own write knows the file as that write left it: the next write
+// builds on it without a word, unless the file has changed since.
+void SecondCopyTest::ownWriteIsTheNewStartingPoint()
+{
+    QFETCH(bool, editedAfter);
+    QFETCH(QByteArray, expected);
+    QFETCH(QStringList, told);
+    QFETCH(QString, records);
+
+    TestFolder folder;
+    TestFolder::write(kHistory, Fixtures::history(4));
+    MessageAnswerer messages;
+    Copy b(kSecondMoment);
+    b.analyse();
+    b.deleteAt(0);
+    QCOMPARE(b.records(), u"3"_s);
+    if (editedAfter)
+        TestFolder::write(kHistory, TestFolder::read(kHistory) + Fixtures::snapshot(50, "by hand"));
+    b.add();
+
+    QCOMPARE(TestFolder::read(kHistory), expected);
+    QCOMPARE(messages.texts(), told);
+    QCOMPARE(b.records(), records);
 }
 
 void SecondCopyTest::lockOfAnotherProcess_data()

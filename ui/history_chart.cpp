@@ -48,8 +48,19 @@ QRect HistoryChart::plotArea() const
 
 void HistoryChart::refresh()
 {
-    m_shaded.reset();
     m_model.build(m_store, plotArea().width());
+    showLaidOut();
+}
+
+void HistoryChart::refresh(const HistoryEdit &edit)
+{
+    m_model.rebuild(m_store, plotArea().width(), edit);
+    showLaidOut();
+}
+
+void HistoryChart::showLaidOut()
+{
+    m_shaded.reset();
     setVisible(!m_model.isEmpty());
     update();
 }

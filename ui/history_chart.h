@@ -17,6 +17,8 @@ public:
 
     // Draws the store's history afresh and unshaded, after an analysis.
     void refresh();
+    // The same after the analysis that follows the program's own write, which made `edit`.
+    void refresh(const HistoryEdit &edit);
     // Leaves the space empty, after an analysis that failed.
     void clear();
     // Shades the period between two snapshots, in either order.
@@ -33,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Shows the model as laid out anew, unshaded.
+    void showLaidOut();
     int heightOf(const QRect &plot, double pages) const;
     QString toolTipAt(QPoint position) const;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/history_chart_model.h"
 
+#include "history/codepage.h"
 #include "history/date_reading.h"
 
 #include <algorithm>
@@ -10,28 +11,43 @@
 
 namespace {
 
-// Seconds from the first snapshot to each, when every date reads and none goes back.
-std::optional<std::vector<qint64>> timeline(const HistoryStore &store)
+// The pages read of a snapshot, over the six books.
+int pagesReadOf(const HistoryStore &store, int snapshot)
 {
-    const DateReader reader(store.locale(), store.clock());
-    std::vector<qint64> seconds;
-    seconds.reserve(store.quantity());
-    std::optional<QDateTime> first;
-    for (qint16 snapshot = 0; snapshot < store.quantity(); ++snapshot) {
-        const auto moment = reader.read(store.dateText(snapshot));
-        if (!moment)
-            return std::nullopt;
-        if (!first)
-            first = moment;
-        const qint64 since = first->secsTo(*moment);
-        if (!seconds.empty() && since < seconds.back())
-            return std::nullopt;
-        seconds.push_back(since);
+    const auto &read = store.snapshot(qint16(snapshot)).pagesRead;
+    return std::accumulate(read.begin(), read.end(), 0);
+}
+
+// Reads the date texts of a history's snapshots one after another, as seconds.
+class MomentReader
+{
+public:
+    explicit MomentReader(const HistoryStore &store) : m_store(store), m_reader(store.locale(), store.clock()) {}
+
+    std::optional<qint64> momentOf(int snapshot)
+    {
+        return m_reader.seconds(m_decoder.decode(m_store.dateBytes(qint16(snapshot))));
     }
-    // A history whose moments are all the same has no time to spread it over.
-    if (seconds.back() == 0)
-        return std::nullopt;
-    return seconds;
+
+private:
+    const HistoryStore &m_store;
+    const DateReader m_reader;
+    Codepage::Decoder m_decoder;
+};
+
+// The moment of each snapshot, when every date reads and none goes back; empty otherwise.
+std::vector<qint64> timeline(const HistoryStore &store)
+{
+    MomentReader reader(store);
+    std::vector<qint64> moments;
+    moments.reserve(store.quantity());
+    for (int snapshot = 0; snapshot < store.quantity(); ++snapshot) {
+        const std::optional<qint64> moment = reader.momentOf(snapshot);
+        if (!moment || (!moments.empty() && *moment < moments.back()))
+            return {};
+        moments.push_back(*moment);
+    }
+    return moments;
 }
 
 } // namespace
@@ -43,19 +59,51 @@ void HistoryChartModel::build(const HistoryStore &store, int columns)
     if (count < 2 || columns < 1)
         return;
     m_pages.reserve(count);
-    for (qint16 snapshot = 0; snapshot < count; ++snapshot) {
-        const auto &read = store.snapshot(snapshot).pagesRead;
-        m_pages.push_back(std::accumulate(read.begin(), read.end(), 0));
-    }
-    const auto seconds = timeline(store);
-    m_byTime = seconds.has_value();
-    const double last = m_byTime ? double(seconds->back()) : double(count - 1);
+    for (int snapshot = 0; snapshot < count; ++snapshot)
+        m_pages.push_back(pagesReadOf(store, snapshot));
+    m_moments = timeline(store);
+    layOut(columns);
+}
 
-    m_columns.resize(columns);
+void HistoryChartModel::rebuild(const HistoryStore &store, int columns, const HistoryEdit &edit)
+{
+    const int count = store.quantity();
+    const int before = snapshots();
+    // A history whose dates did not all read may read once a snapshot is gone; and the edit
+    // must be the one between the two histories.
+    const bool removal = edit.removed >= 0;
+    if (m_moments.empty() || columns < 1 || count < 2 || count != before + (removal ? -1 : 1)
+        || edit.removed >= before) {
+        build(store, columns);
+        return;
+    }
+    if (removal) {
+        m_pages.erase(m_pages.begin() + edit.removed);
+        m_moments.erase(m_moments.begin() + edit.removed);
+    } else {
+        m_pages.push_back(pagesReadOf(store, count - 1));
+        const std::optional<qint64> moment = MomentReader(store).momentOf(count - 1);
+        if (moment && *moment >= m_moments.back())
+            m_moments.push_back(*moment);
+        else
+            m_moments.clear();
+    }
+    layOut(columns);
+}
+
+void HistoryChartModel::layOut(int columns)
+{
+    const int count = snapshots();
+    // A history whose moments are all the same has no time to spread it over.
+    m_byTime = !m_moments.empty() && m_moments.back() > m_moments.front();
+    const double last = m_byTime ? double(m_moments.back() - m_moments.front()) : double(count - 1);
+
+    m_columns.assign(columns, {});
+    m_columnOf.clear();
     m_columnOf.reserve(count);
     m_least = m_greatest = m_pages.front();
     for (int snapshot = 0; snapshot < count; ++snapshot) {
-        const double at = m_byTime ? double((*seconds)[snapshot]) : double(snapshot);
+        const double at = m_byTime ? double(m_moments[snapshot] - m_moments.front()) : double(snapshot);
         const int column = int(std::lround(at / last * (columns - 1)));
         const int pages = m_pages[snapshot];
         m_columnOf.push_back(column);
@@ -77,6 +125,7 @@ void HistoryChartModel::clear()
 {
     m_columns.clear();
     m_pages.clear();
+    m_moments.clear();
     m_columnOf.clear();
     m_byTime = false;
     m_least = m_greatest = 0;

@@ -20,6 +20,13 @@ struct ChartColumn
     bool empty() const { return first < 0; }
 };
 
+// What the program's own write changed in the history: a snapshot added at its end, or one
+// removed.
+struct HistoryEdit
+{
+    int removed = -1;  // the snapshot removed; -1 for one added
+};
+
 // The main window's chart of the pages read over the history, laid out in pixel columns once per
 // analysis, so that drawing and pointing cost the same for any length of history. The pages of
 // a snapshot are the sum over the six books, in full: a sum beyond 16 bits is drawn as it is.
@@ -30,6 +37,9 @@ public:
     // a date and none goes back, by snapshot number otherwise. Fewer than two snapshots leave
     // nothing to draw.
     void build(const HistoryStore &store, int columns);
+    // The same layout of the store's history, which `edit` made of the one laid out last: only
+    // a new snapshot's date is read, where a build reads every one.
+    void rebuild(const HistoryStore &store, int columns, const HistoryEdit &edit);
     void clear();
 
     bool isEmpty() const { return m_columns.empty(); }
@@ -49,8 +59,14 @@ public:
     std::optional<int> snapshotAt(int column, double pages, int reach) const;
 
 private:
+    // Places the snapshots of m_pages and m_moments, at least two, in `columns` columns.
+    void layOut(int columns);
+
     std::vector<ChartColumn> m_columns;
     std::vector<int> m_pages;
+    // The moment of every snapshot in seconds, when every date reads and none goes back; empty
+    // otherwise.
+    std::vector<qint64> m_moments;
     std::vector<int> m_columnOf;
     bool m_byTime = false;
     int m_least = 0;

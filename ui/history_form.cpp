@@ -221,11 +221,18 @@ bool HistoryForm::WriteToFile()
         showWarning(this, result.errorText);
         return false;
     }
-    analyze();
+    // A message's wait gave another copy the time to write the file.
+    analyzeFrom(result.historyChanged || !result.setAsideName.isEmpty() ? std::nullopt
+                                                                         : std::optional(HistoryEdit{}));
     return true;
 }
 
 void HistoryForm::analyze()
+{
+    analyzeFrom(std::nullopt);
+}
+
+void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
 {
     // New lists withdraw the choices made in the old ones.
     for (SnapshotDatesModel *items : {&m_period1Items, &m_period2Items, &m_dateItems})
@@ -235,7 +242,7 @@ void HistoryForm::analyze()
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 
-    const HistoryFile::LoadError error = m_store.ReadFromFile();
+    const HistoryFile::LoadError error = ownWrite ? m_store.loadWritten() : m_store.ReadFromFile();
     if (error == HistoryFile::LoadError::NotAFile) {
         // Nothing may be set aside or written in place of what stands there.
         m_chart->clear();
@@ -259,7 +266,10 @@ void HistoryForm::analyze()
     }
     TotalPagesRead->setText(*summary.pagesRead);
     Remain->setText(*summary.remaining);
-    m_chart->refresh();
+    if (ownWrite)
+        m_chart->refresh(*ownWrite);
+    else
+        m_chart->refresh();
     fillLists();
     PeriodList1->setEnabled(true);
     PeriodList2->setEnabled(true);
@@ -342,7 +352,7 @@ void HistoryForm::deleteChosenSnapshot()
             analyze();
         return;
     }
-    analyze();
+    analyzeFrom(HistoryEdit{chosen + 1});
 }
 
 void HistoryForm::showPeriodStats()

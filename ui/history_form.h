@@ -4,6 +4,7 @@
 #include "forms/form_design.h"
 #include "history/clock.h"
 #include "history/history_store.h"
+#include "ui/history_chart_model.h"
 #include "ui/snapshot_dates_model.h"
 
 #include <QPointer>
@@ -46,6 +47,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // An analysis of History.ini or, given the edit that the program's own write has just made
+    // with nothing shown to the user in between, of what that write put there.
+    void analyzeFrom(std::optional<HistoryEdit> ownWrite);
     void createControls();
     void failAnalysis(const QString &message);
     void fillLists();
