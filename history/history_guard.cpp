@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <array>
+#include <cstring>
 #include <optional>
 
 #include <fcntl.h>
@@ -19,19 +21,42 @@ namespace {
 
 // Reads the whole of `file` into `bytes`, in the memory they have when it is enough. New memory
 // has an eighth to spare, so that the rewrites and loads of a history grown by new snapshots fit
-// in it too; memory not written to costs nothing.
-void readWhole(QFile &file, QByteArray &bytes)
+// in it too; memory not written to costs nothing. Tells whether the file held the very bytes that
+// `bytes` held: a write's check compares the loaded bytes with the file as it reads them again,
+// which costs a quarter of a hash of the largest history.
+bool readWhole(QFile &file, QByteArray &bytes)
 {
     const qint64 size = file.size();
-    bytes.resize(0);
-    if (bytes.capacity() < size)
-        bytes.reserve(size + size / 8);
-    bytes.resize(size);
-    const qint64 count = file.read(bytes.data(), size);
-    bytes.resize(std::max<qint64>(count, 0));
+    bool same = bytes.size() == size;
+    qint64 at = 0;
+    std::array<char, 65536> chunk;
+    while (same && at < size) {
+        const qint64 count = file.read(chunk.data(), std::min<qint64>(qint64(chunk.size()), size - at));
+        if (count <= 0) {
+            same = false;
+        } else {
+            same = std::memcmp(chunk.data(), bytes.constData() + at, std::size_t(count)) == 0;
+            if (!same)
+                std::memcpy(bytes.data() + at, chunk.data(), std::size_t(count));
+            at += count;
+        }
+    }
+    if (bytes.size() != size) {
+        bytes.resize(0);
+        if (bytes.capacity() < size)
+            bytes.reserve(size + size / 8);
+        bytes.resize(size);
+    }
+    const qint64 rest = at < size ? file.read(bytes.data() + at, size - at) : 0;
+    const qint64 count = at + std::max<qint64>(rest, 0);
+    bytes.resize(count);
     // A file that has grown since its size was asked.
-    if (count == size)
-        bytes.append(file.readAll());
+    if (count == size) {
+        const QByteArray more = file.readAll();
+        same = same && more.isEmpty();
+        bytes.append(more);
+    }
+    return same;
 }
 
 // A write takes well under a second even at the largest history; a copy that holds the lock for
@@ -166,8 +191,9 @@ FileContent readRegularFile(const QString &path, QByteArray room)
         return content;
     }
     content.bytes = std::move(room);
-    readWhole(file, content.bytes);
+    const bool same = readWhole(file, content.bytes);
     content.readError = file.error() != QFileDevice::NoError;
+    content.sameAsRoom = same && !content.readError;
     return content;
 }
 
@@ -204,7 +230,7 @@ void WriteLock::clearMarksOfKilledCopies()
     }
 }
 
-HistoryWrite::HistoryWrite(const QString &path, const FileFingerprint &loaded, QByteArray room)
+HistoryWrite::HistoryWrite(const QString &path, const FileFingerprint &loaded, QByteArray room, bool roomIsLoaded)
     : m_path(path), m_lock(std::make_unique<WriteLock>(path))
 {
     // A lock that cannot be made at all (a read-only or full folder, a folder gone) goes with a
@@ -215,7 +241,7 @@ HistoryWrite::HistoryWrite(const QString &path, const FileFingerprint &loaded, Q
     }
     FileContent current = readRegularFile(path, std::move(room));
     if (current.kind == EntryKind::File) {
-        if (FileFingerprint(current) != loaded)
+        if (!(roomIsLoaded && current.sameAsRoom) && FileFingerprint(current) != loaded)
             m_change = std::move(current);
         else
             m_room = std::move(current.bytes);

@@ -26,6 +26,7 @@ struct FileContent
     EntryKind kind = EntryKind::Missing;
     QByteArray bytes;  // File alone: the whole file
     bool readError = false;
+    bool sameAsRoom = false;  // the file held the very bytes that the memory read into held
 };
 
 // Reads the regular file at `path` whole, into the memory of `room` when it is large enough.
@@ -73,8 +74,9 @@ class HistoryWrite
 {
 public:
     // Takes the lock and compares what stands at `path` now with what the last load found,
-    // reading the file into the memory of `room` when it is large enough.
-    HistoryWrite(const QString &path, const FileFingerprint &loaded, QByteArray room = {});
+    // reading the file into the memory of `room` when it is large enough; `roomIsLoaded` when
+    // `room` holds the bytes of a file that `loaded` was taken of, read without an error.
+    HistoryWrite(const QString &path, const FileFingerprint &loaded, QByteArray room = {}, bool roomIsLoaded = false);
 
     // Why the write cannot go on, or the empty text: another copy holds the lock, or something
     // other than a file or a folder stands in the file's place.

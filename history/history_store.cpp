@@ -165,8 +165,9 @@ HistoryFile::LoadError HistoryStore::load(const FileContent &content)
 WriteResult HistoryStore::WriteToFile()
 {
     m_written.reset();
+    const bool roomIsLoaded = loadedBytesAreHeld();
     const FileFingerprint loaded = loadedFingerprint();
-    HistoryWrite write(kFileName, loaded, std::move(m_fileBytes));
+    HistoryWrite write(kFileName, loaded, std::move(m_fileBytes), roomIsLoaded);
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
     bool changed = false;
@@ -207,8 +208,9 @@ WriteResult HistoryStore::WriteWithout(qint16 x)
 {
     checkIndices(x, 0);
     m_written.reset();
+    const bool roomIsLoaded = loadedBytesAreHeld();
     const FileFingerprint loaded = loadedFingerprint();
-    HistoryWrite write(kFileName, loaded, std::move(m_fileBytes));
+    HistoryWrite write(kFileName, loaded, std::move(m_fileBytes), roomIsLoaded);
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
     m_fileBytes = write.takeRoom();
@@ -234,6 +236,11 @@ SaveResult HistoryStore::replace(HistoryWrite &write, QByteArray bytes, WrittenC
     }
     m_fileBytes = std::move(bytes);
     return saved;
+}
+
+bool HistoryStore::loadedBytesAreHeld() const
+{
+    return m_unhashed && m_unhashed->kind == EntryKind::File && !m_unhashed->readError;
 }
 
 FileFingerprint HistoryStore::loadedFingerprint()

@@ -115,6 +115,8 @@ private:
     SaveResult replace(HistoryWrite &write, QByteArray bytes, WrittenChange change);
     // What the last load or write found in History.ini, for a write's check.
     FileFingerprint loadedFingerprint();
+    // m_fileBytes hold the bytes of the file that the last load or write found, read whole.
+    bool loadedBytesAreHeld() const;
     // Moves a History.ini that the store could not load out of the way of a new write.
     WriteResult setAsideUnusableFile() const;
 

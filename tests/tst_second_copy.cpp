@@ -207,6 +207,16 @@ void SecondCopyTest::writeBuildsOnTheFileAsItStands_data()
     QTest::newRow("two first runs") << none << Action::Add << none << Action::Add
                                     << designSnapshot("21.12.2026 23:15:40") + designSnapshot("21.12.2026 23:16:40")
                                     << QStringList{kChangedAndReread} << u"2"_s << none;
+    // An edit that keeps the file's size is a change too, wherever in the file it is.
+    QTest::newRow("date edited in place, then add")
+        << base << Action::Edit << QByteArray(base).replace("d0", "e0") << Action::Add
+        << QByteArray(base).replace("d0", "e0") + kSecondAdds << QStringList{kChangedAndReread} << u"5"_s << none;
+    const QByteArray longer = Fixtures::history(1000);
+    const QByteArray longerEdited = QByteArray(longer).replace("d999", "e999");
+    QTest::newRow("last date of a longer history edited in place, then add")
+        << longer << Action::Edit << longerEdited << Action::Add
+        << longerEdited + Fixtures::snapshot(999, "21.12.2026 23:16:40") << QStringList{kChangedAndReread}
+        << u"1001"_s << none;
     // What decides is the bytes: the same history saved again is no change.
     QTest::newRow("same history saved again, then add") << base << Action::Edit << base << Action::Add
                                                         << base + kSecondAdds << QStringList() << u"5"_s << none;
