@@ -164,10 +164,7 @@ HistoryFile::LoadError HistoryStore::load(const FileContent &content)
 
 WriteResult HistoryStore::WriteToFile()
 {
-    m_written.reset();
-    const bool roomIsLoaded = loadedBytesAreHeld();
-    const FileFingerprint loaded = loadedFingerprint();
-    HistoryWrite write(kFileName, loaded, std::move(m_fileBytes), roomIsLoaded);
+    HistoryWrite write = beginWrite();
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
     bool changed = false;
@@ -207,10 +204,7 @@ WriteResult HistoryStore::WriteToFile()
 WriteResult HistoryStore::WriteWithout(qint16 x)
 {
     checkIndices(x, 0);
-    m_written.reset();
-    const bool roomIsLoaded = loadedBytesAreHeld();
-    const FileFingerprint loaded = loadedFingerprint();
-    HistoryWrite write(kFileName, loaded, std::move(m_fileBytes), roomIsLoaded);
+    HistoryWrite write = beginWrite();
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
     m_fileBytes = write.takeRoom();
@@ -241,6 +235,14 @@ SaveResult HistoryStore::replace(HistoryWrite &write, QByteArray bytes, WrittenC
 bool HistoryStore::loadedBytesAreHeld() const
 {
     return m_unhashed && m_unhashed->kind == EntryKind::File && !m_unhashed->readError;
+}
+
+HistoryWrite HistoryStore::beginWrite()
+{
+    m_written.reset();
+    const bool roomIsLoaded = loadedBytesAreHeld();
+    const FileFingerprint loaded = loadedFingerprint();
+    return HistoryWrite(kFileName, loaded, std::move(m_fileBytes), roomIsLoaded);
 }
 
 FileFingerprint HistoryStore::loadedFingerprint()

@@ -113,6 +113,9 @@ private:
     // remembers them as what the file now holds, and keeps their memory for the next load or
     // rewrite.
     SaveResult replace(HistoryWrite &write, QByteArray bytes, WrittenChange change);
+    // Starts a write of History.ini: takes the lock and checks the file against the last load,
+    // reading it into the memory of the loaded bytes.
+    HistoryWrite beginWrite();
     // What the last load or write found in History.ini, for a write's check.
     FileFingerprint loadedFingerprint();
     // m_fileBytes hold the bytes of the file that the last load or write found, read whole.

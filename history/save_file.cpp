@@ -43,14 +43,16 @@ QString openErrorText(const QString &path, const QSaveFile &file)
 // Gives the new file the owner and group of the file it replaces, before it takes its place, so
 // that a page in the web server's group stays readable to it. A user who is not root may only
 // give a group of their own, and what cannot be kept is no error. QSaveFile keeps the mode.
-// Tells whether owner or group were given.
-bool keepOwnership(const QString &path, const QSaveFile &file)
+void keepOwnership(const QString &path, const QSaveFile &file)
 {
     struct stat old;
     if (::stat(QFile::encodeName(path).constData(), &old) != 0)
-        return false;
-    return ::fchown(file.handle(), old.st_uid, old.st_gid) == 0
-           || (errno == EPERM && ::fchown(file.handle(), uid_t(-1), old.st_gid) == 0);
+        return;
+    // Where the owner may not be given, the group alone; where neither, the new file stays the
+    // writer's.
+    const bool kept = ::fchown(file.handle(), old.st_uid, old.st_gid) == 0
+                      || (errno == EPERM && ::fchown(file.handle(), uid_t(-1), old.st_gid) == 0);
+    Q_UNUSED(kept);
 }
 
 // The rename is an entry in the folder, which reaches the disk only when the folder does: without

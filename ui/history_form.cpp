@@ -245,10 +245,7 @@ void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
     const HistoryFile::LoadError error = ownWrite ? m_store.loadWritten() : m_store.ReadFromFile();
     if (error == HistoryFile::LoadError::NotAFile) {
         // Nothing may be set aside or written in place of what stands there.
-        m_chart->clear();
-        showWarning(this, notAFileText(m_store.loadedKind()));
-        m_store.forget();
-        m_noData = true;
+        dropHistory(notAFileText(m_store.loadedKind()));
         AddFormShow->setEnabled(false);
         return;
     }
@@ -278,12 +275,17 @@ void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
     m_noData = false;
 }
 
-void HistoryForm::failAnalysis(const QString &message)
+void HistoryForm::dropHistory(const QString &message)
 {
     m_chart->clear();
     showWarning(this, message);
     m_store.forget();
     m_noData = true;
+}
+
+void HistoryForm::failAnalysis(const QString &message)
+{
+    dropHistory(message);
     // The entry window loads with its design values when NoData is already set.
     addForm()->disableCancel();
     m_addForm->show();

@@ -51,6 +51,9 @@ private:
     // with nothing shown to the user in between, of what that write put there.
     void analyzeFrom(std::optional<HistoryEdit> ownWrite);
     void createControls();
+    // Tells why the analysis found no history it can use and forgets the loaded one.
+    void dropHistory(const QString &message);
+    // The same, then asks for the initial values in the entry window.
     void failAnalysis(const QString &message);
     void fillLists();
     void showAddForm();
