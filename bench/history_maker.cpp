@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history_maker.h"
 
-#include "history/history_file.h"
+#include "history/snapshot.h"
 #include "history/text_forms.h"
 
 #include <QFile>
@@ -40,7 +40,7 @@ QByteArray history(int count)
     SnapshotList snapshots;
     for (int index = 0; index < count; ++index)
         appendSnapshot(snapshots, index, count, first, russian);
-    return HistoryFile::serialize(snapshots);
+    return snapshots.bytes();
 }
 
 void writeHistory(const QString &path, int count)

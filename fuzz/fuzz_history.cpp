@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const HistoryFile::ParseResult parsed = HistoryFile::parse(bytes, russian);
     if (parsed.error == HistoryFile::LoadError::None) {
-        const QByteArray rewritten = HistoryFile::serialize(parsed.snapshots);
+        const QByteArray rewritten = parsed.snapshots.bytes();
         const HistoryFile::ParseResult again = HistoryFile::parse(rewritten, russian);
-        if (again.error != HistoryFile::LoadError::None || HistoryFile::serialize(again.snapshots) != rewritten)
+        if (again.error != HistoryFile::LoadError::None || again.snapshots.bytes() != rewritten)
             std::abort();
     }
 

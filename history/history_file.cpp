@@ -3,9 +3,6 @@
 
 #include "history/text_forms.h"
 
-#include <charconv>
-#include <cstdlib>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -16,8 +13,6 @@ namespace {
 // About one snapshot of the layout, used to reserve room before parsing.
 constexpr qsizetype kBytesPerSnapshot = 90;
 constexpr int kTextLines = kBookCount + 1;
-// The longest pages line the program writes: "-32768" and CR LF.
-constexpr qsizetype kMaxPagesLine = 8;
 
 // Reads the file line by line: a line ends at CR, a LF right after it is skipped, and the end of
 // the file ends a last line without a line end.
@@ -34,6 +29,8 @@ public:
     qsizetype lineCount() const { return m_lines; }
     // Whether the line read last ended with CR LF, as the program writes it.
     bool lastEndedWithCrLf() const { return m_crLf; }
+    // The characters of the line read last, its line end left off.
+    qsizetype lastLength() const { return m_lastLength; }
 
     // The next line, or nothing at the end of the file.
     std::optional<QByteArrayView> next()
@@ -45,6 +42,7 @@ public:
         while (end < m_end && *end != '\r')
             ++end;
         const QByteArrayView line(m_pos, end - m_pos);
+        m_lastLength = line.size();
         passLineEnd(end);
         return line;
     }
@@ -59,6 +57,7 @@ public:
         const char *const end = m_pos + plain->length;
         if (end < m_end && *end != '\r')
             return std::nullopt;
+        m_lastLength = plain->length;
         passLineEnd(end);
         return plain->value;
     }
@@ -78,16 +77,20 @@ private:
     const char *m_begin;
     const char *m_end;
     qsizetype m_lines = 0;
+    qsizetype m_lastLength = 0;
     bool m_crLf = false;
 };
 
-LoadError readPages(LineReader &reader, std::array<qint16, kBookCount> &pages, const QLocale &locale)
+// Reads six pages lines; `asWritten` is cleared when one of them is not as the program writes it.
+LoadError readPages(LineReader &reader, std::array<qint16, kBookCount> &pages, const QLocale &locale, bool &asWritten)
 {
     for (qint16 &value : pages) {
         if (const std::optional<qint16> plain = reader.nextPlainPages()) {
             value = *plain;
+            asWritten = asWritten && reader.lastEndedWithCrLf() && reader.lastLength() == TextForms::plainPagesLength(value);
             continue;
         }
+        asWritten = false;
         const auto line = reader.next();
         if (!line)
             return LoadError::Truncated;
@@ -117,72 +120,65 @@ QByteArray withLineEnds(QByteArrayView texts)
     return lines;
 }
 
-LoadError readSnapshot(const QByteArray &bytes, LineReader &reader, SnapshotList &snapshots, const QLocale &locale)
+// Puts the snapshots read from a file into a list. While they are as the program writes them, the
+// list reads its texts in the file's own bytes; from the first that is not, it holds the file in
+// the program's form, rewritten from there on.
+class ListBuilder
 {
+public:
+    ListBuilder(const QByteArray &bytes, SnapshotList &list) : m_bytes(bytes), m_list(list) {}
+
+    void add(const std::array<qint16, kBookCount> &pagesRead, const std::array<qint16, kBookCount> &pagesTotal,
+             qsizetype snapshotBegin, qsizetype textsBegin, qsizetype textsEnd, bool asWritten)
+    {
+        if (asWritten && !m_rewriting) {
+            m_list.appendInBytes(pagesRead, pagesTotal, textsBegin);
+            return;
+        }
+        if (!m_rewriting) {
+            QByteArray rewrite;
+            // With an eighth to spare, as for a file read, for a history that grows.
+            rewrite.reserve(m_bytes.size() + m_bytes.size() / 8);
+            rewrite.append(QByteArrayView(m_bytes).first(snapshotBegin));
+            m_list.setBytes(std::move(rewrite));
+            m_rewriting = true;
+        }
+        m_list.append(pagesRead, pagesTotal, withLineEnds(QByteArrayView(m_bytes).sliced(textsBegin, textsEnd - textsBegin)));
+    }
+
+    // The list's bytes are the file's as it was read.
+    bool bytesAsRead() const { return !m_rewriting; }
+
+    void finish()
+    {
+        if (!m_rewriting)
+            m_list.setBytes(m_bytes);
+    }
+
+private:
+    const QByteArray &m_bytes;
+    SnapshotList &m_list;
+    bool m_rewriting = false;
+};
+
+LoadError readSnapshot(LineReader &reader, ListBuilder &builder, const QLocale &locale)
+{
+    const qsizetype snapshotBegin = reader.position();
     std::array<qint16, kBookCount> pagesRead;
     std::array<qint16, kBookCount> pagesTotal;
-    if (const LoadError error = readPages(reader, pagesRead, locale); error != LoadError::None)
+    bool asWritten = true;
+    if (const LoadError error = readPages(reader, pagesRead, locale, asWritten); error != LoadError::None)
         return error;
-    if (const LoadError error = readPages(reader, pagesTotal, locale); error != LoadError::None)
+    if (const LoadError error = readPages(reader, pagesTotal, locale, asWritten); error != LoadError::None)
         return error;
     const qsizetype textsBegin = reader.position();
-    bool asWritten = true;
     for (int line = 0; line < kTextLines; ++line) {
         if (!reader.next())
             return LoadError::Truncated;
         asWritten = asWritten && reader.lastEndedWithCrLf();
     }
-    // The texts as the file has them, unless their lines end otherwise than the program ends them.
-    const QByteArrayView texts = QByteArrayView(bytes).sliced(textsBegin, reader.position() - textsBegin);
-    if (asWritten)
-        snapshots.append(pagesRead, pagesTotal, texts);
-    else
-        snapshots.append(pagesRead, pagesTotal, withLineEnds(texts));
+    builder.add(pagesRead, pagesTotal, snapshotBegin, textsBegin, reader.position(), asWritten);
     return LoadError::None;
-}
-
-// Writes a page count's line at `out` and gives the end of what it wrote.
-char *writePages(char *out, qint16 pages)
-{
-    out = std::to_chars(out, out + kMaxPagesLine, pages).ptr;
-    *out++ = '\r';
-    *out++ = '\n';
-    return out;
-}
-
-// The characters of a page count's line with its CR LF.
-qsizetype pagesLineSize(qint16 pages)
-{
-    const int magnitude = std::abs(int(pages));
-    const qsizetype digits = magnitude >= 10000 ? 5
-                             : magnitude >= 1000 ? 4
-                             : magnitude >= 100  ? 3
-                             : magnitude >= 10   ? 2
-                                                 : 1;
-    return (pages < 0 ? 1 : 0) + digits + 2;
-}
-
-// The bytes of snapshot `x` of `list` in the file.
-qsizetype snapshotSize(const SnapshotList &list, qsizetype x)
-{
-    qsizetype size = list.textLines(x).size();
-    for (const qint16 pages : list[x].pagesRead)
-        size += pagesLineSize(pages);
-    for (const qint16 pages : list[x].pagesTotal)
-        size += pagesLineSize(pages);
-    return size;
-}
-
-// Writes the 19 lines of snapshot `x` of `list` at `out` and gives the end of what it wrote.
-char *writeSnapshot(char *out, const SnapshotList &list, qsizetype x)
-{
-    for (const qint16 pages : list[x].pagesRead)
-        out = writePages(out, pages);
-    for (const qint16 pages : list[x].pagesTotal)
-        out = writePages(out, pages);
-    const QByteArrayView texts = list.textLines(x);
-    std::memcpy(out, texts.data(), std::size_t(texts.size()));
-    return out + texts.size();
 }
 
 } // namespace
@@ -191,47 +187,27 @@ ParseResult parse(const QByteArray &bytes, const QLocale &locale, SnapshotList r
 {
     ParseResult result;
     result.snapshots = std::move(room);
-    result.snapshots.clear();
-    // The texts take less than the file; memory reserved and not written to costs nothing.
-    result.snapshots.reserve(std::min<qsizetype>(bytes.size() / kBytesPerSnapshot + 1, kMaxSnapshots), bytes.size());
+    result.snapshots.release();
+    result.snapshots.reserve(std::min<qsizetype>(bytes.size() / kBytesPerSnapshot + 1, kMaxSnapshots));
+    ListBuilder builder(bytes, result.snapshots);
     LineReader reader(bytes);
     // The end of the file is looked for only before a snapshot.
     while (!reader.atEnd()) {
         if (result.snapshots.size() == kMaxSnapshots) {
             result.error = LoadError::TooManySnapshots;
             result.errorLine = reader.lineCount() + 1;
-            return result;
+            break;
         }
-        result.error = readSnapshot(bytes, reader, result.snapshots, locale);
+        result.error = readSnapshot(reader, builder, locale);
         if (result.error != LoadError::None) {
             // A bad pages line has been read; a missing line is the one after the last.
             result.errorLine = reader.lineCount() + (result.error == LoadError::Truncated ? 1 : 0);
-            return result;
+            break;
         }
     }
+    builder.finish();
+    result.bytesAsRead = builder.bytesAsRead();
     return result;
-}
-
-QByteArray serialize(const SnapshotList &snapshots, qsizetype skipIndex, const SnapshotList *appended,
-                     QByteArray room)
-{
-    qsizetype size = 0;
-    for (qsizetype x = 0; x < snapshots.size(); ++x)
-        size += x != skipIndex ? snapshotSize(snapshots, x) : 0;
-    for (qsizetype x = 0; appended && x < appended->size(); ++x)
-        size += snapshotSize(*appended, x);
-    // Written in place: the largest history has 393,204 page counts, and an append apiece would
-    // cost more than the writing.
-    QByteArray out = std::move(room);
-    out.resize(size);
-    char *end = out.data();
-    for (qsizetype x = 0; x < snapshots.size(); ++x) {
-        if (x != skipIndex)
-            end = writeSnapshot(end, snapshots, x);
-    }
-    for (qsizetype x = 0; appended && x < appended->size(); ++x)
-        end = writeSnapshot(end, *appended, x);
-    return out;
 }
 
 } // namespace HistoryFile

@@ -31,17 +31,14 @@ struct ParseResult
     // Where the load stopped, counted from 1: the pages line that is no number, the line that
     // is missing at the end of a cut-off file, the first line of the 32768th snapshot.
     qsizetype errorLine = 0;
+    // The list holds the file's bytes as they were read, shared with them; otherwise a rewrite in
+    // the program's form, of a file whose lines were not all as the program writes them.
+    bool bytesAsRead = true;
 };
 
 // Reads the snapshots from the file's bytes; pages lines are read in the locale's notation. The
 // snapshots are put in `room`, emptied first, so that a reload can use the memory of the
 // snapshots it replaces.
 ParseResult parse(const QByteArray &bytes, const QLocale &locale, SnapshotList room = {});
-
-// The file's bytes for these snapshots; `skipIndex` (when in range) is left out, and the
-// snapshots of `appended` (when given) follow them. They are written in the memory of `room`
-// when it has enough.
-QByteArray serialize(const SnapshotList &snapshots, qsizetype skipIndex = -1,
-                     const SnapshotList *appended = nullptr, QByteArray room = {});
 
 } // namespace HistoryFile

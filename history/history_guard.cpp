@@ -21,42 +21,50 @@ namespace {
 
 // Reads the whole of `file` into `bytes`, in the memory they have when it is enough. New memory
 // has an eighth to spare, so that the rewrites and loads of a history grown by new snapshots fit
-// in it too; memory not written to costs nothing. Tells whether the file held the very bytes that
-// `bytes` held: a write's check compares the loaded bytes with the file as it reads them again,
-// which costs a quarter of a hash of the largest history.
-bool readWhole(QFile &file, QByteArray &bytes)
+// in it too; memory not written to costs nothing.
+void readWhole(QFile &file, QByteArray &bytes)
 {
     const qint64 size = file.size();
-    bool same = bytes.size() == size;
-    qint64 at = 0;
-    std::array<char, 65536> chunk;
-    while (same && at < size) {
-        const qint64 count = file.read(chunk.data(), std::min<qint64>(qint64(chunk.size()), size - at));
-        if (count <= 0) {
-            same = false;
-        } else {
-            same = std::memcmp(chunk.data(), bytes.constData() + at, std::size_t(count)) == 0;
-            if (!same)
-                std::memcpy(bytes.data() + at, chunk.data(), std::size_t(count));
-            at += count;
-        }
-    }
-    if (bytes.size() != size) {
-        bytes.resize(0);
-        if (bytes.capacity() < size)
-            bytes.reserve(size + size / 8);
-        bytes.resize(size);
-    }
-    const qint64 rest = at < size ? file.read(bytes.data() + at, size - at) : 0;
-    const qint64 count = at + std::max<qint64>(rest, 0);
+    bytes.resize(0);
+    if (bytes.capacity() < size)
+        bytes.reserve(size + size / 8);
+    bytes.resize(size);
+    const qint64 count = std::max<qint64>(file.read(bytes.data(), size), 0);
     bytes.resize(count);
     // A file that has grown since its size was asked.
-    if (count == size) {
-        const QByteArray more = file.readAll();
-        same = same && more.isEmpty();
-        bytes.append(more);
+    if (count == size)
+        bytes.append(file.readAll());
+}
+
+// Reads `file` while it holds the same bytes as `expected`, which costs a quarter of a hash of
+// the largest history; from the first that differs it reads the rest into `bytes`, after the
+// part that was the same. Tells whether the whole file was `expected`.
+bool readUnlessSame(QFile &file, QByteArrayView expected, QByteArray &bytes)
+{
+    const qint64 size = file.size();
+    qint64 at = 0;
+    std::array<char, 65536> chunk;
+    qint64 count = 0;
+    if (size == expected.size()) {
+        for (; at < size; at += count) {
+            count = file.read(chunk.data(), std::min<qint64>(qint64(chunk.size()), size - at));
+            if (count <= 0 || std::memcmp(chunk.data(), expected.data() + at, std::size_t(count)) != 0)
+                break;
+        }
+        if (at == size) {
+            const QByteArray more = file.readAll();
+            if (more.isEmpty())
+                return true;
+            bytes = expected.toByteArray() + more;
+            return false;
+        }
     }
-    return same;
+    bytes.reserve(size + size / 8);
+    bytes.append(expected.first(at));
+    if (count > 0)
+        bytes.append(chunk.data(), count);
+    bytes.append(file.readAll());
+    return false;
 }
 
 // A write takes well under a second even at the largest history; a copy that holds the lock for
@@ -128,6 +136,41 @@ private:
     QString m_errorText;
 };
 
+// Opens the regular file at `path` for reading into `file`; anything else that stands there (a
+// pipe, which would block the read for good, or a device) is never opened. `content` is told
+// what stands there and whether it could not be opened.
+bool openRegularFile(const QString &path, QFile &file, FileContent &content)
+{
+    content.kind = entryKind(path);
+    if (content.kind != EntryKind::File)
+        return false;
+    // Something else may take the file's place between the look and the open: the open does not
+    // wait for a pipe's writer, and what it opened is looked at again.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        content.kind = entryKind(path);
+        content.readError = content.kind == EntryKind::File;
+        return false;
+    }
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0) {
+        ::close(descriptor);
+        content.readError = true;
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        content.kind = kindOf(status.st_mode);
+        return false;
+    }
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        content.readError = true;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 EntryKind entryKind(const QString &path)
@@ -162,38 +205,24 @@ QString entryKindName(EntryKind kind)
 FileContent readRegularFile(const QString &path, QByteArray room)
 {
     FileContent content;
-    content.kind = entryKind(path);
-    if (content.kind != EntryKind::File)
-        return content;
-    // Something else may take the file's place between the look and the open: the open does not
-    // wait for a pipe's writer, and what it opened is looked at again.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        content.kind = entryKind(path);
-        content.readError = content.kind == EntryKind::File;
-        return content;
-    }
-    struct stat status;
-    if (::fstat(descriptor, &status) != 0) {
-        ::close(descriptor);
-        content.readError = true;
-        return content;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        content.kind = kindOf(status.st_mode);
-        return content;
-    }
     QFile file;
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        content.readError = true;
-        return content;
+    if (openRegularFile(path, file, content)) {
+        content.bytes = std::move(room);
+        readWhole(file, content.bytes);
+        content.readError = file.error() != QFileDevice::NoError;
     }
-    content.bytes = std::move(room);
-    const bool same = readWhole(file, content.bytes);
-    content.readError = file.error() != QFileDevice::NoError;
-    content.sameAsRoom = same && !content.readError;
+    return content;
+}
+
+FileContent readChangedRegularFile(const QString &path, QByteArrayView expected)
+{
+    FileContent content;
+    QFile file;
+    if (openRegularFile(path, file, content)) {
+        content.same = readUnlessSame(file, expected, content.bytes);
+        content.readError = file.error() != QFileDevice::NoError;
+        content.same = content.same && !content.readError;
+    }
     return content;
 }
 
@@ -230,27 +259,40 @@ void WriteLock::clearMarksOfKilledCopies()
     }
 }
 
-HistoryWrite::HistoryWrite(const QString &path, const FileFingerprint &loaded, QByteArray room, bool roomIsLoaded)
-    : m_path(path), m_lock(std::make_unique<WriteLock>(path))
+HistoryWrite::HistoryWrite(const QString &path, QByteArrayView loadedBytes) : HistoryWrite(path)
+{
+    if (m_refusal.isEmpty())
+        look(readChangedRegularFile(path, loadedBytes));
+}
+
+HistoryWrite::HistoryWrite(const QString &path, const FileFingerprint &loaded) : HistoryWrite(path)
+{
+    if (m_refusal.isEmpty()) {
+        FileContent current = readRegularFile(path);
+        current.same = current.kind == EntryKind::File && FileFingerprint(current) == loaded;
+        look(std::move(current));
+    }
+}
+
+HistoryWrite::HistoryWrite(const QString &path) : m_path(path), m_lock(std::make_unique<WriteLock>(path))
 {
     // A lock that cannot be made at all (a read-only or full folder, a folder gone) goes with a
     // write that cannot be made either: the write goes on, and its failure tells the reason.
-    if (m_lock->lock() == WriteLock::Outcome::HeldByAnother) {
+    if (m_lock->lock() == WriteLock::Outcome::HeldByAnother)
         m_refusal = u"его сейчас записывает другая копия Brevikon"_s;
-        return;
-    }
-    FileContent current = readRegularFile(path, std::move(room));
+}
+
+void HistoryWrite::look(FileContent current)
+{
     if (current.kind == EntryKind::File) {
-        if (!(roomIsLoaded && current.sameAsRoom) && FileFingerprint(current) != loaded)
+        if (!current.same)
             m_change = std::move(current);
-        else
-            m_room = std::move(current.bytes);
     } else if (current.kind != EntryKind::Missing && current.kind != EntryKind::Folder) {
         m_refusal = u"на его месте не файл, а %1"_s.arg(entryKindName(current.kind));
     }
 }
 
-SaveResult HistoryWrite::replace(const QByteArray &bytes)
+SaveResult HistoryWrite::replace(const QList<QByteArrayView> &pieces)
 {
     std::optional<StagedBackup> backup;
     if (entryKind(m_path) == EntryKind::File) {
@@ -258,7 +300,7 @@ SaveResult HistoryWrite::replace(const QByteArray &bytes)
         if (!backup->errorText().isEmpty())
             return {false, backup->errorText()};
     }
-    const SaveResult saved = saveFile(m_path, bytes);
+    const SaveResult saved = saveFile(m_path, pieces);
     if (saved.ok && backup)
         backup->keep();
     return saved;

@@ -26,13 +26,16 @@ struct FileContent
     EntryKind kind = EntryKind::Missing;
     QByteArray bytes;  // File alone: the whole file
     bool readError = false;
-    bool sameAsRoom = false;  // the file held the very bytes that the memory read into held
+    bool same = false;  // the file holds the bytes it was compared with; `bytes` are then left empty
 };
 
 // Reads the regular file at `path` whole, into the memory of `room` when it is large enough.
 // Anything else that stands there (a pipe, which would block the read for good, or a device) is
 // never opened.
 FileContent readRegularFile(const QString &path, QByteArray room = {});
+// The same, for a file that is expected to hold `expected`: they are compared as the file is read,
+// and its bytes are kept only when they differ.
+FileContent readChangedRegularFile(const QString &path, QByteArrayView expected);
 
 // What a load of History.ini found, to tell later whether the file is still the same: its kind,
 // size and a hash of its bytes. Every analysis takes it, so the hash is Qt's fast one rather than
@@ -73,10 +76,10 @@ private:
 class HistoryWrite
 {
 public:
-    // Takes the lock and compares what stands at `path` now with what the last load found,
-    // reading the file into the memory of `room` when it is large enough; `roomIsLoaded` when
-    // `room` holds the bytes of a file that `loaded` was taken of, read without an error.
-    HistoryWrite(const QString &path, const FileFingerprint &loaded, QByteArray room = {}, bool roomIsLoaded = false);
+    // Takes the lock and compares what stands at `path` now with what the last load found: the
+    // bytes it loaded, or, when they are no longer held, its fingerprint.
+    HistoryWrite(const QString &path, QByteArrayView loadedBytes);
+    HistoryWrite(const QString &path, const FileFingerprint &loaded);
 
     // Why the write cannot go on, or the empty text: another copy holds the lock, or something
     // other than a file or a folder stands in the file's place.
@@ -86,21 +89,20 @@ public:
     // or a folder (left to the write, which names it). Taken once, so that its bytes do not stay
     // in memory beside the new file's.
     std::optional<FileContent> takeChange() { return std::exchange(m_change, std::nullopt); }
-    // The memory that the file was read into when it is the same as the last load found, for
-    // the new file's bytes: the largest history's would otherwise be held twice while it is
-    // written.
-    QByteArray takeRoom() { return std::exchange(m_room, {}); }
 
-    // Replaces the file by `bytes`. A file that stands at the path becomes History.ini.bak, in
-    // place of an earlier one, but only when the new file is in place: a failed write leaves
-    // the folder as it was.
-    SaveResult replace(const QByteArray &bytes);
+    // Replaces the file by `pieces`, one after another. A file that stands at the path becomes
+    // History.ini.bak, in place of an earlier one, but only when the new file is in place: a
+    // failed write leaves the folder as it was.
+    SaveResult replace(const QList<QByteArrayView> &pieces);
 
 private:
+    explicit HistoryWrite(const QString &path);
+    // Takes what stands at the path now, compared with the last load.
+    void look(FileContent current);
+
     QString m_path;
     std::unique_ptr<WriteLock> m_lock;
     std::optional<FileContent> m_change;
-    QByteArray m_room;
     QString m_refusal;
 };
 

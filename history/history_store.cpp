@@ -117,26 +117,17 @@ HistoryFile::LoadError HistoryStore::ReadFromFile()
 {
     // The file is read into the memory of the last read or rewrite, which a reload of the
     // largest history would otherwise have to fault in anew.
-    m_written.reset();
-    FileContent content = readRegularFile(kFileName, std::move(m_fileBytes));
-    const HistoryFile::LoadError error = load(content);
-    m_unhashed = Unhashed{content.kind, content.readError};
-    m_fileBytes = std::move(content.bytes);
-    return error;
+    m_written = false;
+    m_loadedBytesHeld = false;
+    return load(readRegularFile(kFileName, m_snapshots.release()));
 }
 
 HistoryFile::LoadError HistoryStore::loadWritten()
 {
     if (!m_written)
         return ReadFromFile();
-    // The file holds the loaded snapshots as the write laid them out, with its change, and a
-    // read of those bytes gives back the same snapshots.
-    if (m_written->removed >= 0)
-        m_snapshots.remove(m_written->removed);
-    else
-        m_snapshots.append(m_written->added[0].pagesRead, m_written->added[0].pagesTotal,
-                           m_written->added.textLines(0));
-    m_written.reset();
+    // The snapshots are those the write put into the file, in its bytes.
+    m_written = false;
     m_loadErrorLine = 0;
     m_loadedKind = EntryKind::File;
     return HistoryFile::LoadError::None;
@@ -146,19 +137,23 @@ HistoryFile::LoadError HistoryStore::load(const FileContent &content)
 {
     m_loadErrorLine = 0;
     m_loadedKind = content.kind;
-    if (content.kind == EntryKind::Missing)
-        return HistoryFile::LoadError::CannotOpen;
-    if (content.kind != EntryKind::File)
-        return HistoryFile::LoadError::NotAFile;
-    if (content.readError) {
-        forget();
-        return HistoryFile::LoadError::CannotOpen;
+    m_loadedBytesHeld = false;
+    if (content.kind != EntryKind::File || content.readError) {
+        m_loaded = FileFingerprint(content);
+        m_snapshots.release();
+        return content.kind == EntryKind::File || content.kind == EntryKind::Missing ? HistoryFile::LoadError::CannotOpen
+                                                                                  : HistoryFile::LoadError::NotAFile;
     }
-    // The file's snapshots take the place of the loaded ones, in their memory: the largest
-    // history takes some 8 MB, which a reload would otherwise hold twice.
+    // The file's snapshots take the place of the loaded ones, in their memory.
     HistoryFile::ParseResult result = HistoryFile::parse(content.bytes, m_locale, std::move(m_snapshots));
     m_snapshots = std::move(result.snapshots);
     m_loadErrorLine = result.errorLine;
+    // The fingerprint of bytes the store holds is taken only when a write needs it: hashing the
+    // largest history costs a tenth of its load, and most analyses are followed by no write.
+    if (result.bytesAsRead)
+        m_loadedBytesHeld = true;
+    else
+        m_loaded = FileFingerprint(content);
     return result.error;
 }
 
@@ -170,14 +165,10 @@ WriteResult HistoryStore::WriteToFile()
     bool changed = false;
     // The new snapshot goes after the snapshots the file holds now; a file that no longer loads
     // is set aside like one that did not load at the analysis.
-    if (std::optional<FileContent> change = write.takeChange()) {
+    if (const std::optional<FileContent> change = write.takeChange()) {
         changed = true;
-        m_loaded = FileFingerprint(*change);
         if (load(*change) != HistoryFile::LoadError::None)
             forget();
-        m_fileBytes = std::move(change->bytes);
-    } else {
-        m_fileBytes = write.takeRoom();
     }
     if (m_snapshots.size() >= HistoryFile::kMaxSnapshots) {
         return {false,
@@ -191,13 +182,14 @@ WriteResult HistoryStore::WriteToFile()
         return result;
 
     const SnapshotList pending = pendingSnapshot();
-    const SaveResult saved = replace(write, HistoryFile::serialize(m_snapshots, -1, &pending, std::move(m_fileBytes)),
-                                     {pending});
+    const SaveResult saved = write.replace({m_snapshots.bytes(), pending.bytes()});
     if (!saved.ok) {
         WriteResult failed = writeFailure(saved.errorText, result.setAsideName);
         failed.historyChanged = changed;
         return failed;
     }
+    m_snapshots.append(pending);
+    written();
     return result;
 }
 
@@ -207,51 +199,32 @@ WriteResult HistoryStore::WriteWithout(qint16 x)
     HistoryWrite write = beginWrite();
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
-    m_fileBytes = write.takeRoom();
     if (write.takeChange()) {
         return {false,
                 u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
                     kFileName),
                 {}, true};
     }
-    const SaveResult saved = replace(write, HistoryFile::serialize(m_snapshots, x, nullptr, std::move(m_fileBytes)),
-                                     {{}, x});
+    const QByteArrayView bytes = m_snapshots.bytes();
+    const auto [begin, length] = m_snapshots.linesOf(x);
+    const SaveResult saved = write.replace({bytes.first(begin), bytes.sliced(begin + length)});
     if (!saved.ok)
         return writeFailure(saved.errorText);
+    m_snapshots.remove(x);
+    written();
     return {};
 }
 
-SaveResult HistoryStore::replace(HistoryWrite &write, QByteArray bytes, WrittenChange change)
+void HistoryStore::written()
 {
-    const SaveResult saved = write.replace(bytes);
-    if (saved.ok) {
-        m_unhashed = Unhashed{EntryKind::File, false};
-        m_written = std::move(change);
-    }
-    m_fileBytes = std::move(bytes);
-    return saved;
-}
-
-bool HistoryStore::loadedBytesAreHeld() const
-{
-    return m_unhashed && m_unhashed->kind == EntryKind::File && !m_unhashed->readError;
+    m_written = true;
+    m_loadedBytesHeld = true;
 }
 
 HistoryWrite HistoryStore::beginWrite()
 {
-    m_written.reset();
-    const bool roomIsLoaded = loadedBytesAreHeld();
-    const FileFingerprint loaded = loadedFingerprint();
-    return HistoryWrite(kFileName, loaded, std::move(m_fileBytes), roomIsLoaded);
-}
-
-FileFingerprint HistoryStore::loadedFingerprint()
-{
-    if (m_unhashed) {
-        m_loaded = FileFingerprint(FileContent{m_unhashed->kind, m_fileBytes, m_unhashed->readError});
-        m_unhashed.reset();
-    }
-    return m_loaded;
+    m_written = false;
+    return m_loadedBytesHeld ? HistoryWrite(kFileName, m_snapshots.bytes()) : HistoryWrite(kFileName, m_loaded);
 }
 
 QString HistoryStore::dateText(qint16 x) const noexcept
@@ -263,8 +236,12 @@ QString HistoryStore::dateText(qint16 x) const noexcept
 
 void HistoryStore::forget()
 {
-    m_written.reset();
-    m_snapshots.clear();
+    // A later write compares the file with what this load found, when the bytes are gone.
+    if (m_loadedBytesHeld)
+        m_loaded = FileFingerprint(FileContent{EntryKind::File, m_snapshots.bytes()});
+    m_loadedBytesHeld = false;
+    m_written = false;
+    m_snapshots.release();
 }
 
 qint16 HistoryStore::quantity() const

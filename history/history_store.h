@@ -102,48 +102,26 @@ private:
     // The pending entry as a snapshot of the file.
     SnapshotList pendingSnapshot() const;
     HistoryFile::LoadError load(const FileContent &content);
-    // What a successful write put into the file besides the loaded snapshots: the snapshot it
-    // added, or the index of the one it left out.
-    struct WrittenChange
-    {
-        SnapshotList added;
-        qsizetype removed = -1;
-    };
-    // Replaces History.ini by `bytes` in `write`, which hold the loaded snapshots with `change`,
-    // remembers them as what the file now holds, and keeps their memory for the next load or
-    // rewrite.
-    SaveResult replace(HistoryWrite &write, QByteArray bytes, WrittenChange change);
-    // Starts a write of History.ini: takes the lock and checks the file against the last load,
-    // reading it into the memory of the loaded bytes.
+    // After a write: the snapshots, and their bytes, are what the file now holds.
+    void written();
+    // Starts a write of History.ini: takes the lock and checks the file against the last load.
     HistoryWrite beginWrite();
-    // What the last load or write found in History.ini, for a write's check.
-    FileFingerprint loadedFingerprint();
-    // m_fileBytes hold the bytes of the file that the last load or write found, read whole.
-    bool loadedBytesAreHeld() const;
     // Moves a History.ini that the store could not load out of the way of a new write.
     WriteResult setAsideUnusableFile() const;
 
     QLocale m_locale;
     Clock m_clock;
+    // The loaded snapshots with History.ini's bytes, in the memory that each load and rewrite
+    // uses again: a history's bytes in new memory each time cost the system a page fault every
+    // 4 KiB, more than reading or writing them does.
     SnapshotList m_snapshots;
-    // History.ini's bytes as last read or written. Each load and rewrite uses this memory again:
-    // a history's bytes in new memory each time cost the system a page fault every 4 KiB, more
-    // than reading or writing them does.
-    QByteArray m_fileBytes;
-    // The last write's change, until the analysis after it; the fingerprint is then the written
-    // file's.
-    std::optional<WrittenChange> m_written;
+    // The last write's snapshots are loaded, until the analysis after it.
+    bool m_written = false;
     qsizetype m_loadErrorLine = 0;
     EntryKind m_loadedKind = EntryKind::Missing;
+    // m_snapshots' bytes are the file's as the last load or write found them; otherwise m_loaded
+    // is what a write compares the file with.
+    bool m_loadedBytesHeld = false;
     FileFingerprint m_loaded;
-    // A load or write whose fingerprint is still to be taken from m_fileBytes, which hold its
-    // bytes until a write needs it: hashing the largest history costs a tenth of its load, and
-    // most analyses are followed by no write.
-    struct Unhashed
-    {
-        EntryKind kind;
-        bool readError;
-    };
-    std::optional<Unhashed> m_unhashed;
     PendingEntry m_pending;
 };

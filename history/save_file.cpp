@@ -17,11 +17,11 @@ namespace {
 // Writes all of `bytes`, or up to the first write that fails. A short write is followed by another
 // for the rest: that one fails with the system's reason (a full disk, a file-size limit), which
 // the short write alone does not tell.
-qint64 writeAll(QSaveFile &file, const QByteArray &bytes)
+qint64 writeAll(QSaveFile &file, QByteArrayView bytes)
 {
     qint64 written = 0;
     while (written < bytes.size()) {
-        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        const qint64 count = file.write(bytes.data() + written, bytes.size() - written);
         if (count <= 0)
             break;
         written += count;
@@ -71,18 +71,27 @@ void syncFolder(const QString &path)
 
 } // namespace
 
-SaveResult saveFile(const QString &path, const QByteArray &bytes)
+SaveResult saveFile(const QString &path, const QList<QByteArrayView> &pieces)
 {
     QSaveFile file(path);
     // Unbuffered, so that a short write (a full disk, a file-size limit) shows in write()'s count;
     // a buffered flush can pass one over and commit a cut-off file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, openErrorText(path, file)};
-    const qint64 written = writeAll(file, bytes);
-    if (written != bytes.size()) {
+    qint64 size = 0;
+    for (const QByteArrayView piece : pieces)
+        size += piece.size();
+    qint64 written = 0;
+    for (const QByteArrayView piece : pieces) {
+        const qint64 count = writeAll(file, piece);
+        written += count;
+        if (count != piece.size())
+            break;
+    }
+    if (written != size) {
         const QString error = file.error() != QFileDevice::NoError
                                   ? file.errorString()
-                                  : u"записано %1 байт из %2"_s.arg(qMax<qint64>(written, 0)).arg(bytes.size());
+                                  : u"записано %1 байт из %2"_s.arg(written).arg(size);
         file.cancelWriting();
         return {false, error};
     }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 // The outcome of replacing a file: on failure, what went wrong in words.
@@ -11,11 +12,11 @@ struct SaveResult
     QString errorText;
 };
 
-// Replaces the file at `path` by `bytes` as a whole: they go to a temporary file beside it, which
+// Replaces the file at `path` by `pieces`, one after another, as a whole: they go to a temporary file beside it, which
 // is flushed to disk and renamed over the old one, so a failure leaves the old file as it was.
 // The new file keeps the old one's owner, group and mode as far as the system allows, and the
 // folder is synced after the rename.
-SaveResult saveFile(const QString &path, const QByteArray &bytes);
+SaveResult saveFile(const QString &path, const QList<QByteArrayView> &pieces);
 
 // A file-size limit (ulimit -f) ends a process that writes past it with SIGXFSZ, before any error
 // can be told. Ignoring the signal makes such a write fail like any other: the old file stays and

@@ -5,24 +5,26 @@
 #include <QByteArrayView>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 // The six books of the history, numbered 0 to 5.
 inline constexpr int kBookCount = 6;
 
-// One recorded moment of the history. Its rating and date-time texts are kept by the list it
-// belongs to, as the file's bytes, so a rewrite gives them back unchanged.
+// One recorded moment of the history. Its rating and date-time texts stay in the bytes of the
+// list it belongs to, so a rewrite gives them back unchanged.
 struct Snapshot
 {
     std::array<qint16, kBookCount> pagesRead{};
     std::array<qint16, kBookCount> pagesTotal{};
-    // Where the snapshot's texts begin in its list's text bytes.
+    // Where the snapshot's first rating line begins in its list's bytes.
     qsizetype textsBegin = 0;
 };
 
-// The snapshots of a history in file order, with their texts: six ratings and the date-time
-// each, held back to back as the file's lines with CR LF. A text apiece would cost an allocation
-// and a header of its own; the largest history has 229,369 of them.
+// The snapshots of a history in file order, with the bytes of History.ini that hold them: 19
+// lines a snapshot, each ending with CR LF, as the program writes them. The texts are read as
+// slices of those bytes, so the history takes little more memory than its file, and a rewrite
+// is those bytes with one snapshot more or less.
 class SnapshotList
 {
 public:
@@ -30,27 +32,37 @@ public:
     bool empty() const { return m_snapshots.empty(); }
     const Snapshot &operator[](qsizetype x) const { return m_snapshots[std::size_t(x)]; }
 
+    // The file's bytes for these snapshots.
+    const QByteArray &bytes() const { return m_bytes; }
     // The rating of `book`, and the date-time, of snapshot `x`: bytes of the file, line ends left off.
     QByteArrayView rating(qsizetype x, int book) const { return textLine(x, book); }
     QByteArrayView histtime(qsizetype x) const { return textLine(x, kBookCount); }
-    // Snapshot x's seven text lines with their CR LF line ends, as the program writes them.
-    QByteArrayView textLines(qsizetype x) const;
+    // Where snapshot x's 19 lines lie in bytes(): their first byte and their length.
+    std::pair<qsizetype, qsizetype> linesOf(qsizetype x) const;
 
-    // Adds a snapshot whose texts are `textLines`: seven lines, each ending with CR LF.
+    // Adds a snapshot whose texts are `textLines`: seven lines, each ending with CR LF. Its lines
+    // are written after the others'.
     void append(const std::array<qint16, kBookCount> &pagesRead, const std::array<qint16, kBookCount> &pagesTotal,
                 QByteArrayView textLines);
-    // Removes snapshot `x` and its texts.
+    // Adds the snapshots of `other` after these.
+    void append(const SnapshotList &other);
+    // Adds a snapshot whose lines already stand in the bytes given to setBytes(), its first rating
+    // line at `textsBegin`.
+    void appendInBytes(const std::array<qint16, kBookCount> &pagesRead,
+                       const std::array<qint16, kBookCount> &pagesTotal, qsizetype textsBegin);
+    // Takes `bytes` as the file's bytes for the snapshots the list holds and those it is given by
+    // appendInBytes(). Qt's implicit sharing makes this no copy.
+    void setBytes(QByteArray bytes) { m_bytes = std::move(bytes); }
+    // Removes snapshot `x` and its lines.
     void remove(qsizetype x);
-    // Makes room for `count` snapshots with `textBytes` bytes of texts in all.
-    void reserve(qsizetype count, qsizetype textBytes);
-    // Removes every snapshot; the list keeps its memory for the next ones.
-    void clear();
-    // The bytes of every snapshot's texts together.
-    qsizetype textBytes() const { return m_texts.size(); }
+    // Makes room for `count` snapshots.
+    void reserve(qsizetype count) { m_snapshots.reserve(std::size_t(count)); }
+    // Removes every snapshot and gives up the bytes, for a read of the file into their memory.
+    QByteArray release();
 
 private:
     QByteArrayView textLine(qsizetype x, int line) const;
 
     std::vector<Snapshot> m_snapshots;
-    QByteArray m_texts;
+    QByteArray m_bytes;
 };

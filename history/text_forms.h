@@ -48,6 +48,8 @@ struct PlainPages
     qsizetype length = 0;
 };
 inline std::optional<PlainPages> plainPagesAt(QByteArrayView bytes);
+// The characters of `pages` as the program writes it: "-" for a negative count, and its digits.
+inline qsizetype plainPagesLength(qint16 pages);
 // A number that is already a double, rounded and range-checked as above.
 Int16Result toInt16(double value);
 
@@ -85,6 +87,17 @@ inline std::optional<PlainPages> plainPagesAt(QByteArrayView bytes)
     if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return PlainPages{qint16(value), at - begin};
+}
+
+inline qsizetype plainPagesLength(qint16 pages)
+{
+    const int magnitude = pages < 0 ? -int(pages) : int(pages);
+    const qsizetype digits = magnitude >= 10000 ? 5
+                             : magnitude >= 1000 ? 4
+                             : magnitude >= 100  ? 3
+                             : magnitude >= 10   ? 2
+                                                 : 1;
+    return (pages < 0 ? 1 : 0) + digits;
 }
 
 } // namespace TextForms

@@ -297,7 +297,7 @@ BooksPageResult saveBooksPage(const BooksPageInput &input, const QString &path)
     BooksPageResult result = buildBooksPage(input);
     if (result.status != BooksPageStatus::Ready)
         return result;
-    const SaveResult saved = saveFile(path, result.bytes);
+    const SaveResult saved = saveFile(path, {result.bytes});
     if (!saved.ok)
         return {BooksPageStatus::WriteFailed, {}, -1, u"Не удалось записать %1: %2"_s.arg(path, saved.errorText)};
     return {};

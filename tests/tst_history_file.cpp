@@ -129,7 +129,7 @@ void HistoryFileTest::loads()
     QFETCH(bool, damaged);
     TestFolder folder;
     TestFolder::write(HistoryStore::kFileName, bytes);
-    HistoryStore store(russian);
+    HistoryStore store = storeWithPending();
     QCOMPARE(store.ReadFromFile(), LoadError::None);
     QCOMPARE(store.quantity(), quantity);
     QCOMPARE(store.last_index(), quantity - 1);
@@ -137,6 +137,24 @@ void HistoryFileTest::loads()
         QCOMPARE(store.GetDataFromArray(u"histtime", store.last_index(), 0), lastDate);
     if (damaged)
         Reliability::count("damaged-files-loaded");
+
+    // A new snapshot goes after the loaded ones, which a file not in the program's own form
+    // does not make look changed; the file then holds them all in that form.
+    const WriteResult written = store.WriteToFile();
+    QVERIFY2(written.ok, qPrintable(written.errorText));
+    QVERIFY(!written.historyChanged);
+    const QByteArray file = TestFolder::read(HistoryStore::kFileName);
+    QVERIFY(file.endsWith(pendingBytes));
+    QCOMPARE(Fixtures::lineCount(file), (quantity + 1) * HistoryFile::kLinesPerSnapshot);
+    QCOMPARE(store.loadWritten(), LoadError::None);
+    HistoryStore reread(russian);
+    QCOMPARE(reread.ReadFromFile(), LoadError::None);
+    for (HistoryStore *history : {&store, &reread}) {
+        QCOMPARE(history->quantity(), quantity + 1);
+        QCOMPARE(history->GetDataFromArray(u"histtime", qint16(quantity), 0), u"21.04.2003 8:00:05"_s);
+        if (quantity > 0)
+            QCOMPARE(history->GetDataFromArray(u"histtime", qint16(quantity - 1), 0), lastDate);
+    }
 }
 
 void HistoryFileTest::refusesToLoad_data()
@@ -344,10 +362,12 @@ void HistoryFileTest::deletionKeepsTheOthersInOrder()
              Fixtures::snapshot(0, "d0") + Fixtures::snapshot(2, "d2") + Fixtures::snapshot(3, "d3")
                  + Fixtures::snapshot(4, "d4"));
 
-    // A history file removed since the analysis is written again from the store.
+    // The store holds what the file now holds; a history file removed since is written again
+    // from it.
     QFile::remove(HistoryStore::kFileName);
-    QVERIFY(store.WriteWithout(4).ok);
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName), Fixtures::history(4));
+    QVERIFY(store.WriteWithout(3).ok);
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName),
+             Fixtures::snapshot(0, "d0") + Fixtures::snapshot(2, "d2") + Fixtures::snapshot(3, "d3"));
 }
 
 void HistoryFileTest::analysisAfterAWriteFindsWhatTheFileHolds_data()

@@ -99,7 +99,7 @@ std::optional<QString> rewriteProblem(const QByteArray &file, const QList<FileLi
         return alreadyPlain ? u"a file in the program's own form was not written back unchanged"_s
                             : u"a changed file was written back unchanged"_s;
     const HistoryFile::ParseResult again = HistoryFile::parse(rewritten, russian);
-    if (again.error != HistoryFile::LoadError::None || HistoryFile::serialize(again.snapshots) != rewritten)
+    if (again.error != HistoryFile::LoadError::None || again.snapshots.bytes() != rewritten)
         return u"the rewritten file does not load back to itself"_s;
     return std::nullopt;
 }
@@ -215,7 +215,7 @@ void HistoryMutationsTest::mutatedFilesLoadWholeOrNotAtAll()
         if (!loads)
             continue;
         QCOMPARE(qsizetype(parsed.snapshots.size()), lines.size() / HistoryFile::kLinesPerSnapshot);
-        const QByteArray rewritten = HistoryFile::serialize(parsed.snapshots);
+        const QByteArray rewritten = parsed.snapshots.bytes();
         if (const std::optional<QString> problem = rewriteProblem(file, lines, rewritten))
             QFAIL(qPrintable(where() + u": "_s + *problem));
         ++loaded;
