@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/date_reading.h"
 
+#include "history/codepage.h"
 #include "history/text_forms.h"
 
 #include <algorithm>
@@ -23,6 +24,16 @@ bool isFormatMark(QChar character)
 }
 
 constexpr qint64 kSecondsADay = 24 * 3600;
+
+// A letter of a text being read as its UTF-16 unit; a char is one of ASCII.
+char16_t unitOf(QChar letter)
+{
+    return letter.unicode();
+}
+char16_t unitOf(char letter)
+{
+    return uchar(letter);
+}
 
 QString withoutFormatMarks(QStringView text)
 {
@@ -149,7 +160,21 @@ std::optional<qint64> DateReader::seconds(QStringView text) const
     return std::nullopt;
 }
 
-std::optional<qint64> DateReader::readWith(const Form &form, QStringView text) const
+std::optional<qint64> DateReader::secondsOfFileText(QByteArrayView bytes) const
+{
+    // An ASCII text has no direction marks and reads the same as its Latin-1 letters.
+    if (!std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return seconds(Codepage::decode(bytes));
+    const QLatin1StringView text(bytes);
+    for (const Form &form : m_forms) {
+        if (const auto moment = readWith(form, text))
+            return moment;
+    }
+    return std::nullopt;
+}
+
+template <typename Text>
+std::optional<qint64> DateReader::readWith(const Form &form, Text text) const
 {
     using Kind = Field::Kind;
     int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
@@ -159,8 +184,10 @@ std::optional<qint64> DateReader::readWith(const Form &form, QStringView text) c
         if (field.kind == Kind::Text) {
             // A separator or two, compared in place: a call of Qt's comparison per separator
             // costs more than reading the date.
-            const QStringView rest = text.sliced(at);
-            if (rest.size() < field.text.size() || !std::equal(field.text.begin(), field.text.end(), rest.begin()))
+            const Text rest = text.sliced(at);
+            if (rest.size() < field.text.size()
+                || !std::equal(field.text.begin(), field.text.end(), rest.begin(),
+                               [](QChar expected, auto given) { return expected.unicode() == unitOf(given); }))
                 return std::nullopt;
             at += field.text.size();
             continue;
@@ -174,7 +201,7 @@ std::optional<qint64> DateReader::readWith(const Form &form, QStringView text) c
             continue;
         }
         if (field.kind == Kind::DayHalf) {
-            const QStringView rest = text.sliced(at);
+            const Text rest = text.sliced(at);
             if (!form.am.isEmpty() && rest.startsWith(form.am, Qt::CaseInsensitive)) {
                 afternoon = false;
                 at += form.am.size();
@@ -224,7 +251,8 @@ std::optional<qint64> DateReader::readWith(const Form &form, QStringView text) c
     return date.toJulianDay() * kSecondsADay + hour * 3600 + minute * 60 + second;
 }
 
-std::optional<std::pair<int, qsizetype>> DateReader::monthNameAt(const Form &form, QStringView text)
+template <typename Text>
+std::optional<std::pair<int, qsizetype>> DateReader::monthNameAt(const Form &form, Text text)
 {
     // The longest name that fits, should one month's name begin another's.
     std::optional<std::pair<int, qsizetype>> found;

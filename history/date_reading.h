@@ -30,6 +30,9 @@ public:
     // The same moment as seconds from the start of the calendar's day count, or nothing: for the
     // many texts of a history, which a QDateTime each would cost more than reading them.
     std::optional<qint64> seconds(QStringView text) const;
+    // The same for a date-time text as History.ini holds it, in Windows-1251. Most are ASCII and
+    // are read as they stand, without a conversion.
+    std::optional<qint64> secondsOfFileText(QByteArrayView bytes) const;
 
 private:
     // One piece of a form: a number of one kind, the morning/afternoon mark, or literal text.
@@ -54,9 +57,12 @@ private:
 
     void addForms(const QString &dateFormat, const QString &timeFormat, const QLocale &locale);
     void addForm(const QString &format, const QLocale &digits, const QLocale &names);
-    std::optional<qint64> readWith(const Form &form, QStringView text) const;
+    // Reads `text`, a QStringView or, for ASCII text, a QLatin1StringView, with one form.
+    template <typename Text>
+    std::optional<qint64> readWith(const Form &form, Text text) const;
     // The month whose short name begins `text`, and the name's length.
-    static std::optional<std::pair<int, qsizetype>> monthNameAt(const Form &form, QStringView text);
+    template <typename Text>
+    static std::optional<std::pair<int, qsizetype>> monthNameAt(const Form &form, Text text);
     int nearestYear(int twoDigits) const;
 
     std::vector<Form> m_forms;

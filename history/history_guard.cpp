@@ -21,15 +21,34 @@ namespace {
 
 // Reads the whole of `file` into `bytes`, in the memory they have when it is enough. New memory
 // has an eighth to spare, so that the rewrites and loads of a history grown by new snapshots fit
-// in it too; memory not written to costs nothing.
+// in it too; memory not written to costs nothing. While the file holds what `bytes` held, as at a
+// reload of the same history, it is read in small pieces and compared, which is cheaper than
+// writing the memory anew.
 void readWhole(QFile &file, QByteArray &bytes)
 {
     const qint64 size = file.size();
-    bytes.resize(0);
-    if (bytes.capacity() < size)
-        bytes.reserve(size + size / 8);
-    bytes.resize(size);
-    const qint64 count = std::max<qint64>(file.read(bytes.data(), size), 0);
+    qint64 at = 0;
+    if (bytes.size() == size) {
+        std::array<char, 65536> chunk;
+        while (at < size) {
+            const qint64 count = file.read(chunk.data(), std::min<qint64>(qint64(chunk.size()), size - at));
+            if (count <= 0)
+                break;
+            const bool same = std::memcmp(chunk.data(), bytes.constData() + at, std::size_t(count)) == 0;
+            if (!same)
+                std::memcpy(bytes.data() + at, chunk.data(), std::size_t(count));
+            at += count;
+            if (!same)
+                break;
+        }
+    } else {
+        bytes.resize(0);
+        if (bytes.capacity() < size)
+            bytes.reserve(size + size / 8);
+        bytes.resize(size);
+    }
+    const qint64 rest = at < size ? file.read(bytes.data() + at, size - at) : 0;
+    const qint64 count = at + std::max<qint64>(rest, 0);
     bytes.resize(count);
     // A file that has grown since its size was asked.
     if (count == size)

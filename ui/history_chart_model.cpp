@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/history_chart_model.h"
 
-#include "history/codepage.h"
 #include "history/date_reading.h"
 
 #include <algorithm>
@@ -26,28 +25,28 @@ public:
 
     std::optional<qint64> momentOf(int snapshot)
     {
-        return m_reader.seconds(m_decoder.decode(m_store.dateBytes(qint16(snapshot))));
+        return m_reader.secondsOfFileText(m_store.dateBytes(qint16(snapshot)));
     }
 
 private:
     const HistoryStore &m_store;
     const DateReader m_reader;
-    Codepage::Decoder m_decoder;
 };
 
-// The moment of each snapshot, when every date reads and none goes back; empty otherwise.
-std::vector<qint64> timeline(const HistoryStore &store)
+// Puts the moment of each snapshot into `moments`, when every date reads and none goes back;
+// leaves it empty otherwise. It is filled in its own memory.
+void readTimeline(const HistoryStore &store, std::vector<qint64> &moments)
 {
     MomentReader reader(store);
-    std::vector<qint64> moments;
-    moments.reserve(store.quantity());
+    moments.clear();
     for (int snapshot = 0; snapshot < store.quantity(); ++snapshot) {
         const std::optional<qint64> moment = reader.momentOf(snapshot);
-        if (!moment || (!moments.empty() && *moment < moments.back()))
-            return {};
+        if (!moment || (!moments.empty() && *moment < moments.back())) {
+            moments.clear();
+            return;
+        }
         moments.push_back(*moment);
     }
-    return moments;
 }
 
 } // namespace
@@ -58,10 +57,13 @@ void HistoryChartModel::build(const HistoryStore &store, int columns)
     const int count = store.quantity();
     if (count < 2 || columns < 1)
         return;
-    m_pages.reserve(count);
+    // With an eighth to spare, as the store's, so that the snapshots added next do not move the
+    // largest history's figures to new memory twice their size.
+    m_pages.reserve(count + count / 8);
+    m_moments.reserve(count + count / 8);
     for (int snapshot = 0; snapshot < count; ++snapshot)
         m_pages.push_back(pagesReadOf(store, snapshot));
-    m_moments = timeline(store);
+    readTimeline(store, m_moments);
     layOut(columns);
 }
 
@@ -96,18 +98,11 @@ void HistoryChartModel::layOut(int columns)
     const int count = snapshots();
     // A history whose moments are all the same has no time to spread it over.
     m_byTime = !m_moments.empty() && m_moments.back() > m_moments.front();
-    const double last = m_byTime ? double(m_moments.back() - m_moments.front()) : double(count - 1);
-
     m_columns.assign(columns, {});
-    m_columnOf.clear();
-    m_columnOf.reserve(count);
     m_least = m_greatest = m_pages.front();
     for (int snapshot = 0; snapshot < count; ++snapshot) {
-        const double at = m_byTime ? double(m_moments[snapshot] - m_moments.front()) : double(snapshot);
-        const int column = int(std::lround(at / last * (columns - 1)));
         const int pages = m_pages[snapshot];
-        m_columnOf.push_back(column);
-        ChartColumn &shown = m_columns[column];
+        ChartColumn &shown = m_columns[columnOf(snapshot)];
         if (shown.empty()) {
             shown = {snapshot, snapshot, pages, pages, pages, pages};
         } else {
@@ -121,12 +116,18 @@ void HistoryChartModel::layOut(int columns)
     }
 }
 
+int HistoryChartModel::columnOf(int snapshot) const
+{
+    const double at = m_byTime ? double(m_moments[snapshot] - m_moments.front()) : double(snapshot);
+    const double last = m_byTime ? double(m_moments.back() - m_moments.front()) : double(snapshots() - 1);
+    return int(std::lround(at / last * double(m_columns.size() - 1)));
+}
+
 void HistoryChartModel::clear()
 {
     m_columns.clear();
     m_pages.clear();
     m_moments.clear();
-    m_columnOf.clear();
     m_byTime = false;
     m_least = m_greatest = 0;
 }
@@ -135,7 +136,7 @@ std::optional<std::pair<int, int>> HistoryChartModel::span(int start, int end) c
 {
     if (start < 0 || end < 0 || start >= snapshots() || end >= snapshots())
         return std::nullopt;
-    return std::minmax(m_columnOf[start], m_columnOf[end]);
+    return std::minmax(columnOf(start), columnOf(end));
 }
 
 std::optional<int> HistoryChartModel::snapshotAt(int column, double pages, int reach) const

@@ -49,7 +49,8 @@ public:
     int greatest() const { return m_greatest; }
     int snapshots() const { return int(m_pages.size()); }
     int pagesOf(int snapshot) const { return m_pages.at(snapshot); }
-    int columnOf(int snapshot) const { return m_columnOf.at(snapshot); }
+    // The column that snapshot `snapshot` is drawn in.
+    int columnOf(int snapshot) const;
 
     // The first and last column of the period between two snapshots in either order; nothing when
     // either is not in the history.
@@ -67,7 +68,6 @@ private:
     // The moment of every snapshot in seconds, when every date reads and none goes back; empty
     // otherwise.
     std::vector<qint64> m_moments;
-    std::vector<int> m_columnOf;
     bool m_byTime = false;
     int m_least = 0;
     int m_greatest = 0;
