@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+class QGroupBox;
 class QLabel;
 
 // Windows are laid out in twips, 1/1440 inch: 15 twips to a pixel at 96 DPI. Qt scales the
@@ -34,6 +35,10 @@ T *place(QWidget *parent, const QString &name, const QRect &designRect)
 
 // A plain-text label at its design place with its design caption.
 QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
+
+// A frame of the design with its caption: a group box at its design place, drawn as the style
+// draws one.
+QGroupBox *placeFrame(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
 
 // Makes `caption` the label of `field`, and `name` what a screen reader says the field holds.
 void nameField(QLabel *caption, QWidget *field, const QString &name);

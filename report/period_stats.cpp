@@ -18,6 +18,7 @@
 using namespace Qt::StringLiterals;
 using FormDesign::arrayName;
 using FormDesign::place;
+using FormDesign::placeFrame;
 using FormDesign::placeLabel;
 using FormDesign::twipsRect;
 
@@ -59,8 +60,7 @@ PeriodStats::PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOp
 
 void PeriodStats::createControls()
 {
-    auto *summary = place<QGroupBox>(this, u"Frame1"_s, twipsRect(120, 0, 4935, 1695));
-    summary->setTitle(u"Статистика за период"_s);
+    auto *summary = placeFrame(this, u"Frame1"_s, u"Статистика за период"_s, twipsRect(120, 0, 4935, 1695));
     placeLabel(summary, u"Label1"_s, u"Прочитано:"_s, twipsRect(120, 240, 1215, 255));
     PeriodRead = placeLabel(summary, u"PeriodRead"_s, {}, twipsRect(1320, 240, 3375, 255));
     createPaceLabels(summary);
@@ -71,9 +71,8 @@ void PeriodStats::createControls()
     percentPalette.setColor(QPalette::WindowText, QColor(0, 192, 0));
 
     for (int book = 0; book < kBookCount; ++book) {
-        auto *frame = place<QGroupBox>(this, u"Frame"_s + QString::number(book + 2),
-                                       twipsRect(120, 1680 + 1200 * book, 4935, 1095));
-        frame->setTitle(BookList::frameCaption(book));
+        auto *frame = placeFrame(this, u"Frame"_s + QString::number(book + 2), BookList::frameCaption(book),
+                                 twipsRect(120, 1680 + 1200 * book, 4935, 1095));
         m_bookFrames[book] = frame;
         const int *captions = kCaptionNumbers[book];
         placeLabel(frame, labelName(captions[0]), u"Название:"_s, twipsRect(120, 240, 855, 255));

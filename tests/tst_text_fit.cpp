@@ -8,6 +8,8 @@
 #include "window_driver.h"
 
 #include <QFontInfo>
+#include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -149,6 +151,7 @@ private Q_SLOTS:
     void everyCaptionFits();
     void widestValuesFit_data();
     void widestValuesFit();
+    void framesLookAsTheStyleDrawsThem();
 
 private:
     QWidget *window(const QString &name) const;
@@ -269,6 +272,29 @@ void TextFitTest::widestValuesFit()
     const QWidget *shown = control(this->window(window), name);
     QVERIFY(shown);
     verifyFits(shown, text);
+}
+
+
+// The frames draw their border themselves, to spare the start the loading of image plugins; they
+// must look exactly as a group box of the application's style.
+void TextFitTest::framesLookAsTheStyleDrawsThem()
+{
+    for (const QString &name : {u"HistoryForm"_s, u"AddForm"_s, u"PeriodStats"_s}) {
+        const QList<QGroupBox *> frames = window(name)->findChildren<QGroupBox *>();
+        QVERIFY(!frames.isEmpty());
+        for (QGroupBox *frame : frames) {
+            QGroupBox plain(frame->title());
+            plain.setFont(frame->font());
+            plain.resize(frame->size());
+            QImage drawn(frame->size(), QImage::Format_ARGB32);
+            QImage expected(frame->size(), QImage::Format_ARGB32);
+            drawn.fill(Qt::white);
+            expected.fill(Qt::white);
+            frame->render(&drawn, {}, {}, QWidget::DrawWindowBackground);
+            plain.render(&expected, {}, {}, QWidget::DrawWindowBackground);
+            QVERIFY2(drawn == expected, qPrintable(name + u' ' + frame->objectName()));
+        }
+    }
 }
 
 QTEST_MAIN(TextFitTest)

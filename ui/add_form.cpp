@@ -16,6 +16,7 @@
 using namespace Qt::StringLiterals;
 using FormDesign::arrayName;
 using FormDesign::place;
+using FormDesign::placeFrame;
 using FormDesign::placeLabel;
 using FormDesign::twipsRect;
 
@@ -69,9 +70,8 @@ void AddForm::createControls()
 {
     const auto &books = BookList::books();
     for (int book = 0; book < kBookCount; ++book) {
-        QGroupBox *frame = place<QGroupBox>(this, u"Frame"_s + QString::number(book + 1),
-                                            twipsRect(120, 1200 * book, 4935, 1215));
-        frame->setTitle(BookList::frameCaption(book));
+        QGroupBox *frame = placeFrame(this, u"Frame"_s + QString::number(book + 1), BookList::frameCaption(book),
+                                      twipsRect(120, 1200 * book, 4935, 1215));
 
         placeLabel(frame, {}, u"Название:"_s, twipsRect(120, 240, 855, 255));
         placeLabel(frame, arrayName(u"BookName"_s, book), books[book].title, twipsRect(1080, 240, 3735, 255));

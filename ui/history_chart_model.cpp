@@ -57,12 +57,11 @@ void HistoryChartModel::build(const HistoryStore &store, int columns)
     const int count = store.quantity();
     if (count < 2 || columns < 1)
         return;
+    m_store = &store;
+    m_snapshots = count;
     // With an eighth to spare, as the store's, so that the snapshots added next do not move the
-    // largest history's figures to new memory twice their size.
-    m_pages.reserve(count + count / 8);
+    // largest history's moments to new memory twice their size.
     m_moments.reserve(count + count / 8);
-    for (int snapshot = 0; snapshot < count; ++snapshot)
-        m_pages.push_back(pagesReadOf(store, snapshot));
     readTimeline(store, m_moments);
     layOut(columns);
 }
@@ -79,11 +78,11 @@ void HistoryChartModel::rebuild(const HistoryStore &store, int columns, const Hi
         build(store, columns);
         return;
     }
+    m_store = &store;
+    m_snapshots = count;
     if (removal) {
-        m_pages.erase(m_pages.begin() + edit.removed);
         m_moments.erase(m_moments.begin() + edit.removed);
     } else {
-        m_pages.push_back(pagesReadOf(store, count - 1));
         const std::optional<qint64> moment = MomentReader(store).momentOf(count - 1);
         if (moment && *moment >= m_moments.back())
             m_moments.push_back(*moment);
@@ -99,9 +98,9 @@ void HistoryChartModel::layOut(int columns)
     // A history whose moments are all the same has no time to spread it over.
     m_byTime = !m_moments.empty() && m_moments.back() > m_moments.front();
     m_columns.assign(columns, {});
-    m_least = m_greatest = m_pages.front();
+    m_least = m_greatest = pagesReadOf(*m_store, 0);
     for (int snapshot = 0; snapshot < count; ++snapshot) {
-        const int pages = m_pages[snapshot];
+        const int pages = pagesReadOf(*m_store, snapshot);
         ChartColumn &shown = m_columns[columnOf(snapshot)];
         if (shown.empty()) {
             shown = {snapshot, snapshot, pages, pages, pages, pages};
@@ -116,6 +115,14 @@ void HistoryChartModel::layOut(int columns)
     }
 }
 
+int HistoryChartModel::pagesOf(int snapshot) const
+{
+    // The store may have changed since the layout, until the analysis lays it out again.
+    if (!m_store || snapshot < 0 || snapshot >= m_store->quantity())
+        return 0;
+    return pagesReadOf(*m_store, snapshot);
+}
+
 int HistoryChartModel::columnOf(int snapshot) const
 {
     const double at = m_byTime ? double(m_moments[snapshot] - m_moments.front()) : double(snapshot);
@@ -126,7 +133,8 @@ int HistoryChartModel::columnOf(int snapshot) const
 void HistoryChartModel::clear()
 {
     m_columns.clear();
-    m_pages.clear();
+    m_store = nullptr;
+    m_snapshots = 0;
     m_moments.clear();
     m_byTime = false;
     m_least = m_greatest = 0;
@@ -148,7 +156,7 @@ std::optional<int> HistoryChartModel::snapshotAt(int column, double pages, int r
             const ChartColumn &shown = m_columns[candidate];
             int nearest = shown.first;
             for (int snapshot = shown.first + 1; snapshot <= shown.last; ++snapshot) {
-                if (std::abs(m_pages[snapshot] - pages) < std::abs(m_pages[nearest] - pages))
+                if (std::abs(pagesOf(snapshot) - pages) < std::abs(pagesOf(nearest) - pages))
                     nearest = snapshot;
             }
             return nearest;

@@ -35,7 +35,7 @@ class HistoryChartModel
 public:
     // Lays the store's history out over `columns` columns: by time when every date text reads as
     // a date and none goes back, by snapshot number otherwise. Fewer than two snapshots leave
-    // nothing to draw.
+    // nothing to draw. The store must outlive the model, or the next build.
     void build(const HistoryStore &store, int columns);
     // The same layout of the store's history, which `edit` made of the one laid out last: only
     // a new snapshot's date is read, where a build reads every one.
@@ -47,8 +47,9 @@ public:
     const std::vector<ChartColumn> &columns() const { return m_columns; }
     int least() const { return m_least; }
     int greatest() const { return m_greatest; }
-    int snapshots() const { return int(m_pages.size()); }
-    int pagesOf(int snapshot) const { return m_pages.at(snapshot); }
+    int snapshots() const { return m_snapshots; }
+    // The pages read of a snapshot, over the six books, as the store holds them.
+    int pagesOf(int snapshot) const;
     // The column that snapshot `snapshot` is drawn in.
     int columnOf(int snapshot) const;
 
@@ -60,11 +61,14 @@ public:
     std::optional<int> snapshotAt(int column, double pages, int reach) const;
 
 private:
-    // Places the snapshots of m_pages and m_moments, at least two, in `columns` columns.
+    // Places the store's snapshots, at least two, in `columns` columns, by m_moments when they are given.
     void layOut(int columns);
 
     std::vector<ChartColumn> m_columns;
-    std::vector<int> m_pages;
+    // The store laid out last, which the model reads the pages from: a figure per snapshot would
+    // cost the largest history another 128 KiB.
+    const HistoryStore *m_store = nullptr;
+    int m_snapshots = 0;
     // The moment of every snapshot in seconds, when every date reads and none goes back; empty
     // otherwise.
     std::vector<qint64> m_moments;

@@ -21,6 +21,7 @@
 
 using namespace Qt::StringLiterals;
 using FormDesign::place;
+using FormDesign::placeFrame;
 using FormDesign::placeLabel;
 using FormDesign::twipsRect;
 
@@ -159,8 +160,7 @@ HistoryForm::~HistoryForm()
 
 void HistoryForm::createControls()
 {
-    auto *frame = place<QGroupBox>(this, u"Frame1"_s, twipsRect(120, 0, 6735, 4335));
-    frame->setTitle(u"Анализ файла статистики"_s);
+    auto *frame = placeFrame(this, u"Frame1"_s, u"Анализ файла статистики"_s, twipsRect(120, 0, 6735, 4335));
 
     placeLabel(frame, u"Label1"_s, u"Всего записей:"_s, twipsRect(120, 240, 1575, 255));
     TotalRec = placeLabel(frame, u"TotalRec"_s, {}, twipsRect(1680, 240, 3975, 255));
