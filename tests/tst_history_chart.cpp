@@ -174,6 +174,10 @@ void HistoryChartTest::spreadsByTimeOrNumber_data()
                                     << QList<int>{0, 200, 400};
     QTest::newRow("no time between") << QList<QByteArray>{"19.04.2003", "19.04.2003", "19.04.2003"} << false
                                      << QList<int>{0, 200, 400};
+    QTest::newRow("sixty years") << QList<QByteArray>{"19.04.1943", "19.04.1973", "19.04.2003"} << true
+                                 << QList<int>{0, 200, 400};
+    QTest::newRow("a mistyped century") << QList<QByteArray>{"19.04.2003", "20.04.2003", "23.04.2103"} << false
+                                        << QList<int>{0, 200, 400};
 }
 
 void HistoryChartTest::spreadsByTimeOrNumber()
@@ -202,6 +206,7 @@ void HistoryChartTest::rebuildAfterAWriteLaysOutAsABuild_data()
     const QDateTime later(QDate(2003, 5, 2), QTime(7, 30));
     QTest::newRow("added later") << dates << -1 << later << true;
     QTest::newRow("added earlier") << dates << -1 << QDateTime(QDate(2003, 4, 21), QTime()) << false;
+    QTest::newRow("added a century later") << dates << -1 << QDateTime(QDate(2103, 5, 2), QTime(7, 30)) << false;
     QTest::newRow("added after an unreadable date")
         << QList<QByteArray>{"19.04.2003", "d1", "23.04.2003"} << -1 << later << false;
     QTest::newRow("intermediate removed") << dates << 1 << QDateTime() << true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -33,19 +34,28 @@ private:
     const DateReader m_reader;
 };
 
-// Puts the moment of each snapshot into `moments`, when every date reads and none goes back;
-// leaves it empty otherwise. It is filled in its own memory.
-void readTimeline(const HistoryStore &store, std::vector<qint64> &moments)
+// A history longer than this, in seconds from its first moment (68 years), has a mistyped year
+// rather than the reading of a lifetime, and is drawn by snapshot number; within it, a moment
+// takes half the memory.
+constexpr qint64 kLongestTimeline = std::numeric_limits<qint32>::max();
+
+// Puts the moment of each snapshot into `moments`, in seconds from `origin`, the first's, when
+// every date reads, none goes back and the history is not longer than kLongestTimeline; leaves it
+// empty otherwise. It is filled in its own memory.
+void readTimeline(const HistoryStore &store, qint64 &origin, std::vector<qint32> &moments)
 {
     MomentReader reader(store);
     moments.clear();
     for (int snapshot = 0; snapshot < store.quantity(); ++snapshot) {
         const std::optional<qint64> moment = reader.momentOf(snapshot);
-        if (!moment || (!moments.empty() && *moment < moments.back())) {
+        if (moment && moments.empty())
+            origin = *moment;
+        const qint64 offset = moment ? *moment - origin : -1;
+        if (!moment || offset > kLongestTimeline || (!moments.empty() && offset < moments.back())) {
             moments.clear();
             return;
         }
-        moments.push_back(*moment);
+        moments.push_back(qint32(offset));
     }
 }
 
@@ -62,7 +72,7 @@ void HistoryChartModel::build(const HistoryStore &store, int columns)
     // With an eighth to spare, as the store's, so that the snapshots added next do not move the
     // largest history's moments to new memory twice their size.
     m_moments.reserve(count + count / 8);
-    readTimeline(store, m_moments);
+    readTimeline(store, m_origin, m_moments);
     layOut(columns);
 }
 
@@ -84,8 +94,9 @@ void HistoryChartModel::rebuild(const HistoryStore &store, int columns, const Hi
         m_moments.erase(m_moments.begin() + edit.removed);
     } else {
         const std::optional<qint64> moment = MomentReader(store).momentOf(count - 1);
-        if (moment && *moment >= m_moments.back())
-            m_moments.push_back(*moment);
+        const qint64 offset = moment ? *moment - m_origin : -1;
+        if (moment && offset >= m_moments.back() && offset <= kLongestTimeline)
+            m_moments.push_back(qint32(offset));
         else
             m_moments.clear();
     }

@@ -34,8 +34,9 @@ class HistoryChartModel
 {
 public:
     // Lays the store's history out over `columns` columns: by time when every date text reads as
-    // a date and none goes back, by snapshot number otherwise. Fewer than two snapshots leave
-    // nothing to draw. The store must outlive the model, or the next build.
+    // a date, none goes back and the last is less than 68 years after the first, by snapshot
+    // number otherwise. Fewer than two snapshots leave nothing to draw. The store must outlive
+    // the model, or its next build.
     void build(const HistoryStore &store, int columns);
     // The same layout of the store's history, which `edit` made of the one laid out last: only
     // a new snapshot's date is read, where a build reads every one.
@@ -69,9 +70,10 @@ private:
     // cost the largest history another 128 KiB.
     const HistoryStore *m_store = nullptr;
     int m_snapshots = 0;
-    // The moment of every snapshot in seconds, when every date reads and none goes back; empty
-    // otherwise.
-    std::vector<qint64> m_moments;
+    // The moment of every snapshot in seconds from m_origin, when every date reads, none goes back
+    // and the history is not too long; empty otherwise.
+    qint64 m_origin = 0;
+    std::vector<qint32> m_moments;
     bool m_byTime = false;
     int m_least = 0;
     int m_greatest = 0;
