@@ -82,7 +82,7 @@ private:
 };
 
 // Reads six pages lines; `asWritten` is cleared when one of them is not as the program writes it.
-LoadError readPages(LineReader &reader, std::array<qint16, kBookCount> &pages, const QLocale &locale, bool &asWritten)
+LoadError readPages(LineReader &reader, BookPages &pages, const QLocale &locale, bool &asWritten)
 {
     for (qint16 &value : pages) {
         if (const std::optional<qint16> plain = reader.nextPlainPages()) {
@@ -128,11 +128,11 @@ class ListBuilder
 public:
     ListBuilder(const QByteArray &bytes, SnapshotList &list) : m_bytes(bytes), m_list(list) {}
 
-    void add(const std::array<qint16, kBookCount> &pagesRead, const std::array<qint16, kBookCount> &pagesTotal,
+    void add(const BookPages &pagesRead, const BookPages &pagesTotal,
              qsizetype snapshotBegin, qsizetype textsBegin, qsizetype textsEnd, bool asWritten)
     {
         if (asWritten && !m_rewriting) {
-            m_list.appendInBytes(pagesRead, pagesTotal, textsBegin);
+            m_list.appendInBytes(pagesRead, textsBegin);
             return;
         }
         if (!m_rewriting) {
@@ -164,8 +164,8 @@ private:
 LoadError readSnapshot(LineReader &reader, ListBuilder &builder, const QLocale &locale)
 {
     const qsizetype snapshotBegin = reader.position();
-    std::array<qint16, kBookCount> pagesRead;
-    std::array<qint16, kBookCount> pagesTotal;
+    BookPages pagesRead;
+    BookPages pagesTotal;
     bool asWritten = true;
     if (const LoadError error = readPages(reader, pagesRead, locale, asWritten); error != LoadError::None)
         return error;

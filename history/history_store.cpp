@@ -67,7 +67,7 @@ QString HistoryStore::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y
         return Codepage::decode(m_snapshots.histtime(x));
     case Key::PagesRead:
         checkIndices(x, y);
-        return TextForms::integerText(m_snapshots[x].pagesRead[y]);
+        return TextForms::integerText(m_snapshots.pagesRead(x)[y]);
     case Key::PagesTotal:
         checkIndices(x, y);
         return TextForms::integerText(m_snapshots[x].pagesTotal[y]);
@@ -254,10 +254,16 @@ qint16 HistoryStore::last_index() const
     return static_cast<qint16>(quantity() - 1);
 }
 
-const Snapshot &HistoryStore::snapshot(qint16 x) const
+Snapshot HistoryStore::snapshot(qint16 x) const
 {
     checkIndices(x, 0);
     return m_snapshots[x];
+}
+
+const BookPages &HistoryStore::pagesRead(qint16 x) const
+{
+    checkIndices(x, 0);
+    return m_snapshots.pagesRead(x);
 }
 
 void HistoryStore::checkIndices(qint16 x, qint16 y) const

@@ -83,7 +83,10 @@ public:
 
     qint16 quantity() const;
     qint16 last_index() const;
-    const Snapshot &snapshot(qint16 x) const;
+    Snapshot snapshot(qint16 x) const;
+    // Snapshot x's pages read alone, which cost nothing to read: for the chart, which reads
+    // every snapshot's.
+    const BookPages &pagesRead(qint16 x) const;
     const QLocale &locale() const { return m_locale; }
     const Clock &clock() const { return m_clock; }
 
@@ -91,8 +94,8 @@ private:
     struct PendingEntry
     {
         std::optional<QDateTime> histtime;
-        std::array<qint16, kBookCount> pagesRead{};
-        std::array<qint16, kBookCount> pagesTotal{};
+        BookPages pagesRead{};
+        BookPages pagesTotal{};
         std::array<QString, kBookCount> rating;
     };
 

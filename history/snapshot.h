@@ -11,14 +11,14 @@
 // The six books of the history, numbered 0 to 5.
 inline constexpr int kBookCount = 6;
 
-// One recorded moment of the history. Its rating and date-time texts stay in the bytes of the
-// list it belongs to, so a rewrite gives them back unchanged.
+using BookPages = std::array<qint16, kBookCount>;
+
+// The page counts of one recorded moment of the history. Its rating and date-time texts stay in
+// the bytes of the list it belongs to, so a rewrite gives them back unchanged.
 struct Snapshot
 {
-    std::array<qint16, kBookCount> pagesRead{};
-    std::array<qint16, kBookCount> pagesTotal{};
-    // Where the snapshot's first rating line begins in its list's bytes.
-    qsizetype textsBegin = 0;
+    BookPages pagesRead{};
+    BookPages pagesTotal{};
 };
 
 // The snapshots of a history in file order, with the bytes of History.ini that hold them: 19
@@ -28,9 +28,12 @@ struct Snapshot
 class SnapshotList
 {
 public:
-    qsizetype size() const { return qsizetype(m_snapshots.size()); }
-    bool empty() const { return m_snapshots.empty(); }
-    const Snapshot &operator[](qsizetype x) const { return m_snapshots[std::size_t(x)]; }
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    bool empty() const { return m_entries.empty(); }
+    // Snapshot x's page counts. The pages read are held for every snapshot, for the chart reads
+    // them all; the totals, which only a period's two snapshots need, are read from its lines.
+    Snapshot operator[](qsizetype x) const;
+    const BookPages &pagesRead(qsizetype x) const { return m_entries[std::size_t(x)].pagesRead; }
 
     // The file's bytes for these snapshots.
     const QByteArray &bytes() const { return m_bytes; }
@@ -42,27 +45,34 @@ public:
 
     // Adds a snapshot whose texts are `textLines`: seven lines, each ending with CR LF. Its lines
     // are written after the others'.
-    void append(const std::array<qint16, kBookCount> &pagesRead, const std::array<qint16, kBookCount> &pagesTotal,
-                QByteArrayView textLines);
+    void append(const BookPages &pagesRead, const BookPages &pagesTotal, QByteArrayView textLines);
     // Adds the snapshots of `other` after these.
     void append(const SnapshotList &other);
     // Adds a snapshot whose lines already stand in the bytes given to setBytes(), its first rating
     // line at `textsBegin`.
-    void appendInBytes(const std::array<qint16, kBookCount> &pagesRead,
-                       const std::array<qint16, kBookCount> &pagesTotal, qsizetype textsBegin);
+    void appendInBytes(const BookPages &pagesRead, qsizetype textsBegin);
     // Takes `bytes` as the file's bytes for the snapshots the list holds and those it is given by
     // appendInBytes(). Qt's implicit sharing makes this no copy.
     void setBytes(QByteArray bytes) { m_bytes = std::move(bytes); }
     // Removes snapshot `x` and its lines.
     void remove(qsizetype x);
     // Makes room for `count` snapshots.
-    void reserve(qsizetype count) { m_snapshots.reserve(std::size_t(count)); }
+    void reserve(qsizetype count) { m_entries.reserve(std::size_t(count)); }
     // Removes every snapshot and gives up the bytes, for a read of the file into their memory.
     QByteArray release();
 
 private:
-    QByteArrayView textLine(qsizetype x, int line) const;
+    struct Entry
+    {
+        BookPages pagesRead;
+        // Where the snapshot's first rating line begins in the list's bytes.
+        qsizetype textsBegin;
+    };
 
-    std::vector<Snapshot> m_snapshots;
+    QByteArrayView textLine(qsizetype x, int line) const;
+    // Where the first of snapshot x's six total lines begins, right before its texts.
+    qsizetype totalsBegin(qsizetype x) const;
+
+    std::vector<Entry> m_entries;
     QByteArray m_bytes;
 };

@@ -14,7 +14,7 @@ namespace {
 // The pages read of a snapshot, over the six books.
 int pagesReadOf(const HistoryStore &store, int snapshot)
 {
-    const auto &read = store.snapshot(qint16(snapshot)).pagesRead;
+    const BookPages &read = store.pagesRead(qint16(snapshot));
     return std::accumulate(read.begin(), read.end(), 0);
 }
 
