@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/codepage.h"
 #include "history/date_reading.h"
 #include "history/text_forms.h"
 #include "history_fixtures.h"
@@ -48,6 +49,13 @@ void DateReadingTest::readsTheProgramsForms_data()
     QTest::newRow("no such hour") << u"ru_RU"_s << u"19.04.2003 24:00:00"_s << QString();
     QTest::newRow("no seconds") << u"ru_RU"_s << u"19.04.2003 0:03"_s << QString();
     QTest::newRow("trailing blank") << u"ru_RU"_s << u"19.04.2003 0:03:56 "_s << QString();
+    QTest::newRow("leading blank") << u"ru_RU"_s << u" 19.04.2003"_s << QString();
+    QTest::newRow("three-digit day") << u"ru_RU"_s << u"190.04.2003"_s << QString();
+    QTest::newRow("a day with a zero more") << u"ru_RU"_s << u"019.04.2003"_s << QString();
+    QTest::newRow("a number too long for any field") << u"ru_RU"_s << u"1234567890123.04.2003"_s << QString();
+    QTest::newRow("a number more") << u"ru_RU"_s << u"19.04.2003 0:03:56:07"_s << QString();
+    QTest::newRow("nine numbers") << u"ru_RU"_s << u"1.2.3.4.5.6.7.8.9"_s << QString();
+    QTest::newRow("year 0") << u"ru_RU"_s << u"19.04.0000"_s << QString();
     QTest::newRow("short year not Russian") << u"ru_RU"_s << u"19.04.03"_s << QString();
     QTest::newRow("unpadded ISO") << u"ru_RU"_s << u"2003-4-19"_s << QString();
 }
@@ -60,6 +68,9 @@ void DateReadingTest::readsTheProgramsForms()
     const DateReader reader{QLocale(locale), Fixtures::lateEvening};
     const auto read = reader.read(text);
     QCOMPARE(read ? read->toString(Qt::ISODate) : QString(), moment);
+    // The same text as the history file holds it, which is read another way when it is ASCII.
+    if (const std::optional<QByteArray> inFile = Codepage::encode(text))
+        QCOMPARE(reader.secondsOfFileText(*inFile), reader.seconds(text));
 }
 
 void DateReadingTest::readsBackWhatTheProgramWrites_data()
@@ -79,8 +90,10 @@ void DateReadingTest::readsBackWhatTheProgramWrites()
     QFETCH(QString, locale);
     QFETCH(QDateTime, moment);
     const QString text = TextForms::dateTimeText(moment, QLocale(locale));
-    const auto read = DateReader(QLocale(locale), Fixtures::lateEvening).read(text);
+    const DateReader reader(QLocale(locale), Fixtures::lateEvening);
+    const auto read = reader.read(text);
     QVERIFY2(read, qPrintable(text));
+    QCOMPARE(reader.secondsOfFileText(*Codepage::encode(text)), reader.seconds(text));
     QCOMPARE(read->toString(u"yyyy-MM-dd HH:mm:ss"_s), moment.toString(u"yyyy-MM-dd HH:mm:ss"_s));
 }
 
