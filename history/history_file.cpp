@@ -14,6 +14,39 @@ namespace {
 constexpr qsizetype kBytesPerSnapshot = 90;
 constexpr int kTextLines = kBookCount + 1;
 
+// A snapshot read from the file: its page counts and where its lines lie in the file's bytes.
+struct ReadSnapshot
+{
+    BookPages pagesRead;
+    BookPages pagesTotal;
+    qsizetype begin;
+    qsizetype textsBegin;
+    qsizetype end;
+};
+
+// A page count at `at` as the program writes it: "0", or up to five digits without a leading
+// zero after an optional "-", within 16 bits, then CR LF. Moves `at` past its line.
+bool readWrittenPages(const char *&at, const char *end, qint16 &pages)
+{
+    const auto isDigit = [](char c) { return unsigned(c - '0') <= 9; };
+    const bool negative = at < end && *at == '-';
+    const char *digit = at + (negative ? 1 : 0);
+    if (digit >= end || !isDigit(*digit) || (*digit == '0' && negative))
+        return false;
+    int value = 0;
+    const char *const first = digit;
+    for (; digit < end && isDigit(*digit) && digit - first < 6; ++digit)
+        value = value * 10 + (*digit - '0');
+    const qsizetype digits = digit - first;
+    if ((*first == '0' && digits > 1) || digits > 5 || value > (negative ? 32768 : 32767))
+        return false;
+    if (end - digit < 2 || digit[0] != '\r' || digit[1] != '\n')
+        return false;
+    pages = qint16(negative ? -value : value);
+    at = digit + 2;
+    return true;
+}
+
 // Reads the file line by line: a line ends at CR, a LF right after it is skipped, and the end of
 // the file ends a last line without a line end.
 class LineReader
@@ -62,6 +95,12 @@ public:
         return plain->value;
     }
 
+    // The snapshot at the reading point when all its lines are as the program writes them:
+    // twelve page counts in the program's form and seven texts, each line ending with CR LF. The
+    // reading moves past it; any other snapshot is left for the line-by-line reading. Most
+    // snapshots of a history are the program's own, and this way takes them in one pass.
+    std::optional<ReadSnapshot> nextWrittenSnapshot();
+
 private:
     // Moves past the CR at `end` and a LF right after it; `end` may be the end of the file.
     void passLineEnd(const char *end)
@@ -80,6 +119,35 @@ private:
     qsizetype m_lastLength = 0;
     bool m_crLf = false;
 };
+
+std::optional<ReadSnapshot> LineReader::nextWrittenSnapshot()
+{
+    ReadSnapshot snapshot;
+    const char *at = m_pos;
+    for (qint16 &pages : snapshot.pagesRead) {
+        if (!readWrittenPages(at, m_end, pages))
+            return std::nullopt;
+    }
+    for (qint16 &pages : snapshot.pagesTotal) {
+        if (!readWrittenPages(at, m_end, pages))
+            return std::nullopt;
+    }
+    const char *const texts = at;
+    for (int line = 0; line < kTextLines; ++line) {
+        while (at < m_end && *at != '\r')
+            ++at;
+        if (m_end - at < 2 || at[1] != '\n')
+            return std::nullopt;
+        at += 2;
+    }
+    snapshot.begin = position();
+    snapshot.textsBegin = texts - m_begin;
+    snapshot.end = at - m_begin;
+    m_pos = at;
+    m_lines += kLinesPerSnapshot;
+    m_crLf = true;
+    return snapshot;
+}
 
 // Reads six pages lines; `asWritten` is cleared when one of them is not as the program writes it.
 LoadError readPages(LineReader &reader, BookPages &pages, const QLocale &locale, bool &asWritten)
@@ -128,9 +196,9 @@ class ListBuilder
 public:
     ListBuilder(const QByteArray &bytes, SnapshotList &list) : m_bytes(bytes), m_list(list) {}
 
-    void add(const BookPages &pagesRead, const BookPages &pagesTotal,
-             qsizetype snapshotBegin, qsizetype textsBegin, qsizetype textsEnd, bool asWritten)
+    void add(const ReadSnapshot &snapshot, bool asWritten)
     {
+        const auto &[pagesRead, pagesTotal, snapshotBegin, textsBegin, textsEnd] = snapshot;
         if (asWritten && !m_rewriting) {
             m_list.appendInBytes(pagesRead, textsBegin);
             return;
@@ -163,21 +231,25 @@ private:
 
 LoadError readSnapshot(LineReader &reader, ListBuilder &builder, const QLocale &locale)
 {
-    const qsizetype snapshotBegin = reader.position();
-    BookPages pagesRead;
-    BookPages pagesTotal;
+    if (const std::optional<ReadSnapshot> written = reader.nextWrittenSnapshot()) {
+        builder.add(*written, true);
+        return LoadError::None;
+    }
+    ReadSnapshot snapshot;
+    snapshot.begin = reader.position();
     bool asWritten = true;
-    if (const LoadError error = readPages(reader, pagesRead, locale, asWritten); error != LoadError::None)
+    if (const LoadError error = readPages(reader, snapshot.pagesRead, locale, asWritten); error != LoadError::None)
         return error;
-    if (const LoadError error = readPages(reader, pagesTotal, locale, asWritten); error != LoadError::None)
+    if (const LoadError error = readPages(reader, snapshot.pagesTotal, locale, asWritten); error != LoadError::None)
         return error;
-    const qsizetype textsBegin = reader.position();
+    snapshot.textsBegin = reader.position();
     for (int line = 0; line < kTextLines; ++line) {
         if (!reader.next())
             return LoadError::Truncated;
         asWritten = asWritten && reader.lastEndedWithCrLf();
     }
-    builder.add(pagesRead, pagesTotal, snapshotBegin, textsBegin, reader.position(), asWritten);
+    snapshot.end = reader.position();
+    builder.add(snapshot, asWritten);
     return LoadError::None;
 }
 
