@@ -70,6 +70,9 @@ public:
 QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &designRect, SnapshotDatesModel &items)
 {
     auto *list = place<QComboBox>(parent, name, designRect);
+    // Qt's own popup list, which is a QListView: another one in its place would cost the making
+    // of both, a third of the window's.
+    qobject_cast<QListView *>(list->view())->setUniformItemSizes(true);
     list->setEditable(false);
     list->setEnabled(false);
     list->setFont(FormDesign::valueFont());
@@ -77,9 +80,6 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
     auto *style = new DropDownBelowStyle(QApplication::style()->name());
     style->setParent(list);
     list->setStyle(style);
-    auto *view = new QListView(list);
-    view->setUniformItemSizes(true);
-    list->setView(view);
     list->setModel(&items);
     return list;
 }
