@@ -62,7 +62,8 @@ public:
     std::optional<int> snapshotAt(int column, double pages, int reach) const;
 
 private:
-    // Places the store's snapshots, at least two, in `columns` columns, by m_moments when they are given.
+    // Places the store's snapshots, at least two, in `columns` columns: by m_moments when there
+    // are any, by number otherwise.
     void layOut(int columns);
 
     std::vector<ChartColumn> m_columns;
