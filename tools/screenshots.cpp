@@ -58,7 +58,10 @@ void save(QWidget *window, const QDir &folder, const QString &fileName)
     const QRect frame = window->frameGeometry();
     const QImage image = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
     const QString path = folder.filePath(fileName);
-    if (image.isNull() || !image.save(path, "PNG"))
+    // A screen read before the window was mapped gives a speck of a pixel, not the window.
+    if (image.size() != (QSizeF(frame.size()) * window->devicePixelRatio()).toSize())
+        throw Failure(u"the screen gave no picture of %1: run the tool again"_s.arg(window->objectName()));
+    if (!image.save(path, "PNG"))
         throw Failure(u"could not save %1"_s.arg(path));
     std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
 }
