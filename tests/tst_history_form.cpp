@@ -5,11 +5,15 @@
 #include "window_driver.h"
 #include "window_fixtures.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -169,10 +173,17 @@ void HistoryFormTest::fillsLists()
     TestFolder folder;
     TestFolder::write(u"History.ini"_s, Fixtures::history(snapshots));
     HistoryForm form(russian, Fixtures::lateEvening);
-    form.analyze();
     const auto *start = control<QComboBox>(&form, u"PeriodList1"_s);
     const auto *end = control<QComboBox>(&form, u"PeriodList2"_s);
     const auto *dates = control<QComboBox>(&form, u"DateList"_s);
+    // Qt's checks of a model's rows, indexes and resets, through every analysis.
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    for (const QComboBox *list : {start, end, dates}) {
+        testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest));
+    }
+    form.analyze();
+    form.analyze();
     QCOMPARE(items(start), starts);
     QCOMPARE(items(end), ends);
     QCOMPARE(items(dates), deletable);
@@ -180,6 +191,10 @@ void HistoryFormTest::fillsLists()
         QCOMPARE(list->currentIndex(), -1);
         QVERIFY(list->isEnabled());
         QVERIFY(!list->isEditable());
+        // No item past either end or beside the one column.
+        for (const QModelIndex &outside : {list->model()->index(list->count(), 0), list->model()->index(-1, 0),
+                                           list->model()->index(0, 1)})
+            QVERIFY(!outside.isValid());
     }
     QCOMPARE(labelText(&form, u"TotalRec"_s), QString::number(snapshots));
     QCOMPARE(labelText(&form, u"Period"_s), u"С d0 по d"_s + QString::number(snapshots - 1));

@@ -17,6 +17,13 @@ void SnapshotDatesModel::setCount(int count)
     endResetModel();
 }
 
+QModelIndex SnapshotDatesModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || row >= m_count || column != 0 || parent.isValid())
+        return {};
+    return createIndex(row, column);
+}
+
 int SnapshotDatesModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_count;

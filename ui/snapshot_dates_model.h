@@ -20,6 +20,9 @@ public:
     // the store loads, since its items are read from the store.
     void setCount(int count);
 
+    // Without the two virtual calls of the general check: opening a list asks the index of every
+    // item, 32,766 of them, to lay it out.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
