@@ -72,7 +72,7 @@ void DateReader::addForm(const QString &format, const QLocale &digits, const QLo
     const QString zero = digits.zeroDigit();
     if (zero.size() != 1)
         return;
-    Form form{{}, zero.front(), names.amText(), names.pmText(), {}};
+    Form form{{}, zero.front(), names.amText(), names.pmText(), {}, false, false};
     for (int month = 1; month <= 12; ++month)
         form.months[month - 1] = names.monthName(month, QLocale::ShortFormat);
     const auto addText = [&form](QStringView text) {
@@ -101,11 +101,15 @@ void DateReader::addForm(const QString &format, const QLocale &digits, const QLo
                 known = number(Kind::Month);
             break;
         case u'H': known = number(Kind::Hour); break;
-        case u'h': known = number(Kind::Hour12); break;
+        case u'h':
+            known = number(Kind::Hour12);
+            form.hour12 = true;
+            break;
         case u'm': known = number(Kind::Minute); break;
         case u's': known = number(Kind::Second); break;
         case u'y':
             known = run == 2 || run == 4;
+            form.shortYear = run == 2;
             form.fields.push_back({run == 2 ? Kind::ShortYear : Kind::Year, int(run), int(run), {}});
             break;
         case u'A':
@@ -177,30 +181,38 @@ template <typename Text>
 std::optional<qint64> DateReader::readWith(const Form &form, Text text) const
 {
     using Kind = Field::Kind;
-    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+    // The numbers read, by their kind: one slot each keeps them in registers, where named
+    // values and a second switch over the kind cost more than reading the digits.
+    std::array<int, std::size_t(Kind::Text) + 1> values{};
     std::optional<bool> afternoon;
+    const auto *letters = text.data();
+    const qsizetype size = text.size();
     qsizetype at = 0;
     for (const Field &field : form.fields) {
-        if (field.kind == Kind::Text) {
+        switch (field.kind) {
+        case Kind::Text: {
             // A separator or two, compared in place: a call of Qt's comparison per separator
             // costs more than reading the date.
-            const Text rest = text.sliced(at);
-            if (rest.size() < field.text.size()
-                || !std::equal(field.text.begin(), field.text.end(), rest.begin(),
-                               [](QChar expected, auto given) { return expected.unicode() == unitOf(given); }))
+            const qsizetype length = field.text.size();
+            if (size - at < length)
                 return std::nullopt;
-            at += field.text.size();
+            const QChar *expected = field.text.constData();
+            for (qsizetype i = 0; i < length; ++i) {
+                if (expected[i].unicode() != unitOf(letters[at + i]))
+                    return std::nullopt;
+            }
+            at += length;
             continue;
         }
-        if (field.kind == Kind::MonthName) {
+        case Kind::MonthName: {
             const auto name = monthNameAt(form, text.sliced(at));
             if (!name)
                 return std::nullopt;
-            month = name->first;
+            values[std::size_t(Kind::Month)] = name->first;
             at += name->second;
             continue;
         }
-        if (field.kind == Kind::DayHalf) {
+        case Kind::DayHalf: {
             const Text rest = text.sliced(at);
             if (!form.am.isEmpty() && rest.startsWith(form.am, Qt::CaseInsensitive)) {
                 afternoon = false;
@@ -213,39 +225,38 @@ std::optional<qint64> DateReader::readWith(const Form &form, Text text) const
             }
             continue;
         }
-        int value = 0;
-        int digits = 0;
-        for (; digits < field.maxDigits && at < text.size(); ++digits, ++at) {
-            const int digit = text[at].unicode() - form.zero.unicode();
-            if (digit < 0 || digit > 9)
-                break;
-            value = value * 10 + digit;
-        }
-        if (digits < field.minDigits)
-            return std::nullopt;
-        switch (field.kind) {
-        case Kind::Day: day = value; break;
-        case Kind::Month: month = value; break;
-        case Kind::Year: year = value; break;
-        case Kind::ShortYear: year = nearestYear(value); break;
-        case Kind::Hour12:
-            if (value < 1 || value > 12)
-                return std::nullopt;
-            hour = value % 12;
+        default:
             break;
-        case Kind::Hour: hour = value; break;
-        case Kind::Minute: minute = value; break;
-        case Kind::Second: second = value; break;
-        case Kind::MonthName:
-        case Kind::DayHalf:
-        case Kind::Text: break;
         }
+        int value = 0;
+        const qsizetype first = at;
+        const qsizetype last = std::min(size, at + field.maxDigits);
+        for (; at < last; ++at) {
+            const unsigned digit = unsigned(unitOf(letters[at])) - form.zero.unicode();
+            if (digit > 9)
+                break;
+            value = value * 10 + int(digit);
+        }
+        if (at - first < field.minDigits)
+            return std::nullopt;
+        values[std::size_t(field.kind)] = value;
     }
-    if (at != text.size())
+    if (at != size)
         return std::nullopt;
+    const auto valueOf = [&values](Kind kind) { return values[std::size_t(kind)]; };
+    const int year = form.shortYear ? nearestYear(valueOf(Kind::ShortYear)) : valueOf(Kind::Year);
+    int hour = valueOf(Kind::Hour);
+    if (form.hour12) {
+        const int hour12 = valueOf(Kind::Hour12);
+        if (hour12 < 1 || hour12 > 12)
+            return std::nullopt;
+        hour = hour12 % 12;
+    }
     if (afternoon.value_or(false))
         hour += 12;
-    const QDate date(year, month, day);
+    const int minute = valueOf(Kind::Minute);
+    const int second = valueOf(Kind::Second);
+    const QDate date(year, valueOf(Kind::Month), valueOf(Kind::Day));
     if (!date.isValid() || !QTime::isValid(hour, minute, second))
         return std::nullopt;
     return date.toJulianDay() * kSecondsADay + hour * 3600 + minute * 60 + second;

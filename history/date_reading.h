@@ -53,6 +53,8 @@ private:
         QString am;
         QString pm;
         std::array<QString, 12> months;
+        bool shortYear;  // a two-digit year
+        bool hour12;     // the hour of a half day
     };
 
     void addForms(const QString &dateFormat, const QString &timeFormat, const QLocale &locale);

@@ -200,7 +200,7 @@ public:
     {
         const auto &[pagesRead, pagesTotal, snapshotBegin, textsBegin, textsEnd] = snapshot;
         if (asWritten && !m_rewriting) {
-            m_list.appendInBytes(pagesRead, textsBegin);
+            m_list.appendInBytes(pagesRead, textsEnd);
             return;
         }
         if (!m_rewriting) {

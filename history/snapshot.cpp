@@ -4,6 +4,7 @@
 #include "history/text_forms.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -45,47 +46,50 @@ Snapshot SnapshotList::operator[](qsizetype x) const
     return snapshot;
 }
 
+qsizetype SnapshotList::lineBeginOf(qsizetype lineEnd) const
+{
+    // The line before ends with CR LF; a text may hold a LF of its own, but never a CR.
+    const char *const bytes = m_bytes.constData();
+    const char *feed = bytes + lineEnd;
+    do
+        feed = static_cast<const char *>(memrchr(bytes, '\n', size_t(feed - bytes)));
+    while (feed[-1] != '\r');
+    return feed + 1 - bytes;
+}
+
 qsizetype SnapshotList::totalsBegin(qsizetype x) const
 {
-    // Six lines back from the texts, each ending with CR LF and the one before with its LF.
-    qsizetype begin = m_entries[std::size_t(x)].textsBegin;
-    for (int line = 0; line < kBookCount; ++line) {
-        begin -= 2;
-        while (m_bytes[begin - 1] != '\n')
-            --begin;
-    }
+    // Back over the seven texts and the six totals from the snapshot's end, each line with CR LF.
+    qsizetype begin = m_entries[std::size_t(x)].end;
+    for (int line = 0; line < kBookCount + 1 + kBookCount; ++line)
+        begin = lineBeginOf(begin - 2);
     return begin;
 }
 
 std::pair<qsizetype, qsizetype> SnapshotList::linesOf(qsizetype x) const
 {
-    const auto beginOf = [this](qsizetype y) { return totalsBegin(y) - linesSize(pagesRead(y)); };
-    const qsizetype begin = beginOf(x);
-    const qsizetype end = x + 1 < size() ? beginOf(x + 1) : m_bytes.size();
-    return {begin, end - begin};
+    const qsizetype begin = totalsBegin(x) - linesSize(pagesRead(x));
+    return {begin, m_entries[std::size_t(x)].end - begin};
 }
 
 QByteArrayView SnapshotList::textLine(qsizetype x, int line) const
 {
-    // Every line ends with CR LF and holds no CR of its own.
-    const char *begin = m_bytes.constData() + m_entries[std::size_t(x)].textsBegin;
-    for (; line > 0; --line) {
-        while (*begin != '\r')
-            ++begin;
-        begin += 2;
+    // The date-time line is the snapshot's last, and each rating one more line before it.
+    qsizetype lineEnd = m_entries[std::size_t(x)].end - 2;
+    qsizetype begin = lineBeginOf(lineEnd);
+    for (int back = kBookCount; back > line; --back) {
+        lineEnd = begin - 2;
+        begin = lineBeginOf(lineEnd);
     }
-    const char *end = begin;
-    while (*end != '\r')
-        ++end;
-    return QByteArrayView(begin, end - begin);
+    return QByteArrayView(m_bytes).sliced(begin, lineEnd - begin);
 }
 
 void SnapshotList::append(const BookPages &pagesRead, const BookPages &pagesTotal, QByteArrayView textLines)
 {
     appendPages(m_bytes, pagesRead);
     appendPages(m_bytes, pagesTotal);
-    m_entries.push_back({pagesRead, m_bytes.size()});
     m_bytes.append(textLines);
+    m_entries.push_back({pagesRead, m_bytes.size()});
 }
 
 void SnapshotList::append(const SnapshotList &other)
@@ -93,14 +97,14 @@ void SnapshotList::append(const SnapshotList &other)
     const qsizetype offset = m_bytes.size();
     m_bytes.append(other.m_bytes);
     for (Entry entry : other.m_entries) {
-        entry.textsBegin += offset;
+        entry.end += offset;
         m_entries.push_back(entry);
     }
 }
 
-void SnapshotList::appendInBytes(const BookPages &pagesRead, qsizetype textsBegin)
+void SnapshotList::appendInBytes(const BookPages &pagesRead, qsizetype end)
 {
-    m_entries.push_back({pagesRead, textsBegin});
+    m_entries.push_back({pagesRead, end});
 }
 
 void SnapshotList::remove(qsizetype x)
@@ -109,7 +113,7 @@ void SnapshotList::remove(qsizetype x)
     m_bytes.remove(begin, length);
     m_entries.erase(m_entries.begin() + x);
     for (auto later = m_entries.begin() + x; later != m_entries.end(); ++later)
-        later->textsBegin -= length;
+        later->end -= length;
 }
 
 QByteArray SnapshotList::release()

@@ -48,9 +48,9 @@ public:
     void append(const BookPages &pagesRead, const BookPages &pagesTotal, QByteArrayView textLines);
     // Adds the snapshots of `other` after these.
     void append(const SnapshotList &other);
-    // Adds a snapshot whose lines already stand in the bytes given to setBytes(), its first rating
-    // line at `textsBegin`.
-    void appendInBytes(const BookPages &pagesRead, qsizetype textsBegin);
+    // Adds a snapshot whose lines already stand in the bytes given to setBytes(), ending right
+    // before `end`.
+    void appendInBytes(const BookPages &pagesRead, qsizetype end);
     // Takes `bytes` as the file's bytes for the snapshots the list holds and those it is given by
     // appendInBytes(). Qt's implicit sharing makes this no copy.
     void setBytes(QByteArray bytes) { m_bytes = std::move(bytes); }
@@ -65,13 +65,17 @@ private:
     struct Entry
     {
         BookPages pagesRead;
-        // Where the snapshot's first rating line begins in the list's bytes.
-        qsizetype textsBegin;
+        // Where the snapshot's lines end in the list's bytes, right after its date-time line:
+        // the line the chart reads of every snapshot is found without a search.
+        qsizetype end;
     };
 
+    // Text line `line` of snapshot x, 0 to 5 its ratings and 6 its date-time.
     QByteArrayView textLine(qsizetype x, int line) const;
     // Where the first of snapshot x's six total lines begins, right before its texts.
     qsizetype totalsBegin(qsizetype x) const;
+    // Where the line whose CR is at `lineEnd` begins; it is not a snapshot's first.
+    qsizetype lineBeginOf(qsizetype lineEnd) const;
 
     std::vector<Entry> m_entries;
     QByteArray m_bytes;

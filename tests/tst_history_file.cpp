@@ -245,8 +245,11 @@ void HistoryFileTest::readsPagesAndRatingsAsWritten_data()
     QTest::newRow("minus zero") << QByteArray("-0") << u"0"_s << QByteArray("10");
     QTest::newRow("leading zeros") << QByteArray("00073") << u"73"_s << QByteArray("*");
     QTest::newRow("six digits") << QByteArray("000073") << u"73"_s << QByteArray("");
+    QTest::newRow("a line feed inside a rating") << QByteArray("73") << u"73"_s << QByteArray("a\nb");
+    QTest::newRow("a line feed ending a rating") << QByteArray("0") << u"0"_s << QByteArray("9\n");
     QTest::newRow("plus sign") << QByteArray("+5") << u"5"_s << QByteArray(" 9");
     QTest::newRow("leading blank") << QByteArray(" 73") << u"73"_s << QByteArray("09");
+    QTest::newRow("rewritten, a line feed opening a rating") << QByteArray(" 73") << u"73"_s << QByteArray("\n9");
     QTest::newRow("trailing blank") << QByteArray("73 ") << u"73"_s << QByteArray("10 ");
     QTest::newRow("regional fraction down") << QByteArray("12,5") << u"12"_s << QByteArray("**");
     QTest::newRow("regional fraction up") << QByteArray("13,5") << u"14"_s << QByteArray("11");

@@ -136,9 +136,11 @@ int HistoryChartModel::pagesOf(int snapshot) const
 
 int HistoryChartModel::columnOf(int snapshot) const
 {
-    const double at = m_byTime ? double(m_moments[snapshot] - m_moments.front()) : double(snapshot);
-    const double last = m_byTime ? double(m_moments.back() - m_moments.front()) : double(snapshots() - 1);
-    return int(std::lround(at / last * double(m_columns.size() - 1)));
+    const qint64 at = m_byTime ? qint64(m_moments[snapshot]) - m_moments.front() : snapshot;
+    const qint64 last = m_byTime ? qint64(m_moments.back()) - m_moments.front() : snapshots() - 1;
+    // Rounded to the nearest column, a half up, in whole numbers: within 31 bits each, their
+    // product with a column count cannot overflow.
+    return int((2 * at * qint64(m_columns.size() - 1) + last) / (2 * last));
 }
 
 void HistoryChartModel::clear()
