@@ -166,8 +166,12 @@ std::optional<qint64> DateReader::seconds(QStringView text) const
 
 std::optional<qint64> DateReader::secondsOfFileText(QByteArrayView bytes) const
 {
-    // An ASCII text has no direction marks and reads the same as its Latin-1 letters.
-    if (!std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+    // An ASCII text has no direction marks and reads the same as its Latin-1 letters. Its bytes
+    // are told from others all at once, without a test of each.
+    uchar highBits = 0;
+    for (const char byte : bytes)
+        highBits |= uchar(byte);
+    if (highBits >= 0x80)
         return seconds(Codepage::decode(bytes));
     const QLatin1StringView text(bytes);
     for (const Form &form : m_forms) {
@@ -257,7 +261,8 @@ std::optional<qint64> DateReader::readWith(const Form &form, Text text) const
     const int minute = valueOf(Kind::Minute);
     const int second = valueOf(Kind::Second);
     const QDate date(year, valueOf(Kind::Month), valueOf(Kind::Day));
-    if (!date.isValid() || !QTime::isValid(hour, minute, second))
+    // The numbers read are never negative.
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     return date.toJulianDay() * kSecondsADay + hour * 3600 + minute * 60 + second;
 }
