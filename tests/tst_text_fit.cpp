@@ -286,13 +286,18 @@ void TextFitTest::framesLookAsTheStyleDrawsThem()
             QGroupBox plain(frame->title());
             plain.setFont(frame->font());
             plain.resize(frame->size());
-            QImage drawn(frame->size(), QImage::Format_ARGB32);
-            QImage expected(frame->size(), QImage::Format_ARGB32);
-            drawn.fill(Qt::white);
-            expected.fill(Qt::white);
-            frame->render(&drawn, {}, {}, QWidget::DrawWindowBackground);
-            plain.render(&expected, {}, {}, QWidget::DrawWindowBackground);
-            QVERIFY2(drawn == expected, qPrintable(name + u' ' + frame->objectName()));
+            // At the scales of high-density screens too, where the border image is scaled.
+            for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
+                const auto rendered = [&](QWidget &widget) {
+                    QImage image(frame->size() * scale, QImage::Format_ARGB32);
+                    image.setDevicePixelRatio(scale);
+                    image.fill(Qt::white);
+                    widget.render(&image, {}, {}, QWidget::DrawWindowBackground);
+                    return image;
+                };
+                QVERIFY2(rendered(*frame) == rendered(plain),
+                         qPrintable(name + u' ' + frame->objectName() + u" at "_s + QString::number(scale)));
+            }
         }
     }
 }
