@@ -166,8 +166,8 @@ std::optional<qint64> DateReader::seconds(QStringView text) const
 
 std::optional<qint64> DateReader::secondsOfFileText(QByteArrayView bytes) const
 {
-    // An ASCII text has no direction marks and reads the same as its Latin-1 letters. Its bytes
-    // are told from others all at once, without a test of each.
+    // An ASCII text has no direction marks and reads the same as its Latin-1 letters. It is told
+    // by all its bytes or-ed together, without a test of each.
     uchar highBits = 0;
     for (const char byte : bytes)
         highBits |= uchar(byte);
@@ -185,8 +185,8 @@ template <typename Text>
 std::optional<qint64> DateReader::readWith(const Form &form, Text text) const
 {
     using Kind = Field::Kind;
-    // The numbers read, by their kind: one slot each keeps them in registers, where named
-    // values and a second switch over the kind cost more than reading the digits.
+    // The numbers read, a slot for each kind, so that a number is kept without a second
+    // switch over its kind.
     std::array<int, std::size_t(Kind::Text) + 1> values{};
     std::optional<bool> afternoon;
     const auto *letters = text.data();

@@ -53,8 +53,8 @@ private:
         QString am;
         QString pm;
         std::array<QString, 12> months;
-        bool shortYear;  // a two-digit year
-        bool hour12;     // the hour of a half day
+        bool shortYear;  // whether it has a two-digit year
+        bool hour12;     // whether its hour is of a half day
     };
 
     void addForms(const QString &dateFormat, const QString &timeFormat, const QLocale &locale);

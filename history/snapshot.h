@@ -65,8 +65,8 @@ private:
     struct Entry
     {
         BookPages pagesRead;
-        // Where the snapshot's lines end in the list's bytes, right after its date-time line:
-        // the line the chart reads of every snapshot is found without a search.
+        // Where the snapshot's lines end in the list's bytes: its date-time line, which the
+        // chart reads of every snapshot, is the one right before.
         qsizetype end;
     };
 
