@@ -3,7 +3,6 @@
 
 #include "history/text_forms.h"
 
-
 using namespace Qt::StringLiterals;
 
 namespace HistoryFile {
@@ -24,26 +23,18 @@ struct ReadSnapshot
     qsizetype end;
 };
 
-// A page count at `at` as the program writes it: "0", or up to five digits without a leading
-// zero after an optional "-", within 16 bits, then CR LF. Moves `at` past its line.
+// A page count at `at` as the program writes it, a plain count without a sign or zero before its
+// digits, then CR LF. Moves `at` past its line.
 bool readWrittenPages(const char *&at, const char *end, qint16 &pages)
 {
-    const auto isDigit = [](char c) { return unsigned(c - '0') <= 9; };
-    const bool negative = at < end && *at == '-';
-    const char *digit = at + (negative ? 1 : 0);
-    if (digit >= end || !isDigit(*digit) || (*digit == '0' && negative))
+    const std::optional<TextForms::PlainPages> plain = TextForms::plainPagesAt({at, end - at});
+    if (!plain || plain->length != TextForms::plainPagesLength(plain->value))
         return false;
-    int value = 0;
-    const char *const first = digit;
-    for (; digit < end && isDigit(*digit) && digit - first < 6; ++digit)
-        value = value * 10 + (*digit - '0');
-    const qsizetype digits = digit - first;
-    if ((*first == '0' && digits > 1) || digits > 5 || value > (negative ? 32768 : 32767))
+    const char *const lineEnd = at + plain->length;
+    if (end - lineEnd < 2 || lineEnd[0] != '\r' || lineEnd[1] != '\n')
         return false;
-    if (end - digit < 2 || digit[0] != '\r' || digit[1] != '\n')
-        return false;
-    pages = qint16(negative ? -value : value);
-    at = digit + 2;
+    pages = plain->value;
+    at = lineEnd + 2;
     return true;
 }
 

@@ -19,28 +19,46 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The pieces in which a file is compared with bytes held in memory as it is read.
+constexpr qint64 kPiece = 65536;
+using Piece = std::array<char, kPiece>;
+
+// Reads `file` in pieces for as long as they are the same as the bytes of `expected` at their
+// place, and gives how many were. The first piece that was not stays in `piece`, `differing`
+// bytes long; `differing` is 0 when the file or `expected` ended first.
+qint64 readWhileSame(QFile &file, QByteArrayView expected, Piece &piece, qint64 &differing)
+{
+    qint64 same = 0;
+    differing = 0;
+    while (same < expected.size()) {
+        const qint64 count = file.read(piece.data(), std::min(kPiece, expected.size() - same));
+        if (count <= 0)
+            break;
+        if (std::memcmp(piece.data(), expected.data() + same, std::size_t(count)) != 0) {
+            differing = count;
+            break;
+        }
+        same += count;
+    }
+    return same;
+}
+
 // Reads the whole of `file` into `bytes`, in the memory they have when it is enough. New memory
 // has an eighth to spare, so that the rewrites and loads of a history grown by new snapshots fit
 // in it too; memory not written to costs nothing. While the file holds what `bytes` held, as at a
-// reload of the same history, it is read in small pieces and compared, which is cheaper than
-// writing the memory anew.
+// reload of the same history, it is read in pieces and compared, which is cheaper than writing
+// the memory anew.
 void readWhole(QFile &file, QByteArray &bytes)
 {
     const qint64 size = file.size();
     qint64 at = 0;
     if (bytes.size() == size) {
-        std::array<char, 65536> chunk;
-        while (at < size) {
-            const qint64 count = file.read(chunk.data(), std::min<qint64>(qint64(chunk.size()), size - at));
-            if (count <= 0)
-                break;
-            const bool same = std::memcmp(chunk.data(), bytes.constData() + at, std::size_t(count)) == 0;
-            if (!same)
-                std::memcpy(bytes.data() + at, chunk.data(), std::size_t(count));
-            at += count;
-            if (!same)
-                break;
-        }
+        Piece piece;
+        qint64 differing = 0;
+        at = readWhileSame(file, bytes, piece, differing);
+        if (differing > 0)
+            std::memcpy(bytes.data() + at, piece.data(), std::size_t(differing));
+        at += differing;
     } else {
         bytes.resize(0);
         if (bytes.capacity() < size)
@@ -61,28 +79,15 @@ void readWhole(QFile &file, QByteArray &bytes)
 bool readUnlessSame(QFile &file, QByteArrayView expected, QByteArray &bytes)
 {
     const qint64 size = file.size();
-    qint64 at = 0;
-    std::array<char, 65536> chunk;
-    qint64 count = 0;
-    if (size == expected.size()) {
-        for (; at < size; at += count) {
-            count = file.read(chunk.data(), std::min<qint64>(qint64(chunk.size()), size - at));
-            if (count <= 0 || std::memcmp(chunk.data(), expected.data() + at, std::size_t(count)) != 0)
-                break;
-        }
-        if (at == size) {
-            const QByteArray more = file.readAll();
-            if (more.isEmpty())
-                return true;
-            bytes = expected.toByteArray() + more;
-            return false;
-        }
-    }
-    bytes.reserve(size + size / 8);
-    bytes.append(expected.first(at));
-    if (count > 0)
-        bytes.append(chunk.data(), count);
-    bytes.append(file.readAll());
+    Piece piece;
+    qint64 differing = 0;
+    const qint64 same = size == expected.size() ? readWhileSame(file, expected, piece, differing) : 0;
+    // Read to its end: a file that has grown since its size was asked is not the same either.
+    const QByteArray rest = file.readAll();
+    if (size == expected.size() && same == size && rest.isEmpty())
+        return true;
+    bytes.reserve(std::max(size, same + differing + rest.size()) + size / 8);
+    bytes.append(expected.first(same)).append(piece.data(), differing).append(rest);
     return false;
 }
 

@@ -39,6 +39,17 @@ private:
 // takes half the memory.
 constexpr qint64 kLongestTimeline = std::numeric_limits<qint32>::max();
 
+// Adds `moment` to `moments` as seconds from `origin`; false, with nothing added, for no moment,
+// one before the last, or one beyond kLongestTimeline.
+bool appendMoment(std::vector<qint32> &moments, qint64 origin, std::optional<qint64> moment)
+{
+    const qint64 offset = moment ? *moment - origin : -1;
+    if (!moment || offset > kLongestTimeline || (!moments.empty() && offset < moments.back()))
+        return false;
+    moments.push_back(qint32(offset));
+    return true;
+}
+
 // Puts the moment of each snapshot into `moments`, in seconds from `origin`, the first's, when
 // every date reads, none goes back and the history is not longer than kLongestTimeline; leaves it
 // empty otherwise. It is filled in its own memory.
@@ -50,12 +61,10 @@ void readTimeline(const HistoryStore &store, qint64 &origin, std::vector<qint32>
         const std::optional<qint64> moment = reader.momentOf(snapshot);
         if (moment && moments.empty())
             origin = *moment;
-        const qint64 offset = moment ? *moment - origin : -1;
-        if (!moment || offset > kLongestTimeline || (!moments.empty() && offset < moments.back())) {
+        if (!appendMoment(moments, origin, moment)) {
             moments.clear();
             return;
         }
-        moments.push_back(qint32(offset));
     }
 }
 
@@ -93,11 +102,7 @@ void HistoryChartModel::rebuild(const HistoryStore &store, int columns, const Hi
     if (removal) {
         m_moments.erase(m_moments.begin() + edit.removed);
     } else {
-        const std::optional<qint64> moment = MomentReader(store).momentOf(count - 1);
-        const qint64 offset = moment ? *moment - m_origin : -1;
-        if (moment && offset >= m_moments.back() && offset <= kLongestTimeline)
-            m_moments.push_back(qint32(offset));
-        else
+        if (!appendMoment(m_moments, m_origin, MomentReader(store).momentOf(count - 1)))
             m_moments.clear();
     }
     layOut(columns);
