@@ -89,6 +89,14 @@ void writeFloorFile(const QByteArray &bytes)
     require(std::rename("floor.new", "floor.ini") == 0, "the floor's file was not renamed");
 }
 
+// What every save of the program adds to that: the folder synced after the rename, so that the
+// new entry is on the disk too.
+void syncFloorFolder()
+{
+    const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    require(folder >= 0 && ::fsync(folder) == 0 && ::close(folder) == 0, "the floor's folder was not synced");
+}
+
 // `run` taken in turn with the floor of rewriting a file of `bytes`.
 Measured withWriteFloor(const Repetitions &repetitions, const QByteArray &bytes, const Run &run)
 {
@@ -301,6 +309,17 @@ Measured HistoryCases::booksPage()
     QFile page(kBooksPageFileName);
     require(page.open(QIODevice::ReadOnly) && page.readAll().count("\r\n") == 93, "books.html was not written");
     return timing;
+}
+
+Measured HistoryCases::syncedWrite() const
+{
+    const QByteArray bytes = fileBytes(kBooksPageFileName);
+    return withWriteFloor(m_reads, bytes, [&](Stopwatch &stopwatch) {
+        stopwatch.start();
+        writeFloorFile(bytes);
+        syncFloorFolder();
+        stopwatch.stop();
+    });
 }
 
 Measured HistoryCases::startUp(const QString &probePath) const

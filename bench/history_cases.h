@@ -45,6 +45,9 @@ public:
     Measured deletion();
     // books.html for the period from the first snapshot to the last.
     Measured booksPage();
+    // The floor of the page's write with the folder synced after the rename, as every save of the
+    // program ends, against the floor itself: the least that any save so made can cost.
+    Measured syncedWrite() const;
     // A new process of the probe at `probePath` in this folder, from its start to its first
     // painted main window with the history analysed. Its floor: the probe's bare window with a
     // label, a button and a combo box of Russian texts, from its start to its first paint.

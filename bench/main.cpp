@@ -51,6 +51,7 @@ struct Figures
     Measured write;
     Measured deletion;
     Measured page;
+    Measured syncedWrite;
 };
 
 // Three significant digits or more, so that the ratios of the smallest figures mean something.
@@ -174,7 +175,7 @@ public:
               << BREVIKON_BENCH_BUILD << " build by " << BREVIKON_BENCH_COMPILER << ", Qt " << qVersion()
               << ", offscreen; load average " << loadAverage()
               << " at the start. Each figure is the median, fastest and slowest of " << kWindows.recorded
-              << " runs (" << kReads.recorded << " for ReadFromFile and WriteBooksPage) after " << kWindows.warmUp
+              << " runs (" << kReads.recorded << " for ReadFromFile and the page's writes) after " << kWindows.warmUp
               << " unrecorded ones, taken in turn with its floor; × floor is its median over the floor's.\n\n"
               << "Floors: *read*: History.ini's bytes read and its lines counted; *write*: the same bytes written "
               << "to a new file, fdatasync, renamed over the old one; *bare dialog*: ReadFromFile, and a bare "
@@ -247,6 +248,11 @@ public:
                QString::number(*highest - *lowest, 'f', 2) + u" MiB apart"_s, *highest - *lowest <= 0.5);
         floorTarget(u"start to the first painted main window ("_s + QString::number(kStartUpSize) + u" snapshots)"_s,
                     m_startUp, 1.15, u"bare window"_s);
+        m_out << "\nEvery save syncs the folder after the rename. The least write that does is "
+              << ratio(f.syncedWrite.figure.median, f.syncedWrite.floor.median) << " × write; WriteBooksPage is "
+              << ratio(f.page.figure.median / f.page.floor.median,
+                       f.syncedWrite.figure.median / f.syncedWrite.floor.median)
+              << " × that, each over the write taken in turn with it.\n";
         m_out << "\nLoad average " << loadAverage() << " at the end.\n";
     }
 
@@ -333,6 +339,9 @@ int main(int argc, char *argv[])
                           figures.deletion, u"write"_s);
             figures.page = cases.booksPage();
             report.figure(size, u"WriteBooksPage, first snapshot to last"_s, figures.page, u"write"_s);
+            figures.syncedWrite = cases.syncedWrite();
+            report.figure(size, u"the page's write as its floor, then the folder synced, as every save ends"_s,
+                          figures.syncedWrite, u"write"_s);
             largest = figures;
             if (size == kSizes.back()) {
                 peaks = cases.sessionPeaksMegabytes(probe, kSessionRuns);
