@@ -20,6 +20,7 @@ struct ReadSnapshot
     BookPages pagesTotal;
     qsizetype begin;
     qsizetype textsBegin;
+    qsizetype dateBegin;  // the last text line, the date-time
     qsizetype end;
 };
 
@@ -124,7 +125,9 @@ std::optional<ReadSnapshot> LineReader::nextWrittenSnapshot()
             return std::nullopt;
     }
     const char *const texts = at;
+    const char *date = at;
     for (int line = 0; line < kTextLines; ++line) {
+        date = at;
         while (at < m_end && *at != '\r')
             ++at;
         if (m_end - at < 2 || at[1] != '\n')
@@ -133,6 +136,7 @@ std::optional<ReadSnapshot> LineReader::nextWrittenSnapshot()
     }
     snapshot.begin = position();
     snapshot.textsBegin = texts - m_begin;
+    snapshot.dateBegin = date - m_begin;
     snapshot.end = at - m_begin;
     m_pos = at;
     m_lines += kLinesPerSnapshot;
@@ -189,9 +193,9 @@ public:
 
     void add(const ReadSnapshot &snapshot, bool asWritten)
     {
-        const auto &[pagesRead, pagesTotal, snapshotBegin, textsBegin, textsEnd] = snapshot;
+        const auto &[pagesRead, pagesTotal, snapshotBegin, textsBegin, dateBegin, textsEnd] = snapshot;
         if (asWritten && !m_rewriting) {
-            m_list.appendInBytes(pagesRead, textsEnd);
+            m_list.appendInBytes(pagesRead, dateBegin, textsEnd);
             return;
         }
         if (!m_rewriting) {
@@ -235,6 +239,7 @@ LoadError readSnapshot(LineReader &reader, ListBuilder &builder, const QLocale &
         return error;
     snapshot.textsBegin = reader.position();
     for (int line = 0; line < kTextLines; ++line) {
+        snapshot.dateBegin = reader.position();
         if (!reader.next())
             return LoadError::Truncated;
         asWritten = asWritten && reader.lastEndedWithCrLf();

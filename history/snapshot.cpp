@@ -84,12 +84,26 @@ QByteArrayView SnapshotList::textLine(qsizetype x, int line) const
     return QByteArrayView(m_bytes).sliced(begin, lineEnd - begin);
 }
 
+QByteArrayView SnapshotList::histtime(qsizetype x) const
+{
+    const Entry &entry = m_entries[std::size_t(x)];
+    if (entry.dateLength == kLongDate)
+        return textLine(x, kBookCount);
+    return QByteArrayView(m_bytes).sliced(entry.end - 2 - entry.dateLength, entry.dateLength);
+}
+
+SnapshotList::Entry SnapshotList::makeEntry(const BookPages &pagesRead, qsizetype dateBegin, qsizetype end)
+{
+    const qsizetype dateLength = end - 2 - dateBegin;
+    return {pagesRead, dateLength < qsizetype(kLongDate) ? quint32(dateLength) : kLongDate, end};
+}
+
 void SnapshotList::append(const BookPages &pagesRead, const BookPages &pagesTotal, QByteArrayView textLines)
 {
     appendPages(m_bytes, pagesRead);
     appendPages(m_bytes, pagesTotal);
     m_bytes.append(textLines);
-    m_entries.push_back({pagesRead, m_bytes.size()});
+    m_entries.push_back(makeEntry(pagesRead, lineBeginOf(m_bytes.size() - 2), m_bytes.size()));
 }
 
 void SnapshotList::append(const SnapshotList &other)
@@ -102,9 +116,9 @@ void SnapshotList::append(const SnapshotList &other)
     }
 }
 
-void SnapshotList::appendInBytes(const BookPages &pagesRead, qsizetype end)
+void SnapshotList::appendInBytes(const BookPages &pagesRead, qsizetype dateBegin, qsizetype end)
 {
-    m_entries.push_back({pagesRead, end});
+    m_entries.push_back(makeEntry(pagesRead, dateBegin, end));
 }
 
 void SnapshotList::remove(qsizetype x)

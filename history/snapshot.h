@@ -39,7 +39,7 @@ public:
     const QByteArray &bytes() const { return m_bytes; }
     // The rating of `book`, and the date-time, of snapshot `x`: bytes of the file, line ends left off.
     QByteArrayView rating(qsizetype x, int book) const { return textLine(x, book); }
-    QByteArrayView histtime(qsizetype x) const { return textLine(x, kBookCount); }
+    QByteArrayView histtime(qsizetype x) const;
     // Where snapshot x's 19 lines lie in bytes(): their first byte and their length.
     std::pair<qsizetype, qsizetype> linesOf(qsizetype x) const;
 
@@ -48,9 +48,9 @@ public:
     void append(const BookPages &pagesRead, const BookPages &pagesTotal, QByteArrayView textLines);
     // Adds the snapshots of `other` after these.
     void append(const SnapshotList &other);
-    // Adds a snapshot whose lines already stand in the bytes given to setBytes(), ending right
-    // before `end`.
-    void appendInBytes(const BookPages &pagesRead, qsizetype end);
+    // Adds a snapshot whose lines already stand in the bytes given to setBytes(), its date-time
+    // line beginning at `dateBegin` and its lines ending right before `end`.
+    void appendInBytes(const BookPages &pagesRead, qsizetype dateBegin, qsizetype end);
     // Takes `bytes` as the file's bytes for the snapshots the list holds and those it is given by
     // appendInBytes(). Qt's implicit sharing makes this no copy.
     void setBytes(QByteArray bytes) { m_bytes = std::move(bytes); }
@@ -65,10 +65,18 @@ private:
     struct Entry
     {
         BookPages pagesRead;
-        // Where the snapshot's lines end in the list's bytes: its date-time line, which the
-        // chart reads of every snapshot, is the one right before.
+        // The length of the snapshot's date-time line, the last of its lines, which the chart
+        // reads of every snapshot; it takes what would be padding. A line too long for it is
+        // looked for in the bytes (kLongDate).
+        quint32 dateLength;
+        // Where the snapshot's lines end in the list's bytes.
         qsizetype end;
     };
+    static constexpr quint32 kLongDate = 0xffffffff;
+
+    // The entry of a snapshot whose date-time line begins at `dateBegin` and whose lines end right
+    // before `end`.
+    static Entry makeEntry(const BookPages &pagesRead, qsizetype dateBegin, qsizetype end);
 
     // Text line `line` of snapshot x, 0 to 5 its ratings and 6 its date-time.
     QByteArrayView textLine(qsizetype x, int line) const;

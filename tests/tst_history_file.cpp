@@ -277,10 +277,12 @@ void HistoryFileTest::readsPagesAndRatingsAsWritten()
     QCOMPARE(store.GetDataFromArray(u"Rating", 0, 2), Codepage::decode(rating));
     QCOMPARE(store.GetDataFromArray(u"Rating", 0, 3), u"9"_s);
     QCOMPARE(store.GetDataFromArray(u"PagesRead", 1, 0), u"98"_s);
+    QCOMPARE(store.GetDataFromArray(u"histtime", 0, 0), u"19.04.2003 0:03:56"_s);
     QCOMPARE(store.GetDataFromArray(u"histtime", 1, 0), u"20.04.2003 21:15:02"_s);
     // A rewrite gives the rating back byte for byte.
     QVERIFY(store.WriteWithout(1).ok);
     QVERIFY(TestFolder::read(HistoryStore::kFileName).contains("\r\n8\r\n" + rating + "\r\n9\r\n"));
+    QCOMPARE(store.GetDataFromArray(u"histtime", 0, 0), u"19.04.2003 0:03:56"_s);
 }
 
 void HistoryFileTest::reloadHoldsOnlyTheNewHistory()
