@@ -35,6 +35,16 @@ char16_t unitOf(char letter)
     return uchar(letter);
 }
 
+// Whether a text of the history file is ASCII, told by all its bytes or-ed together, without a
+// test of each.
+bool isAscii(QByteArrayView bytes)
+{
+    uchar highBits = 0;
+    for (const char byte : bytes)
+        highBits |= uchar(byte);
+    return highBits < 0x80;
+}
+
 QString withoutFormatMarks(QStringView text)
 {
     QString kept;
@@ -59,28 +69,33 @@ DateReader::DateReader(const QLocale &locale, Clock clock) : m_clock(std::move(c
 
 void DateReader::addForms(const QString &dateFormat, const QString &timeFormat, const QLocale &locale)
 {
-    for (const QString &format : {dateFormat + u' ' + timeFormat, dateFormat}) {
-        addForm(format, locale, locale);
+    for (const QString &time : {timeFormat, QString()}) {
+        addForm(dateFormat, time, locale, locale);
         if (locale.zeroDigit() != QLocale::c().zeroDigit())
-            addForm(format, QLocale::c(), locale);
+            addForm(dateFormat, time, QLocale::c(), locale);
     }
 }
 
-void DateReader::addForm(const QString &format, const QLocale &digits, const QLocale &names)
+void DateReader::addForm(const QString &dateFormat, const QString &timeFormat, const QLocale &digits,
+                         const QLocale &names)
 {
     using Kind = Field::Kind;
     const QString zero = digits.zeroDigit();
     if (zero.size() != 1)
         return;
-    Form form{{}, zero.front(), names.amText(), names.pmText(), {}, false, false};
+    Form form{{}, 0, zero.front(), names.amText(), names.pmText(), {}, false, false};
     for (int month = 1; month <= 12; ++month)
         form.months[month - 1] = names.monthName(month, QLocale::ShortFormat);
     const auto addText = [&form](QStringView text) {
-        if (form.fields.empty() || form.fields.back().kind != Kind::Text)
+        if (form.fields.size() == form.dateFields || form.fields.back().kind != Kind::Text)
             form.fields.push_back({Kind::Text, 0, 0, {}});
         form.fields.back().text += withoutFormatMarks(text);
     };
+    // The date's fields, then the time's after a blank, in fields of their own.
+    const QString format = timeFormat.isEmpty() ? dateFormat : dateFormat + u' ' + timeFormat;
     for (qsizetype at = 0; at < format.size();) {
+        if (at == dateFormat.size())
+            form.dateFields = form.fields.size();
         const QChar letter = format[at];
         qsizetype run = 1;
         while (at + run < format.size() && format[at + run] == letter)
@@ -137,6 +152,8 @@ void DateReader::addForm(const QString &format, const QLocale &digits, const QLo
             return;
         at += run;
     }
+    if (timeFormat.isEmpty())
+        form.dateFields = form.fields.size();
     m_forms.push_back(std::move(form));
 }
 
@@ -157,8 +174,9 @@ std::optional<qint64> DateReader::seconds(QStringView text) const
         unmarked = withoutFormatMarks(text);
         text = unmarked;
     }
+    KnownDate date;
     for (const Form &form : m_forms) {
-        if (const auto moment = readWith(form, text))
+        if (const auto moment = readWith(form, text, date))
             return moment;
     }
     return std::nullopt;
@@ -166,23 +184,48 @@ std::optional<qint64> DateReader::seconds(QStringView text) const
 
 std::optional<qint64> DateReader::secondsOfFileText(QByteArrayView bytes) const
 {
-    // An ASCII text has no direction marks and reads the same as its Latin-1 letters. It is told
-    // by all its bytes or-ed together, without a test of each.
-    uchar highBits = 0;
-    for (const char byte : bytes)
-        highBits |= uchar(byte);
-    if (highBits >= 0x80)
+    if (!isAscii(bytes))
         return seconds(Codepage::decode(bytes));
+    return readAscii(bytes, 0);
+}
+
+std::optional<qint64> DateReader::readAscii(QByteArrayView bytes, std::size_t firstForm) const
+{
+    // An ASCII text has no direction marks and reads the same as its Latin-1 letters.
     const QLatin1StringView text(bytes);
-    for (const Form &form : m_forms) {
-        if (const auto moment = readWith(form, text))
+    KnownDate date;
+    for (std::size_t form = firstForm; form < m_forms.size(); ++form) {
+        if (const auto moment = readWith(m_forms[form], text, date))
             return moment;
     }
     return std::nullopt;
 }
 
+std::optional<qint64> DateReader::Sequence::secondsOfFileText(QByteArrayView bytes)
+{
+    if (!isAscii(bytes)) {
+        m_date = {};
+        return m_reader.secondsOfFileText(bytes);
+    }
+    // The first form is tried first on every text, so what it reads stands. A text that begins
+    // with the date it read before reads that date the same way: the time's first field, a blank,
+    // ends the date's last number or name where it ended before.
+    const Form &first = m_reader.m_forms.front();
+    const QLatin1StringView text(bytes);
+    if (!m_date.isEmpty() && bytes.startsWith(m_date)) {
+        if (const auto moment = m_reader.readWith(first, text, m_known, true))
+            return moment;
+    }
+    if (const auto moment = m_reader.readWith(first, text, m_known)) {
+        m_date = bytes.first(m_known.length);
+        return moment;
+    }
+    m_date = {};
+    return m_reader.readAscii(bytes, 1);
+}
+
 template <typename Text>
-std::optional<qint64> DateReader::readWith(const Form &form, Text text) const
+std::optional<qint64> DateReader::readWith(const Form &form, Text text, KnownDate &date, bool dateKnown) const
 {
     using Kind = Field::Kind;
     // The numbers read, a slot for each kind, so that a number is kept without a second
@@ -191,8 +234,12 @@ std::optional<qint64> DateReader::readWith(const Form &form, Text text) const
     std::optional<bool> afternoon;
     const auto *letters = text.data();
     const qsizetype size = text.size();
-    qsizetype at = 0;
-    for (const Field &field : form.fields) {
+    qsizetype at = dateKnown ? date.length : 0;
+    qsizetype dateLength = at;
+    for (std::size_t index = dateKnown ? form.dateFields : 0; index < form.fields.size(); ++index) {
+        if (index == form.dateFields)
+            dateLength = at;
+        const Field &field = form.fields[index];
         switch (field.kind) {
         case Kind::Text: {
             // A separator or two, compared in place: a call of Qt's comparison per separator
@@ -248,7 +295,6 @@ std::optional<qint64> DateReader::readWith(const Form &form, Text text) const
     if (at != size)
         return std::nullopt;
     const auto valueOf = [&values](Kind kind) { return values[std::size_t(kind)]; };
-    const int year = form.shortYear ? nearestYear(valueOf(Kind::ShortYear)) : valueOf(Kind::Year);
     int hour = valueOf(Kind::Hour);
     if (form.hour12) {
         const int hour12 = valueOf(Kind::Hour12);
@@ -260,11 +306,17 @@ std::optional<qint64> DateReader::readWith(const Form &form, Text text) const
         hour += 12;
     const int minute = valueOf(Kind::Minute);
     const int second = valueOf(Kind::Second);
-    const QDate date(year, valueOf(Kind::Month), valueOf(Kind::Day));
     // The numbers read are never negative.
-    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+    if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    return date.toJulianDay() * kSecondsADay + hour * 3600 + minute * 60 + second;
+    if (!dateKnown) {
+        const int year = form.shortYear ? nearestYear(valueOf(Kind::ShortYear)) : valueOf(Kind::Year);
+        const QDate day(year, valueOf(Kind::Month), valueOf(Kind::Day));
+        if (!day.isValid())
+            return std::nullopt;
+        date = {dateLength, day.toJulianDay()};
+    }
+    return date.dayNumber * kSecondsADay + hour * 3600 + minute * 60 + second;
 }
 
 template <typename Text>

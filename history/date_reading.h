@@ -34,7 +34,17 @@ public:
     // are read as they stand, without a conversion.
     std::optional<qint64> secondsOfFileText(QByteArrayView bytes) const;
 
+    // Reads the date texts of a history one after another, each as secondsOfFileText() does.
+    class Sequence;
+
 private:
+    // A date that a text began with, as the first form read it: its length and its day.
+    struct KnownDate
+    {
+        qsizetype length = 0;
+        qint64 dayNumber = 0;
+    };
+
     // One piece of a form: a number of one kind, the morning/afternoon mark, or literal text.
     struct Field
     {
@@ -49,6 +59,7 @@ private:
     struct Form
     {
         std::vector<Field> fields;
+        std::size_t dateFields = 0;  // the first fields, of the date; the others are of the time
         QChar zero;
         QString am;
         QString pm;
@@ -58,10 +69,14 @@ private:
     };
 
     void addForms(const QString &dateFormat, const QString &timeFormat, const QLocale &locale);
-    void addForm(const QString &format, const QLocale &digits, const QLocale &names);
-    // Reads `text`, a QStringView or, for ASCII text, a QLatin1StringView, with one form.
+    void addForm(const QString &dateFormat, const QString &timeFormat, const QLocale &digits, const QLocale &names);
+    // Reads `text`, a QStringView or, for ASCII text, a QLatin1StringView, with one form. With
+    // `dateKnown`, the text begins with the date of `date` and only the time is read; otherwise
+    // `date` is given the date that was read.
     template <typename Text>
-    std::optional<qint64> readWith(const Form &form, Text text) const;
+    std::optional<qint64> readWith(const Form &form, Text text, KnownDate &date, bool dateKnown = false) const;
+    // An ASCII text read with the forms from `firstForm` on.
+    std::optional<qint64> readAscii(QByteArrayView bytes, std::size_t firstForm) const;
     // The month whose short name begins `text`, and the name's length.
     template <typename Text>
     static std::optional<std::pair<int, qsizetype>> monthNameAt(const Form &form, Text text);
@@ -70,4 +85,19 @@ private:
     std::vector<Form> m_forms;
     Clock m_clock;
     mutable std::optional<int> m_thisYear;
+};
+
+// Most snapshots share their day with the one before: a text that begins with the date of the one
+// before, which the first form read, has only its time read. Each text's bytes must stay as they
+// are until the next one is read, as a history's do.
+class DateReader::Sequence
+{
+public:
+    explicit Sequence(const DateReader &reader) : m_reader(reader) {}
+    std::optional<qint64> secondsOfFileText(QByteArrayView bytes);
+
+private:
+    const DateReader &m_reader;
+    QByteArrayView m_date;  // the date of the text before; empty when the first form did not read it
+    KnownDate m_known;
 };

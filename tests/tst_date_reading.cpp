@@ -17,6 +17,8 @@ private Q_SLOTS:
     void readsTheProgramsForms();
     void readsBackWhatTheProgramWrites_data();
     void readsBackWhatTheProgramWrites();
+    void readsAHistoryAsEachTextAlone_data();
+    void readsAHistoryAsEachTextAlone();
 };
 
 void DateReadingTest::readsTheProgramsForms_data()
@@ -95,6 +97,54 @@ void DateReadingTest::readsBackWhatTheProgramWrites()
     QVERIFY2(read, qPrintable(text));
     QCOMPARE(reader.secondsOfFileText(*Codepage::encode(text)), reader.seconds(text));
     QCOMPARE(read->toString(u"yyyy-MM-dd HH:mm:ss"_s), moment.toString(u"yyyy-MM-dd HH:mm:ss"_s));
+}
+
+void DateReadingTest::readsAHistoryAsEachTextAlone_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("readable");
+    // Texts that share their date with the one before, and texts that look as if they did.
+    QTest::newRow("ru times of a day and the next") << u"ru_RU"_s << QStringList{
+        u"19.04.2003 0:03:56"_s, u"19.04.2003 9:59:59"_s, u"19.04.2003 10:00:00"_s, u"19.04.2003 23:59:59"_s,
+        u"20.04.2003 0:00:00"_s, u"20.04.2003 0:00:00"_s, u"20.04.2004 0:00:00"_s} << 7;
+    QTest::newRow("ru the date alone between times") << u"ru_RU"_s << QStringList{
+        u"19.04.2003 5:00:00"_s, u"19.04.2003"_s, u"19.04.2003 6:00:00"_s, u"19.04.2003"_s, u"19.04.2003"_s} << 5;
+    QTest::newRow("ru no time, then a time") << u"ru_RU"_s << QStringList{
+        u"19.04.2003 5:00:00"_s, u"19.04.2003 24:00:00"_s, u"19.04.2003 5:00:01"_s, u"19.04.2003 5:00"_s,
+        u"19.04.2003 5:00:02 "_s, u"19.04.20035:00:03"_s, u"19.04.2003 5:00:04"_s} << 3;
+    QTest::newRow("ru ISO, Cyrillic and no date between") << u"ru_RU"_s << QStringList{
+        u"19.04.2003 5:00:00"_s, u"2003-04-19 21:15:02"_s, u"2003-04-19 21:15:03"_s, u"вчера"_s,
+        u"19.04.2003 5:00:01"_s, QString(), u"19.04.2003 5:00:02"_s} << 5;
+    QTest::newRow("de a year with a digit more") << u"de_DE"_s << QStringList{
+        u"22.12.26 23:15:40"_s, u"22.12.26 23:15:41"_s, u"22.12.261 1:00:00"_s, u"22.12.26 1:00:00"_s} << 3;
+    QTest::newRow("us afternoon and morning") << u"en_US"_s << QStringList{
+        u"12/22/26 1:02:03 PM"_s, u"12/22/26 1:02:04 AM"_s, u"12/22/26 11:00:00 PM"_s, u"12/22/26 13:00:00 PM"_s,
+        u"12/22/26"_s, u"12/22/267 1:00:00 PM"_s, u"12/2/26 1:00:00 PM"_s} << 5;
+    QTest::newRow("us a Russian history") << u"en_US"_s << QStringList{
+        u"19.04.2003 0:03:56"_s, u"19.04.2003 1:00:00"_s, u"20.04.2003 1:00:00"_s} << 3;
+    QTest::newRow("C month names") << u"C"_s << QStringList{
+        u"19 Apr 2003 0:03:56"_s, u"19 Apr 2003 1:00:00"_s, u"19 Apr 2003"_s, u"19 Apx 2003 1:00:00"_s} << 3;
+}
+
+void DateReadingTest::readsAHistoryAsEachTextAlone()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, texts);
+    QFETCH(int, readable);
+    const DateReader reader(QLocale(locale), Fixtures::lateEvening);
+    // The bytes of a history, which stay in place while it is read.
+    std::vector<QByteArray> lines;
+    for (const QString &text : texts)
+        lines.push_back(*Codepage::encode(text));
+    DateReader::Sequence history(reader);
+    int read = 0;
+    for (const QByteArray &line : lines) {
+        const std::optional<qint64> alone = reader.secondsOfFileText(line);
+        QCOMPARE(history.secondsOfFileText(line), alone);
+        read += alone ? 1 : 0;
+    }
+    QCOMPARE(read, readable);
 }
 
 QTEST_MAIN(DateReadingTest)

@@ -26,12 +26,13 @@ public:
 
     std::optional<qint64> momentOf(int snapshot)
     {
-        return m_reader.secondsOfFileText(m_store.dateBytes(qint16(snapshot)));
+        return m_dates.secondsOfFileText(m_store.dateBytes(qint16(snapshot)));
     }
 
 private:
     const HistoryStore &m_store;
     const DateReader m_reader;
+    DateReader::Sequence m_dates{m_reader};
 };
 
 // A history longer than this, in seconds from its first moment (68 years), has a mistyped year
