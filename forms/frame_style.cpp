@@ -37,12 +37,9 @@ public:
         const bool captioned = !box || box->isCheckable() || !box->title().isEmpty();
         const int top = captioned ? qMax(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height()) + kMargin
                                   : kMargin;
-        // The image's edges and middle are alike all along, so repeated they give the pixels
-        // that Fusion's stretching gives, without scaling the image over the whole inside of the
-        // frame: a third of the time the main window takes to paint.
-        const QMargins margins(6, 6, 6, 6);
-        qDrawBorderPixmap(painter, option->rect.adjusted(0, top, 0, 0), margins, border(), border().rect(), margins,
-                          QTileRules(Qt::RepeatTile));
+        // Stretched, as Fusion does: the image's edges and middle are alike all along, but
+        // repeated they blend into the window's pixels with another rounding, a shade off.
+        qDrawBorderPixmap(painter, option->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), border());
     }
 
 private:

@@ -286,17 +286,22 @@ void TextFitTest::framesLookAsTheStyleDrawsThem()
             QGroupBox plain(frame->title());
             plain.setFont(frame->font());
             plain.resize(frame->size());
-            // At the scales of high-density screens too, where the border image is scaled.
+            // At the scales of high-density screens too, where the border image is scaled, and
+            // in the forms of a window's pixels on screen, over the window's colour: the blending
+            // of the border's faint pixels rounds differently from one drawing to another.
             for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
-                const auto rendered = [&](QWidget &widget) {
-                    QImage image(frame->size() * scale, QImage::Format_ARGB32);
-                    image.setDevicePixelRatio(scale);
-                    image.fill(Qt::white);
-                    widget.render(&image, {}, {}, QWidget::DrawWindowBackground);
-                    return image;
-                };
-                QVERIFY2(rendered(*frame) == rendered(plain),
-                         qPrintable(name + u' ' + frame->objectName() + u" at "_s + QString::number(scale)));
+                for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+                    const auto rendered = [&](QWidget &widget) {
+                        QImage image(frame->size() * scale, format);
+                        image.setDevicePixelRatio(scale);
+                        image.fill(frame->palette().window().color());
+                        widget.render(&image, {}, {}, QWidget::DrawWindowBackground);
+                        return image;
+                    };
+                    QVERIFY2(rendered(*frame) == rendered(plain),
+                             qPrintable(name + u' ' + frame->objectName() + u" at "_s + QString::number(scale)
+                                        + u" in format "_s + QString::number(format)));
+                }
             }
         }
     }
