@@ -57,11 +57,19 @@ qsizetype SnapshotList::lineBeginOf(qsizetype lineEnd) const
     return feed + 1 - bytes;
 }
 
+qsizetype SnapshotList::dateBegin(qsizetype x) const
+{
+    const Entry &entry = m_entries[std::size_t(x)];
+    if (entry.dateLength == kLongDate)
+        return lineBeginOf(entry.end - 2);
+    return entry.end - 2 - entry.dateLength;
+}
+
 qsizetype SnapshotList::totalsBegin(qsizetype x) const
 {
-    // Back over the seven texts and the six totals from the snapshot's end, each line with CR LF.
-    qsizetype begin = m_entries[std::size_t(x)].end;
-    for (int line = 0; line < kBookCount + 1 + kBookCount; ++line)
+    // Back over the six ratings and the six totals from the date line, each line with CR LF.
+    qsizetype begin = dateBegin(x);
+    for (int line = 0; line < kBookCount + kBookCount; ++line)
         begin = lineBeginOf(begin - 2);
     return begin;
 }
@@ -76,20 +84,12 @@ QByteArrayView SnapshotList::textLine(qsizetype x, int line) const
 {
     // The date-time line is the snapshot's last, and each rating one more line before it.
     qsizetype lineEnd = m_entries[std::size_t(x)].end - 2;
-    qsizetype begin = lineBeginOf(lineEnd);
+    qsizetype begin = dateBegin(x);
     for (int back = kBookCount; back > line; --back) {
         lineEnd = begin - 2;
         begin = lineBeginOf(lineEnd);
     }
     return QByteArrayView(m_bytes).sliced(begin, lineEnd - begin);
-}
-
-QByteArrayView SnapshotList::histtime(qsizetype x) const
-{
-    const Entry &entry = m_entries[std::size_t(x)];
-    if (entry.dateLength == kLongDate)
-        return textLine(x, kBookCount);
-    return QByteArrayView(m_bytes).sliced(entry.end - 2 - entry.dateLength, entry.dateLength);
 }
 
 SnapshotList::Entry SnapshotList::makeEntry(const BookPages &pagesRead, qsizetype dateBegin, qsizetype end)

@@ -39,7 +39,7 @@ public:
     const QByteArray &bytes() const { return m_bytes; }
     // The rating of `book`, and the date-time, of snapshot `x`: bytes of the file, line ends left off.
     QByteArrayView rating(qsizetype x, int book) const { return textLine(x, book); }
-    QByteArrayView histtime(qsizetype x) const;
+    QByteArrayView histtime(qsizetype x) const { return textLine(x, kBookCount); }
     // Where snapshot x's 19 lines lie in bytes(): their first byte and their length.
     std::pair<qsizetype, qsizetype> linesOf(qsizetype x) const;
 
@@ -80,6 +80,8 @@ private:
 
     // Text line `line` of snapshot x, 0 to 5 its ratings and 6 its date-time.
     QByteArrayView textLine(qsizetype x, int line) const;
+    // Where snapshot x's date-time line begins.
+    qsizetype dateBegin(qsizetype x) const;
     // Where the first of snapshot x's six total lines begins, right before its texts.
     qsizetype totalsBegin(qsizetype x) const;
     // Where the line whose CR is at `lineEnd` begins; it is not a snapshot's first.
