@@ -8,7 +8,10 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleOption>
+#include <QVarLengthArray>
 #include <qdrawutil.h>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -37,12 +40,54 @@ public:
         const bool captioned = !box || box->isCheckable() || !box->title().isEmpty();
         const int top = captioned ? qMax(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height()) + kMargin
                                   : kMargin;
-        // Stretched, as Fusion does: the image's edges and middle are alike all along, but
-        // repeated they blend into the window's pixels with another rounding, a shade off.
-        qDrawBorderPixmap(painter, option->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), border());
+        drawBorder(painter, option->rect.adjusted(0, top, 0, 0));
     }
 
 private:
+    // The border image's corners and edges, 6 pixels wide, stretched as Fusion's
+    // qDrawBorderPixmap() stretches them: repeated, they would blend into the window's pixels with
+    // another rounding, a shade off. Its middle is one colour, and filled with it blends alike,
+    // without the cost of scaling the image over the whole inside of the frame.
+    static void drawBorder(QPainter *painter, const QRect &frame)
+    {
+        constexpr int kEdge = 6;
+        const QPixmap &image = border();
+        if (frame.width() <= 2 * kEdge || frame.height() <= 2 * kEdge) {
+            qDrawBorderPixmap(painter, frame, QMargins(kEdge, kEdge, kEdge, kEdge), image);
+            return;
+        }
+        const int middleWidth = image.width() - 2 * kEdge;
+        const int middleHeight = image.height() - 2 * kEdge;
+        // The frame's columns and rows: its left edge, its middle and its right edge; the same down.
+        const std::array<qreal, 4> x{qreal(frame.left()), qreal(frame.left() + kEdge),
+                                     qreal(frame.left() + frame.width() - kEdge), qreal(frame.left() + frame.width())};
+        const std::array<qreal, 4> y{qreal(frame.top()), qreal(frame.top() + kEdge),
+                                     qreal(frame.top() + frame.height() - kEdge), qreal(frame.top() + frame.height())};
+        const std::array<int, 3> sourceX{0, kEdge, kEdge + middleWidth};
+        const std::array<int, 3> sourceY{0, kEdge, kEdge + middleHeight};
+        const std::array<int, 3> sourceWidth{kEdge, middleWidth, kEdge};
+        const std::array<int, 3> sourceHeight{kEdge, middleHeight, kEdge};
+        QVarLengthArray<QPainter::PixmapFragment, 8> pieces;
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                if (row == 1 && column == 1)
+                    continue;
+                const QRectF source(sourceX[column], sourceY[row], sourceWidth[column], sourceHeight[row]);
+                pieces.append(QPainter::PixmapFragment::create(
+                    QPointF((x[column] + x[column + 1]) / 2, (y[row] + y[row + 1]) / 2), source,
+                    (x[column + 1] - x[column]) / source.width(), (y[row + 1] - y[row]) / source.height()));
+            }
+        }
+        painter->drawPixmapFragments(pieces.data(), int(pieces.size()), image);
+        painter->fillRect(QRectF(x[1], y[1], x[2] - x[1], y[2] - y[1]), middleColour());
+    }
+
+    static QColor middleColour()
+    {
+        static const QColor colour = QColor::fromRgba(border().toImage().pixel(border().rect().center()));
+        return colour;
+    }
+
     static const QPixmap &border()
     {
         static const QPixmap image = [] {

@@ -279,29 +279,34 @@ void TextFitTest::widestValuesFit()
 // must look exactly as a group box of the application's style.
 void TextFitTest::framesLookAsTheStyleDrawsThem()
 {
+    QList<QGroupBox *> frames;
     for (const QString &name : {u"HistoryForm"_s, u"AddForm"_s, u"PeriodStats"_s}) {
-        const QList<QGroupBox *> frames = window(name)->findChildren<QGroupBox *>();
-        QVERIFY(!frames.isEmpty());
-        for (QGroupBox *frame : frames) {
-            QGroupBox plain(frame->title());
-            plain.setFont(frame->font());
-            plain.resize(frame->size());
-            // At the scales of high-density screens too, where the border image is scaled, and
-            // in the forms of a window's pixels on screen, over the window's colour: the blending
-            // of the border's faint pixels rounds differently from one drawing to another.
-            for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
-                for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-                    const auto rendered = [&](QWidget &widget) {
-                        QImage image(frame->size() * scale, format);
-                        image.setDevicePixelRatio(scale);
-                        image.fill(frame->palette().window().color());
-                        widget.render(&image, {}, {}, QWidget::DrawWindowBackground);
-                        return image;
-                    };
-                    QVERIFY2(rendered(*frame) == rendered(plain),
-                             qPrintable(name + u' ' + frame->objectName() + u" at "_s + QString::number(scale)
-                                        + u" in format "_s + QString::number(format)));
-                }
+        const QList<QGroupBox *> framesOfWindow = window(name)->findChildren<QGroupBox *>();
+        QVERIFY(!framesOfWindow.isEmpty());
+        frames += framesOfWindow;
+    }
+    // And one too small for the border image's middle, without a caption.
+    QWidget parent;
+    frames << FormDesign::placeFrame(&parent, u"Small"_s, QString(), FormDesign::twipsRect(0, 0, 150, 600));
+    for (QGroupBox *frame : frames) {
+        QGroupBox plain(frame->title());
+        plain.setFont(frame->font());
+        plain.resize(frame->size());
+        // At the scales of high-density screens too, where the border image is scaled, and
+        // in the forms of a window's pixels on screen, over the window's colour: the blending
+        // of the border's faint pixels rounds differently from one drawing to another.
+        for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
+            for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+                const auto rendered = [&](QWidget &widget) {
+                    QImage image(frame->size() * scale, format);
+                    image.setDevicePixelRatio(scale);
+                    image.fill(frame->palette().window().color());
+                    widget.render(&image, {}, {}, QWidget::DrawWindowBackground);
+                    return image;
+                };
+                QVERIFY2(rendered(*frame) == rendered(plain),
+                         qPrintable(frame->window()->objectName() + u' ' + frame->objectName() + u" at "_s
+                                    + QString::number(scale) + u" in format "_s + QString::number(format)));
             }
         }
     }
