@@ -32,6 +32,43 @@ QByteArray datedHistory(const QList<QByteArray> &dates)
     return bytes;
 }
 
+// A long history: its first 9600 snapshots a second apart on its first day, the others a day
+// apart from its second, so that over 402 columns, by time, snapshot 9600 + d is in column 1 + d.
+constexpr int kLongHistory = 10001;
+constexpr int kLongHistoryColumns = 402;
+constexpr int kFirstDaySnapshots = 9600;
+
+QDateTime longHistoryMoment(int snapshot)
+{
+    const QDateTime first(QDate(2003, 4, 19), QTime(0, 0), Qt::UTC);
+    return snapshot < kFirstDaySnapshots ? first.addSecs(snapshot) : first.addDays(snapshot - kFirstDaySnapshots + 1);
+}
+
+int longHistoryColumn(int snapshot)
+{
+    return snapshot < kFirstDaySnapshots ? 0 : snapshot - kFirstDaySnapshots + 1;
+}
+
+QByteArray dateText(const QDateTime &moment)
+{
+    return moment.toString(u"dd.MM.yyyy H:mm:ss"_s).toLatin1();
+}
+
+// The long history with snapshot `changed` dated `date`; none with -1.
+QByteArray longHistory(int changed, const QByteArray &date)
+{
+    static const QByteArrayList snapshots = [] {
+        QByteArrayList made;
+        for (int snapshot = 0; snapshot < kLongHistory; ++snapshot)
+            made << Fixtures::snapshot(snapshot % 1000, dateText(longHistoryMoment(snapshot)));
+        return made;
+    }();
+    QByteArray bytes;
+    for (int snapshot = 0; snapshot < kLongHistory; ++snapshot)
+        bytes += snapshot == changed ? Fixtures::snapshot(snapshot % 1000, date) : snapshots[snapshot];
+    return bytes;
+}
+
 // A store loaded from these bytes, in a folder of its own.
 struct LoadedStore
 {
@@ -92,6 +129,8 @@ private Q_SLOTS:
     void oneStrokePerColumn();
     void spreadsByTimeOrNumber_data();
     void spreadsByTimeOrNumber();
+    void readsEveryDateOfALongHistory_data();
+    void readsEveryDateOfALongHistory();
     void rebuildAfterAWriteLaysOutAsABuild_data();
     void rebuildAfterAWriteLaysOutAsABuild();
     void shadesThePeriod_data();
@@ -194,6 +233,41 @@ void HistoryChartTest::spreadsByTimeOrNumber()
     for (int snapshot = 0; snapshot < dates.size(); ++snapshot)
         shown << model.columnOf(snapshot);
     QCOMPARE(shown, columns);
+}
+
+void HistoryChartTest::readsEveryDateOfALongHistory_data()
+{
+    QTest::addColumn<int>("changed");  // the snapshot dated `date` in place of its own; -1: none
+    QTest::addColumn<QByteArray>("date");
+    QTest::addColumn<bool>("byTime");
+    QTest::newRow("every date read") << -1 << QByteArray() << true;
+    // Wherever a long history's dates are shared out to be read, none is left out.
+    QList<int> changed{1, kLongHistory - 1};
+    for (int eighth = 1; eighth < 8; ++eighth) {
+        for (const int near : {-1, 0, 1})
+            changed << kLongHistory * eighth / 8 + near;
+    }
+    for (const int snapshot : changed) {
+        QTest::addRow("a second back at %d", snapshot)
+            << snapshot << dateText(longHistoryMoment(snapshot - 1).addSecs(-1)) << false;
+        QTest::addRow("unreadable at %d", snapshot) << snapshot << "d" + QByteArray::number(snapshot) << false;
+    }
+}
+
+void HistoryChartTest::readsEveryDateOfALongHistory()
+{
+    QFETCH(int, changed);
+    QFETCH(QByteArray, date);
+    QFETCH(bool, byTime);
+    LoadedStore loaded(longHistory(changed, date));
+    QVERIFY(loaded.loaded);
+    HistoryChartModel model;
+    model.build(loaded.store, kLongHistoryColumns);
+    QCOMPARE(model.byTime(), byTime);
+    if (byTime) {
+        for (int snapshot = 0; snapshot < kLongHistory; ++snapshot)
+            QCOMPARE(model.columnOf(snapshot), longHistoryColumn(snapshot));
+    }
 }
 
 void HistoryChartTest::rebuildAfterAWriteLaysOutAsABuild_data()

@@ -3,6 +3,10 @@
 
 #include "history/date_reading.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,23 +21,6 @@ int pagesReadOf(const HistoryStore &store, int snapshot)
     const BookPages &read = store.pagesRead(qint16(snapshot));
     return std::accumulate(read.begin(), read.end(), 0);
 }
-
-// Reads the date texts of a history's snapshots one after another, as seconds.
-class MomentReader
-{
-public:
-    explicit MomentReader(const HistoryStore &store) : m_store(store), m_reader(store.locale(), store.clock()) {}
-
-    std::optional<qint64> momentOf(int snapshot)
-    {
-        return m_dates.secondsOfFileText(m_store.dateBytes(qint16(snapshot)));
-    }
-
-private:
-    const HistoryStore &m_store;
-    const DateReader m_reader;
-    DateReader::Sequence m_dates{m_reader};
-};
 
 // A history longer than this, in seconds from its first moment (68 years), has a mistyped year
 // rather than the reading of a lifetime, and is drawn by snapshot number; within it, a moment
@@ -51,22 +38,64 @@ bool appendMoment(std::vector<qint32> &moments, qint64 origin, std::optional<qin
     return true;
 }
 
+// Adds the moments of snapshots `first` to `end` - 1 to `moments`, as appendMoment() does; false
+// when one was not added.
+bool appendMoments(const HistoryStore &store, const DateReader &reader, int first, int end, qint64 origin,
+                   std::vector<qint32> &moments)
+{
+    DateReader::Sequence dates(reader);
+    for (int snapshot = first; snapshot < end; ++snapshot) {
+        if (!appendMoment(moments, origin, dates.secondsOfFileText(store.dateBytes(qint16(snapshot)))))
+            return false;
+    }
+    return true;
+}
+
+// From this many snapshots on, some third of a millisecond of reading, a thread of Qt's pool reads
+// the later dates while this one reads the earlier; waking it takes some tens of microseconds.
+// This thread takes five eighths: measured at the largest history, the other reads a date one and
+// a half to two times as slowly as this one, which has just loaded them.
+constexpr int kSharedReadFrom = 8192;
+
 // Puts the moment of each snapshot into `moments`, in seconds from `origin`, the first's, when
 // every date reads, none goes back and the history is not longer than kLongestTimeline; leaves it
 // empty otherwise. It is filled in its own memory.
 void readTimeline(const HistoryStore &store, qint64 &origin, std::vector<qint32> &moments)
 {
-    MomentReader reader(store);
+    const DateReader reader(store.locale(), store.clock());
     moments.clear();
-    for (int snapshot = 0; snapshot < store.quantity(); ++snapshot) {
-        const std::optional<qint64> moment = reader.momentOf(snapshot);
-        if (moment && moments.empty())
-            origin = *moment;
-        if (!appendMoment(moments, origin, moment)) {
-            moments.clear();
-            return;
-        }
+    const std::optional<qint64> first = reader.secondsOfFileText(store.dateBytes(0));
+    if (!first)
+        return;
+    origin = *first;
+    const int count = store.quantity();
+    const int split = count < kSharedReadFrom ? count : count * 5 / 8;
+    std::vector<qint32> later;
+    bool laterRead = true;
+    QSemaphore laterDone;
+    if (split < count) {
+        QThreadPool::globalInstance()->start([&] {
+            // In a vector of its own: the end of `later`, written with each date, would share its
+            // memory with the reader that both threads read, and take it from the other thread.
+            std::vector<qint32> read;
+            read.reserve(count - split);
+            const bool readWhole = appendMoments(store, reader, split, count, origin, read);
+            later = std::move(read);
+            laterRead = readWhole;
+            laterDone.release();
+        });
     }
+    bool earlierRead = false;
+    {
+        // The other thread is waited for however this one leaves, before what it reads is gone.
+        const auto waited = qScopeGuard([&] { laterDone.acquire(split < count ? 1 : 0); });
+        earlierRead = appendMoments(store, reader, 0, split, origin, moments);
+    }
+    if (!earlierRead || !laterRead || (!later.empty() && later.front() < moments.back())) {
+        moments.clear();
+        return;
+    }
+    moments.insert(moments.end(), later.begin(), later.end());
 }
 
 } // namespace
@@ -103,7 +132,8 @@ void HistoryChartModel::rebuild(const HistoryStore &store, int columns, const Hi
     if (removal) {
         m_moments.erase(m_moments.begin() + edit.removed);
     } else {
-        if (!appendMoment(m_moments, m_origin, MomentReader(store).momentOf(count - 1)))
+        const DateReader reader(store.locale(), store.clock());
+        if (!appendMoment(m_moments, m_origin, reader.secondsOfFileText(store.dateBytes(qint16(count - 1)))))
             m_moments.clear();
     }
     layOut(columns);
