@@ -74,14 +74,13 @@ void readTimeline(const HistoryStore &store, qint64 &origin, std::vector<qint32>
     bool laterRead = true;
     QSemaphore laterDone;
     if (split < count) {
+        later.reserve(count - split);
         QThreadPool::globalInstance()->start([&] {
-            // In a vector of its own: the end of `later`, written with each date, would share its
-            // memory with the reader that both threads read, and take it from the other thread.
-            std::vector<qint32> read;
-            read.reserve(count - split);
-            const bool readWhole = appendMoments(store, reader, split, count, origin, read);
+            // Into a vector of its own: the end of `later`, written with each date, would share
+            // its memory with the reader that both threads read, and take it from the other.
+            std::vector<qint32> read = std::move(later);
+            laterRead = appendMoments(store, reader, split, count, origin, read);
             later = std::move(read);
-            laterRead = readWhole;
             laterDone.release();
         });
     }
