@@ -53,6 +53,7 @@ private:
         constexpr int kEdge = 6;
         const QPixmap &image = border();
         if (frame.width() <= 2 * kEdge || frame.height() <= 2 * kEdge) {
+            // Too small for a middle and its edges: drawn as Fusion draws it.
             qDrawBorderPixmap(painter, frame, QMargins(kEdge, kEdge, kEdge, kEdge), image);
             return;
         }
