@@ -3,18 +3,11 @@
 
 #include <QStringDecoder>
 
-#include <algorithm>
-
 namespace Codepage {
 
 namespace {
 
 constexpr char kName[] = "windows-1251";
-
-bool isAscii(QByteArrayView bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uchar>(c) < 0x80; });
-}
 
 } // namespace
 

@@ -35,16 +35,6 @@ char16_t unitOf(char letter)
     return uchar(letter);
 }
 
-// Whether a text of the history file is ASCII, told by all its bytes or-ed together, without a
-// test of each.
-bool isAscii(QByteArrayView bytes)
-{
-    uchar highBits = 0;
-    for (const char byte : bytes)
-        highBits |= uchar(byte);
-    return highBits < 0x80;
-}
-
 QString withoutFormatMarks(QStringView text)
 {
     QString kept;
@@ -184,7 +174,7 @@ std::optional<qint64> DateReader::seconds(QStringView text) const
 
 std::optional<qint64> DateReader::secondsOfFileText(QByteArrayView bytes) const
 {
-    if (!isAscii(bytes))
+    if (!Codepage::isAscii(bytes))
         return seconds(Codepage::decode(bytes));
     return readAscii(bytes, 0);
 }
@@ -203,9 +193,9 @@ std::optional<qint64> DateReader::readAscii(QByteArrayView bytes, std::size_t fi
 
 std::optional<qint64> DateReader::Sequence::secondsOfFileText(QByteArrayView bytes)
 {
-    if (!isAscii(bytes)) {
+    if (!Codepage::isAscii(bytes)) {
         m_date = {};
-        return m_reader.secondsOfFileText(bytes);
+        return m_reader.seconds(Codepage::decode(bytes));
     }
     // The first form is tried first on every text, so what it reads stands. A text that begins
     // with the date it read before reads that date the same way: the time's first field, a blank,
