@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+// Why something the program tried did not come off: what kind of failure it was, for the code that
+// decides what comes next, and the text the user reads, which names the system's own reason where
+// the system gave one.
+template <typename Kind>
+struct Failure
+{
+    Kind kind;
+    QString text;
+};
+
+// What an operation that can fail gives back: its value, or its failure, never both. Each part of
+// the program names the kinds of failure it can have in an enum of its own.
+template <typename T, typename Kind>
+class [[nodiscard]] Result
+{
+public:
+    Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
+    Result(Failure<Kind> failure) : m_state(std::in_place_index<1>, std::move(failure)) {}
+
+    bool ok() const { return m_state.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    // The value; asked only of a result that is ok().
+    const T &value() const & { return std::get<0>(m_state); }
+    T &value() & { return std::get<0>(m_state); }
+    T &&value() && { return std::get<0>(std::move(m_state)); }
+    const T &operator*() const & { return value(); }
+    T &operator*() & { return value(); }
+    const T *operator->() const { return &value(); }
+    T *operator->() { return &value(); }
+
+    // The failure; asked only of a result that is not ok().
+    const Failure<Kind> &failure() const { return std::get<1>(m_state); }
+    Kind kind() const { return failure().kind; }
+    const QString &text() const { return failure().text; }
+
+private:
+    std::variant<T, Failure<Kind>> m_state;
+};
+
+// An operation that gives nothing back when it comes off.
+template <typename Kind>
+class [[nodiscard]] Result<void, Kind>
+{
+public:
+    Result() = default;
+    Result(Failure<Kind> failure) : m_failure(std::move(failure)) {}
+
+    bool ok() const { return !m_failure; }
+    explicit operator bool() const { return ok(); }
+
+    const Failure<Kind> &failure() const { return *m_failure; }
+    Kind kind() const { return failure().kind; }
+    const QString &text() const { return failure().text; }
+
+private:
+    std::optional<Failure<Kind>> m_failure;
+};
