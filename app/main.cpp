@@ -2,8 +2,8 @@
 #include "forms/translations.h"
 #include "history/memory_use.h"
 #include "history/save_file.h"
-#include "report/version.h"
 #include "ui/history_form.h"
+#include "version/version.h"
 
 #include <QApplication>
 

@@ -4,8 +4,8 @@
 #include "history_maker.h"
 #include "paint_watch.h"
 #include "report/books_page.h"
-#include "report/period_stats.h"
 #include "ui/history_form.h"
+#include "ui/period_stats.h"
 #include "window_user.h"
 
 #include <QAbstractItemView>

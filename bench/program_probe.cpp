@@ -13,8 +13,8 @@
 
 #include "history/memory_use.h"
 #include "paint_watch.h"
-#include "report/period_stats.h"
 #include "ui/history_form.h"
+#include "ui/period_stats.h"
 #include "window_user.h"
 
 #include <QApplication>

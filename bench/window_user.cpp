@@ -3,8 +3,8 @@
 
 #include "driver/window_driver.h"
 #include "paint_watch.h"
-#include "report/period_stats.h"
 #include "ui/history_form.h"
+#include "ui/period_stats.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

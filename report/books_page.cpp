@@ -5,7 +5,7 @@
 #include "history/history_summary.h"
 #include "history/save_file.h"
 #include "history/text_forms.h"
-#include "report/version.h"
+#include "version/version.h"
 
 #include <QStringView>
 

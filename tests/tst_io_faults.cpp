@@ -3,9 +3,9 @@
 #include "history_fixtures.h"
 #include "reliability.h"
 #include "report/books_page.h"
-#include "report/period_stats.h"
 #include "test_folder.h"
 #include "ui/history_form.h"
+#include "ui/period_stats.h"
 #include "window_driver.h"
 #include "window_fixtures.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history_fixtures.h"
-#include "report/period_stats.h"
 #include "test_folder.h"
+#include "ui/period_stats.h"
 #include "window_driver.h"
 #include "window_fixtures.h"
 

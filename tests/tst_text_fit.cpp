@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/text_forms.h"
 #include "history_fixtures.h"
-#include "report/period_stats.h"
 #include "test_folder.h"
 #include "ui/add_form.h"
 #include "ui/history_form.h"
+#include "ui/period_stats.h"
 #include "window_driver.h"
 
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -158,31 +159,35 @@ private:
 
     std::unique_ptr<TestFolder> m_folder;
     std::unique_ptr<HistoryForm> m_history;
-    std::unique_ptr<AddForm> m_entry;
+    QPointer<AddForm> m_entry;
     std::unique_ptr<PeriodStats> m_period;
 };
 
 void TextFitTest::initTestCase()
 {
+    failTheTestOnAFailedStep();
     m_folder = std::make_unique<TestFolder>();
     TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots());
     m_history = std::make_unique<HistoryForm>(russian, Fixtures::lateEvening);
     m_history->analyze();
-    m_entry = std::make_unique<AddForm>(*m_history);
+    // The entry window as the user opens it, pre-filled from the history.
+    click(m_history.get(), u"AddFormShow"_s);
+    m_entry = openWindow<AddForm>(u"AddForm"_s);
+    QVERIFY(m_entry);
     m_period = std::make_unique<PeriodStats>(m_history->store(), [] { return PeriodChoice{}; });
 }
 
 void TextFitTest::cleanupTestCase()
 {
     m_period.reset();
-    m_entry.reset();
+    // The main window closes the entry window with it.
     m_history.reset();
     QTRY_COMPARE(leftOverWindows(), QString());
 }
 
 QWidget *TextFitTest::window(const QString &name) const
 {
-    for (QWidget *window : std::initializer_list<QWidget *>{m_history.get(), m_entry.get(), m_period.get()}) {
+    for (QWidget *window : std::initializer_list<QWidget *>{m_history.get(), m_entry.data(), m_period.get()}) {
         if (window->objectName() == name)
             return window;
     }

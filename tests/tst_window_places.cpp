@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history_fixtures.h"
-#include "report/period_stats.h"
 #include "test_folder.h"
 #include "ui/history_form.h"
+#include "ui/period_stats.h"
 #include "window_driver.h"
 
 #include <QScreen>

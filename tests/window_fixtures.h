@@ -2,8 +2,8 @@
 #pragma once
 
 #include "history_fixtures.h"
-#include "report/period_stats.h"
 #include "ui/history_form.h"
+#include "ui/period_stats.h"
 #include "window_driver.h"
 
 #include <QComboBox>

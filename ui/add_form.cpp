@@ -3,7 +3,7 @@
 
 #include "forms/message.h"
 #include "history/book_list.h"
-#include "ui/history_form.h"
+#include "history/history_store.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -51,14 +51,14 @@ QString rejectionText(const QString &key, int book, const QString &text, StoreEr
 
 } // namespace
 
-AddForm::AddForm(HistoryForm &history) : m_history(history)
+AddForm::AddForm(HistoryStore &store, bool noData, EntryWrite write) : m_store(store), m_write(std::move(write))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     FormDesign::setUpWindow(this, u"AddForm"_s, u"Brevikon"_s, QSize(5175, 7785));
     createControls();
     connect(AddEntry, &QPushButton::clicked, this, &AddForm::storeEntry);
     connect(Cancel, &QPushButton::clicked, this, &AddForm::close);
-    prefill();
+    prefill(noData);
 }
 
 void AddForm::disableCancel()
@@ -99,15 +99,15 @@ void AddForm::createControls()
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, Cancel, &QPushButton::click);
 }
 
-void AddForm::prefill()
+void AddForm::prefill(bool noData)
 {
-    if (m_history.NoData())
+    if (noData)
         return;
-    const qint16 newest = qint16(m_history.quantity() - 1);
+    const qint16 newest = qint16(m_store.quantity() - 1);
     for (int book = 0; book < kBookCount; ++book) {
-        PagesRead[book]->setText(m_history.GetDataFromArray(kPagesRead, newest, qint16(book)));
-        PagesTotal[book]->setText(m_history.GetDataFromArray(kPagesTotal, newest, qint16(book)));
-        Rating[book]->setText(m_history.GetDataFromArray(kRating, newest, qint16(book)));
+        PagesRead[book]->setText(m_store.GetDataFromArray(kPagesRead, newest, qint16(book)));
+        PagesTotal[book]->setText(m_store.GetDataFromArray(kPagesTotal, newest, qint16(book)));
+        Rating[book]->setText(m_store.GetDataFromArray(kRating, newest, qint16(book)));
     }
 }
 
@@ -128,20 +128,20 @@ void AddForm::storeEntry()
 
 bool AddForm::tryToStore()
 {
-    m_history.AddDataToArray(u"histtime"_s, 0, m_history.clock()());
+    m_store.AddDataToArray(u"histtime"_s, 0, m_store.clock()());
     for (int book = 0; book < kBookCount; ++book) {
         if (!addToPending(kPagesRead, book, PagesRead[book]->text())
             || !addToPending(kPagesTotal, book, PagesTotal[book]->text())
             || !addToPending(kRating, book, Rating[book]->text()))
             return false;
     }
-    return m_history.WriteToFile();
+    return m_write();
 }
 
 bool AddForm::addToPending(const QString &key, int book, const QString &text)
 {
     try {
-        m_history.AddDataToArray(key, qint16(book), text);
+        m_store.AddDataToArray(key, qint16(book), text);
         return true;
     } catch (const StoreError &error) {
         showWarning(this, rejectionText(key, book, text, error.kind()));

@@ -3,9 +3,9 @@
 
 #include "forms/message.h"
 #include "history/history_summary.h"
-#include "report/period_stats.h"
 #include "ui/add_form.h"
 #include "ui/history_chart.h"
+#include "ui/period_stats.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -315,7 +315,7 @@ void HistoryForm::showAddForm()
 AddForm *HistoryForm::addForm()
 {
     if (!m_addForm)
-        m_addForm = new AddForm(*this);
+        m_addForm = new AddForm(m_store, m_noData, [this] { return WriteToFile(); });
     return m_addForm;
 }
 

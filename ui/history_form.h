@@ -34,7 +34,6 @@ public:
     bool WriteToFile();
 
     const HistoryStore &store() const { return m_store; }
-    const Clock &clock() const { return m_store.clock(); }
     qint16 quantity() const { return m_store.quantity(); }
     bool NoData() const { return m_noData; }
     qint16 per1_index() const { return m_per1Index; }

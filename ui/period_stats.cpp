@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/period_stats.h"
+#include "ui/period_stats.h"
 
 #include "forms/form_design.h"
 #include "forms/message.h"
