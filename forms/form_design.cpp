@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/form_design.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -21,6 +24,51 @@ QFont sansSerif(const QString &family)
     QFont font(family);
     font.setPointSizeF(8.25);
     return font;
+}
+
+// Fusion draws the default button with the same outline as a focused one, and a focused button
+// only after a key has moved the focus: the button under the focus, which Enter presses, would
+// not show. This one marks it with a dotted rectangle inside its edge whenever it has the focus.
+class FocusButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPushButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(3, 3, -4, -4));
+    }
+};
+
+// A dash between two controls. Inside a frame, Qt would name it after the frame's caption.
+class Dash : public QFrame
+{
+    Q_OBJECT
+
+public:
+    using QFrame::QFrame;
+};
+
+// A screen reader's view of a dash: a separator without a name.
+class DashInterface : public QAccessibleWidget
+{
+public:
+    explicit DashInterface(QWidget *dash) : QAccessibleWidget(dash, QAccessible::Separator) {}
+
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
+QAccessibleInterface *dashInterface(const QString &className, QObject *object)
+{
+    if (className == QLatin1StringView(Dash::staticMetaObject.className()) && object->isWidgetType())
+        return new DashInterface(static_cast<QWidget *>(object));
+    return nullptr;
 }
 
 } // namespace
@@ -43,6 +91,25 @@ QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption,
     label->setTextFormat(Qt::PlainText);
     label->setText(caption);
     return label;
+}
+
+QPushButton *placeButton(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect)
+{
+    auto *button = place<FocusButton>(parent, name, designRect);
+    button->setText(caption);
+    // In a dialog the focus would make a button the default one, in the default's place; the
+    // window presses the focused button itself (FixedDialog), and the default keeps its look.
+    button->setAutoDefault(false);
+    return button;
+}
+
+QWidget *placeDash(QWidget *parent, const QString &name, const QRect &designRect)
+{
+    static const bool interfaceKnown = (QAccessible::installFactory(dashInterface), true);
+    Q_UNUSED(interfaceKnown);
+    auto *dash = place<Dash>(parent, name, designRect);
+    dash->setFrameShape(QFrame::HLine);
+    return dash;
 }
 
 void nameField(QLabel *caption, QWidget *field, const QString &name)
@@ -123,5 +190,16 @@ void FixedDialog::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    // The buttons leave Enter to the window (placeButton): the one that has the focus takes it,
+    // as on the desktops; from any other control it goes on to the default button.
+    const bool enter = (event->key() == Qt::Key_Return && event->modifiers() == Qt::NoModifier)
+                       || (event->key() == Qt::Key_Enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    if (enter && focused && focused->isEnabled() && focused->isVisible()) {
+        focused->click();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
+
+#include "form_design.moc"

@@ -8,6 +8,7 @@
 
 class QGroupBox;
 class QLabel;
+class QPushButton;
 
 // Windows are laid out in twips, 1/1440 inch: 15 twips to a pixel at 96 DPI. Qt scales the
 // pixels for high-DPI screens.
@@ -40,6 +41,13 @@ QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption,
 // draws one.
 QGroupBox *placeFrame(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
 
+// A button at its design place with its design caption. Enter presses it while it has the focus
+// (FixedDialog), and the focus shows on it even where the style draws the default button alike.
+QPushButton *placeButton(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
+
+// A short line drawn between two controls, which a screen reader passes over as a separator.
+QWidget *placeDash(QWidget *parent, const QString &name, const QRect &designRect);
+
 // Makes `caption` the label of `field`, and `name` what a screen reader says the field holds.
 void nameField(QLabel *caption, QWidget *field, const QString &name);
 
@@ -70,8 +78,9 @@ void setUpWindow(QWidget *window, const QString &name, const QString &caption, Q
 
 } // namespace FormDesign
 
-// A top-level window with a fixed border, a close box and no minimise or maximise box, whose
-// default button Enter presses, as in a dialog; Esc does not close it.
+// A top-level window with a fixed border, a close box and no minimise or maximise box. Enter
+// presses the button that has the focus and, from any other control, the default button, if the
+// window has one; Esc does not close it.
 class FixedDialog : public QDialog
 {
     Q_OBJECT

@@ -67,8 +67,6 @@ private Q_SLOTS:
     void deletesChosenSnapshot();
     void deletionRewritesVanishedHistory();
     void failedDeletionKeepsTheFile();
-    void clickedButtonDoesNotTakeEnter_data();
-    void clickedButtonDoesNotTakeEnter();
 };
 
 void HistoryFormTest::initTestCase()
@@ -512,42 +510,6 @@ void HistoryFormTest::failedDeletionKeepsTheFile()
     QCOMPARE(messages.shown[0].icon, QMessageBox::Warning);
     QVERIFY(QFileInfo(u"History.ini"_s).isDir());
     QCOMPARE(labelText(&form, u"TotalRec"_s), u"4"_s);
-}
-
-void HistoryFormTest::clickedButtonDoesNotTakeEnter_data()
-{
-    QTest::addColumn<QString>("clicked");
-    QTest::newRow("Добавить запись") << u"AddFormShow"_s;
-    QTest::newRow("Показать") << u"PeriodStatsShow"_s;
-}
-
-void HistoryFormTest::clickedButtonDoesNotTakeEnter()
-{
-    QFETCH(QString, clicked);
-    TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(4));
-    HistoryForm form(russian, Fixtures::lateEvening);
-    form.show();
-    MessageAnswerer messages;
-    click(&form, u"AnalyzeStart"_s);
-    choose(control<QComboBox>(&form, u"PeriodList1"_s), 0);
-    choose(control<QComboBox>(&form, u"PeriodList2"_s), 2);
-    click(&form, clicked);
-    for (const QString &other : {u"AddForm"_s, u"PeriodStats"_s}) {
-        if (QWidget *window = openWindow(other))
-            window->close();
-    }
-    TestFolder::write(u"History.ini"_s, Fixtures::history(5));
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTest::keyClick(form.focusWidget() ? form.focusWidget() : &form, Qt::Key_Return);
-
-    // Enter pressed "Проанализировать" and nothing else.
-    QCOMPARE(labelText(&form, u"TotalRec"_s), u"5"_s);
-    QCOMPARE(openWindow(u"AddForm"_s), nullptr);
-    QCOMPARE(openWindow(u"PeriodStats"_s), nullptr);
-    QVERIFY(control<QPushButton>(&form, u"AnalyzeStart"_s)->isDefault());
-    QVERIFY(!control<QPushButton>(&form, clicked)->isDefault());
 }
 
 QTEST_MAIN(HistoryFormTest)

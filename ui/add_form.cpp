@@ -89,12 +89,9 @@ void AddForm::createControls()
         Rating[book] = placeBox(frame, arrayName(kRating, book), books[book].rating, twipsRect(960, 840, 375, 285));
         FormDesign::nameField(ratingCaption, Rating[book], namePrefix + u"Рейтинг"_s);
     }
-    AddEntry = place<QPushButton>(this, u"AddEntry"_s, twipsRect(240, 7320, 2415, 375));
-    AddEntry->setText(u"Добавить"_s);
+    AddEntry = FormDesign::placeButton(this, u"AddEntry"_s, u"Добавить"_s, twipsRect(240, 7320, 2415, 375));
     AddEntry->setDefault(true);
-    Cancel = place<QPushButton>(this, u"Cancel"_s, twipsRect(2640, 7320, 2295, 375));
-    Cancel->setText(u"Отмена"_s);
-    Cancel->setAutoDefault(false);
+    Cancel = FormDesign::placeButton(this, u"Cancel"_s, u"Отмена"_s, twipsRect(2640, 7320, 2295, 375));
     // Esc does what "Отмена" does, and nothing while it is disabled at a first run.
     connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, Cancel, &QPushButton::click);
 }

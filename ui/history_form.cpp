@@ -21,22 +21,12 @@
 
 using namespace Qt::StringLiterals;
 using FormDesign::place;
+using FormDesign::placeButton;
 using FormDesign::placeFrame;
 using FormDesign::placeLabel;
 using FormDesign::twipsRect;
 
 namespace {
-
-QPushButton *placeButton(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect,
-                         bool enabled)
-{
-    auto *button = place<QPushButton>(parent, name, designRect);
-    button->setText(caption);
-    button->setEnabled(enabled);
-    // A clicked button of a dialog would otherwise take Enter from the design's default button.
-    button->setAutoDefault(false);
-    return button;
-}
 
 // What the analysis says of a History.ini that is not a file, which it never opens.
 QString notAFileText(EntryKind found)
@@ -162,39 +152,49 @@ void HistoryForm::createControls()
 {
     auto *frame = placeFrame(this, u"Frame1"_s, u"Анализ файла статистики"_s, twipsRect(120, 0, 6735, 4335));
 
-    placeLabel(frame, u"Label1"_s, u"Всего записей:"_s, twipsRect(120, 240, 1575, 255));
-    TotalRec = placeLabel(frame, u"TotalRec"_s, {}, twipsRect(1680, 240, 3975, 255));
-    placeLabel(frame, u"Label2"_s, u"За период:"_s, twipsRect(120, 480, 1575, 255));
-    Period = placeLabel(frame, u"Period"_s, {}, twipsRect(1680, 480, 3975, 255));
-    placeLabel(frame, u"Label3"_s, u"Страниц прочитано:"_s, twipsRect(120, 720, 1575, 255));
-    TotalPagesRead = placeLabel(frame, u"TotalPagesRead"_s, {}, twipsRect(1680, 720, 3975, 255));
-    placeLabel(frame, u"Label4"_s, u"Осталось:"_s, twipsRect(120, 960, 1575, 255));
-    Remain = placeLabel(frame, u"Remain"_s, {}, twipsRect(1680, 960, 3975, 255));
+    // Each figure is labelled by its caption, so that a screen reader says what it counts.
+    const auto placeFigure = [frame](const QString &captionName, const QString &caption, const QString &name, int top) {
+        QLabel *captionLabel = placeLabel(frame, captionName, caption, twipsRect(120, top, 1575, 255));
+        QLabel *figure = placeLabel(frame, name, {}, twipsRect(1680, top, 3975, 255));
+        captionLabel->setBuddy(figure);
+        return figure;
+    };
+    TotalRec = placeFigure(u"Label1"_s, u"Всего записей:"_s, u"TotalRec"_s, 240);
+    Period = placeFigure(u"Label2"_s, u"За период:"_s, u"Period"_s, 480);
+    TotalPagesRead = placeFigure(u"Label3"_s, u"Страниц прочитано:"_s, u"TotalPagesRead"_s, 720);
+    Remain = placeFigure(u"Label4"_s, u"Осталось:"_s, u"Remain"_s, 960);
 
     // The chart fills the frame's empty middle, clear of Remain above and Label5 below.
     m_chart = new HistoryChart(m_store, frame);
     m_chart->setGeometry(8, 86, 433, 140);
 
+    // Once a date is chosen, a screen reader names a list by it: the description still tells
+    // the three lists apart.
     QLabel *periodCaption = placeLabel(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
     PeriodList1 = placeDateList(frame, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items);
     FormDesign::nameField(periodCaption, PeriodList1, u"Выберите период: начало"_s);
-    auto *dash = place<QFrame>(frame, u"Line1"_s, QRect(FormDesign::pixels(3600), FormDesign::pixels(3600) - 1,
-                                                          FormDesign::pixels(3840 - 3600), 3));
-    dash->setFrameShape(QFrame::HLine);
+    PeriodList1->setAccessibleDescription(u"начало периода"_s);
+    FormDesign::placeDash(frame, u"Line1"_s, QRect(FormDesign::pixels(3600), FormDesign::pixels(3600) - 1,
+                                                   FormDesign::pixels(3840 - 3600), 3));
     PeriodList2 = placeDateList(frame, u"PeriodList2"_s, twipsRect(3840, 3480, 1815, 315), m_period2Items);
     PeriodList2->setAccessibleName(u"Выберите период: конец"_s);
-    PeriodStatsShow = placeButton(frame, u"PeriodStatsShow"_s, u"Показать"_s, twipsRect(5640, 3480, 975, 315), false);
+    PeriodList2->setAccessibleDescription(u"конец периода"_s);
+    PeriodStatsShow = placeButton(frame, u"PeriodStatsShow"_s, u"Показать"_s, twipsRect(5640, 3480, 975, 315));
+    PeriodStatsShow->setEnabled(false);
     QLabel *deleteCaption =
         placeLabel(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
     DateList = placeDateList(frame, u"DateList"_s, twipsRect(2760, 3840, 2895, 315), m_dateItems);
     FormDesign::nameField(deleteCaption, DateList, u"Удалить промежуточную запись"_s);
+    DateList->setAccessibleDescription(u"запись для удаления"_s);
 
     // On the window itself, over the frame's lower right corner, under "Показать".
-    PeriodStatsDelete = placeButton(this, u"PeriodStatsDelete"_s, u"Удалить"_s, twipsRect(5760, 3840, 975, 315), false);
-    AddFormShow = placeButton(this, u"AddFormShow"_s, u"Добавить запись"_s, twipsRect(120, 4440, 1935, 375), false);
-    AnalyzeStart = placeButton(this, u"AnalyzeStart"_s, u"Проанализировать"_s, twipsRect(2160, 4440, 2655, 375), true);
+    PeriodStatsDelete = placeButton(this, u"PeriodStatsDelete"_s, u"Удалить"_s, twipsRect(5760, 3840, 975, 315));
+    PeriodStatsDelete->setEnabled(false);
+    AddFormShow = placeButton(this, u"AddFormShow"_s, u"Добавить запись"_s, twipsRect(120, 4440, 1935, 375));
+    AddFormShow->setEnabled(false);
+    AnalyzeStart = placeButton(this, u"AnalyzeStart"_s, u"Проанализировать"_s, twipsRect(2160, 4440, 2655, 375));
     AnalyzeStart->setDefault(true);
-    Command3 = placeButton(this, u"Command3"_s, u"Выход"_s, twipsRect(4920, 4440, 1935, 375), true);
+    Command3 = placeButton(this, u"Command3"_s, u"Выход"_s, twipsRect(4920, 4440, 1935, 375));
 }
 
 QString HistoryForm::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const
@@ -224,6 +224,9 @@ bool HistoryForm::WriteToFile()
     // A message's wait gave another copy the time to write the file.
     analyzeFrom(result.historyChanged || !result.setAsideName.isEmpty() ? std::nullopt
                                                                          : std::optional(HistoryEdit{}));
+    // The entry window closes now: the Enters that follow its own analyse again, where on
+    // "Добавить запись" they would open a second entry window.
+    AnalyzeStart->setFocus();
     return true;
 }
 
@@ -239,6 +242,10 @@ void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
         items->setCount(0);
     m_per1Chosen = false;
     m_per2Chosen = false;
+    // A disabled button hands the focus on to the next control, for the next Enter to press: the
+    // default button takes it instead.
+    if (focusWidget() == PeriodStatsShow || focusWidget() == PeriodStatsDelete)
+        AnalyzeStart->setFocus();
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 

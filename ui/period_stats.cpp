@@ -61,8 +61,9 @@ PeriodStats::PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOp
 void PeriodStats::createControls()
 {
     auto *summary = placeFrame(this, u"Frame1"_s, u"Статистика за период"_s, twipsRect(120, 0, 4935, 1695));
-    placeLabel(summary, u"Label1"_s, u"Прочитано:"_s, twipsRect(120, 240, 1215, 255));
+    QLabel *readCaption = placeLabel(summary, u"Label1"_s, u"Прочитано:"_s, twipsRect(120, 240, 1215, 255));
     PeriodRead = placeLabel(summary, u"PeriodRead"_s, {}, twipsRect(1320, 240, 3375, 255));
+    readCaption->setBuddy(PeriodRead);
     createPaceLabels(summary);
 
     QFont percentFont = FormDesign::valueFont();
@@ -70,29 +71,33 @@ void PeriodStats::createControls()
     QPalette percentPalette = palette();
     percentPalette.setColor(QPalette::WindowText, QColor(0, 192, 0));
 
+    // Each figure is labelled by its caption, so that a screen reader says what it is.
     for (int book = 0; book < kBookCount; ++book) {
         auto *frame = placeFrame(this, u"Frame"_s + QString::number(book + 2), BookList::frameCaption(book),
                                  twipsRect(120, 1680 + 1200 * book, 4935, 1095));
         m_bookFrames[book] = frame;
         const int *captions = kCaptionNumbers[book];
-        placeLabel(frame, labelName(captions[0]), u"Название:"_s, twipsRect(120, 240, 855, 255));
+        QLabel *titleCaption = placeLabel(frame, labelName(captions[0]), u"Название:"_s, twipsRect(120, 240, 855, 255));
         BookName[book] = placeLabel(frame, arrayName(u"BookName"_s, book), BookList::books()[book].title,
                                     twipsRect(1080, 240, 3735, 255));
-        placeLabel(frame, labelName(captions[1]), u"Прочитано:"_s, twipsRect(120, 480, 855, 255));
+        titleCaption->setBuddy(BookName[book]);
+        QLabel *bookReadCaption = placeLabel(frame, labelName(captions[1]), u"Прочитано:"_s, twipsRect(120, 480, 855, 255));
         PagesRead[book] = placeLabel(frame, arrayName(u"PagesRead"_s, book), {}, twipsRect(1080, 480, 495, 255));
-        placeLabel(frame, labelName(captions[2]), u"из"_s, twipsRect(1560, 480, 255, 255));
+        bookReadCaption->setBuddy(PagesRead[book]);
+        QLabel *ofCaption = placeLabel(frame, labelName(captions[2]), u"из"_s, twipsRect(1560, 480, 255, 255));
         PagesTotal[book] = placeLabel(frame, arrayName(u"PagesTotal"_s, book), {}, twipsRect(1800, 480, 495, 255));
+        ofCaption->setBuddy(PagesTotal[book]);
         Percent[book] = placeLabel(frame, arrayName(u"Percent"_s, book), u"(**,*%)"_s, twipsRect(2280, 480, 615, 255));
         Percent[book]->setFont(percentFont);
         Percent[book]->setPalette(percentPalette);
-        placeLabel(frame, labelName(captions[3]), u"Рейтинг:"_s, twipsRect(120, 720, 735, 255));
+        QLabel *ratingCaption = placeLabel(frame, labelName(captions[3]), u"Рейтинг:"_s, twipsRect(120, 720, 735, 255));
         Rating[book] = placeLabel(frame, arrayName(u"Rating"_s, book), {}, twipsRect(960, 720, 375, 255));
+        ratingCaption->setBuddy(Rating[book]);
     }
 
-    Command2 = place<QPushButton>(this, u"Command2"_s, twipsRect(120, 8880, 2415, 255));
-    Command2->setText(u"HTML"_s);
-    Command1 = place<QPushButton>(this, u"Command1"_s, twipsRect(2520, 8880, 2535, 255));
-    Command1->setText(u"Закрыть"_s);
+    // No default button: Enter presses only the button that has the focus.
+    Command2 = FormDesign::placeButton(this, u"Command2"_s, u"HTML"_s, twipsRect(120, 8880, 2415, 255));
+    Command1 = FormDesign::placeButton(this, u"Command1"_s, u"Закрыть"_s, twipsRect(2520, 8880, 2535, 255));
 }
 
 void PeriodStats::createPaceLabels(QWidget *frame)

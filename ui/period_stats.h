@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "forms/form_design.h"
 #include "report/period_figures.h"
-
-#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -27,8 +26,9 @@ struct PeriodChoice
 using CurrentChoice = std::function<PeriodChoice()>;
 
 // The period statistics window: per book the pages read over a chosen period, the total pages,
-// the rating and the share read. Its "HTML" button makes the reading-status page.
-class PeriodStats : public QWidget
+// the rating and the share read. Its "HTML" button makes the reading-status page. A tool window,
+// and to a screen reader a dialog.
+class PeriodStats : public FixedDialog
 {
     Q_OBJECT
 
