@@ -4,6 +4,7 @@
 #include "history_maker.h"
 #include "paint_watch.h"
 #include "report/books_page.h"
+#include "shown_texts.h"
 #include "ui/history_form.h"
 #include "ui/period_stats.h"
 #include "window_user.h"
@@ -34,6 +35,9 @@ namespace {
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 const QString kFullHistory = u"history-full.ini"_s;
 const QString kShorterHistory = u"history-shorter.ini"_s;
+const QString kShownTexts = u"shown-texts.txt"_s;
+// The main window's size in the design, 6945 x 4875 twips.
+constexpr QSize kDesignSize(463, 325);
 
 // The application's style with the popup of a combo box dropping below it, as under Windows:
 // otherwise Qt measures every item of the list to size the popup.
@@ -49,23 +53,24 @@ public:
     }
 };
 
-// What the probe printed when it ran to its end in this folder.
-QByteArray runProbe(const QString &probePath, const QString &mode)
+// What the probe printed when it ran to its end in this folder; when it failed, it said why.
+QByteArray runProbe(const QString &probePath, const QStringList &arguments)
 {
     QProcess probe;
-    probe.start(probePath, {mode});
-    require(probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
-            "the probe failed");
+    probe.start(probePath, arguments);
+    const bool ended = probe.waitForFinished(30000);
+    const QByteArray why = "the probe failed: " + probe.readAllStandardError().trimmed();
+    require(ended && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0, why.constData());
     return probe.readAllStandardOutput().trimmed();
 }
 
 // How long a started probe took to its first paint, in the form of a stopwatch's run.
-Run probeStart(const QString &probePath, const QString &mode)
+Run probeStart(const QString &probePath, const QStringList &arguments)
 {
-    return [probePath, mode](Stopwatch &stopwatch) {
+    return [probePath, arguments](Stopwatch &stopwatch) {
         stopwatch.start();
         bool ok = false;
-        const qint64 paintedAt = runProbe(probePath, mode).toLongLong(&ok);
+        const qint64 paintedAt = runProbe(probePath, arguments).toLongLong(&ok);
         require(ok, "the probe did not say when it was painted");
         stopwatch.stop(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(paintedAt)));
     };
@@ -97,12 +102,14 @@ void syncFloorFolder()
     require(folder >= 0 && ::fsync(folder) == 0 && ::close(folder) == 0, "the floor's folder was not synced");
 }
 
-// `run` taken in turn with the floor of rewriting a file of `bytes`.
+// `run` taken in turn with the floor of a save of `bytes`: the file rewritten and its folder
+// synced, as every save of the program ends, the least that a save can cost.
 Measured withWriteFloor(const Repetitions &repetitions, const QByteArray &bytes, const Run &run)
 {
     const Run floor = [&](Stopwatch &stopwatch) {
         stopwatch.start();
         writeFloorFile(bytes);
+        syncFloorFolder();
         stopwatch.stop();
     };
     const std::vector<Timing> timings = measureInTurn(repetitions, {run, floor});
@@ -180,14 +187,18 @@ qint64 HistoryCases::historySize() const
 Measured HistoryCases::reads() const
 {
     const qsizetype expectedLines = qsizetype(m_count) * HistoryFile::kLinesPerSnapshot;
+    // The bytes go into memory that the runs before have used, as a program that keeps its buffer
+    // from load to load would read them: no page of it is new to the process.
+    QByteArray buffer;
     const Run floor = [&](Stopwatch &stopwatch) {
         stopwatch.start();
         QFile file(HistoryStore::kFileName);
         require(file.open(QIODevice::ReadOnly), "History.ini cannot be read");
-        const QByteArray bytes = file.readAll();
-        const auto lines = std::count(bytes.begin(), bytes.end(), '\n');
+        buffer.resize(file.size());
+        const qint64 read = file.read(buffer.data(), buffer.size());
+        const auto lines = std::count(buffer.cbegin(), buffer.cend(), '\n');
         stopwatch.stop();
-        require(lines == expectedLines, "History.ini has not the lines it was written with");
+        require(read == buffer.size() && lines == expectedLines, "History.ini has not the lines it was written with");
     };
     const std::vector<Timing> timings = measureInTurn(m_reads, {readFromFile(m_count), floor});
     return {timings[0], timings[1]};
@@ -209,6 +220,7 @@ Measured HistoryCases::analysis() const
     const Run bareDialog = [&](Stopwatch &stopwatch) {
         DropDownBelow style(QApplication::style()->name());
         QDialog dialog;
+        dialog.resize(kDesignSize);
         PaintWatch painted(&dialog);
         std::array<QComboBox *, 3> lists{};
         for (int i = 0; i < 3; ++i) {
@@ -311,22 +323,18 @@ Measured HistoryCases::booksPage()
     return timing;
 }
 
-Measured HistoryCases::syncedWrite() const
-{
-    const QByteArray bytes = fileBytes(kBooksPageFileName);
-    return withWriteFloor(m_reads, bytes, [&](Stopwatch &stopwatch) {
-        stopwatch.start();
-        writeFloorFile(bytes);
-        syncFloorFolder();
-        stopwatch.stop();
-    });
-}
-
 Measured HistoryCases::startUp(const QString &probePath) const
 {
     restoreHistory();
-    const std::vector<Timing> timings
-        = measureInTurn(m_windows, {probeStart(probePath, u"start"_s), probeStart(probePath, u"bare"_s)});
+    {
+        // What the started program shows at its first paint, for the floor to show as well.
+        HistoryForm form(kRussian);
+        WindowUser::show(form);
+        WindowUser::analyse(form);
+        ShownTexts::of(form).write(kShownTexts);
+    }
+    const std::vector<Timing> timings = measureInTurn(
+        m_windows, {probeStart(probePath, {u"start"_s}), probeStart(probePath, {u"bare"_s, kShownTexts})});
     return {timings[0], timings[1]};
 }
 
@@ -337,7 +345,7 @@ std::vector<double> HistoryCases::sessionPeaksMegabytes(const QString &probePath
         // The session adds a snapshot to count - 1 of them, so that it holds count at its largest.
         restoreHistory(true);
         bool ok = false;
-        const double kibibytes = runProbe(probePath, u"session"_s).toDouble(&ok);
+        const double kibibytes = runProbe(probePath, {u"session"_s}).toDouble(&ok);
         require(ok, "the probe did not say how much memory it took");
         peaks.push_back(kibibytes / 1024.0);
     }

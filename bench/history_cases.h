@@ -30,27 +30,25 @@ public:
     HistoryCases(const HistoryCases &) = delete;
     HistoryCases &operator=(const HistoryCases &) = delete;
 
-    // ReadFromFile; its floor: History.ini's bytes read and its lines counted, which no load can
-    // beat.
+    // ReadFromFile; its floor: History.ini's bytes read into memory used before and its lines
+    // counted, which no load can beat.
     Measured reads() const;
     // "Проанализировать" in a new main window, the window shown and painted, and the first
-    // opening of PeriodList1 painted. Its floor: ReadFromFile, and a bare dialog with three combo
-    // boxes filled with the same dates, shown, painted and the first one popped up.
+    // opening of PeriodList1 painted. Its floor: ReadFromFile, and a bare dialog of the main
+    // window's design size with three combo boxes filled with the same dates, shown, painted and
+    // the first one popped up.
     Measured analysis() const;
     // A new snapshot written after count - 1 loaded ones, and the analysis it ends with, painted.
     // Its floor, as that of the deletion and the page: the same bytes written to a new file,
-    // flushed with fdatasync and renamed into place.
+    // flushed with fdatasync and renamed into place, and the folder synced.
     Measured writeToFile();
     // "Удалить" on an intermediate snapshot, and the analysis it ends with, painted.
     Measured deletion();
     // books.html for the period from the first snapshot to the last.
     Measured booksPage();
-    // The floor of the page's write with the folder synced after the rename, as every save of the
-    // program ends, against the floor itself: the least that any save so made can cost.
-    Measured syncedWrite() const;
     // A new process of the probe at `probePath` in this folder, from its start to its first
-    // painted main window with the history analysed. Its floor: the probe's bare window with a
-    // label, a button and a combo box of Russian texts, from its start to its first paint.
+    // painted main window with the history analysed. Its floor: the probe's bare window with the
+    // texts of that window as labels in their fonts, from its start to its first paint.
     Measured startUp(const QString &probePath) const;
     // The peak resident memory, in MiB, of the probe's process when it takes a user's session
     // through the program: analysis, PeriodList1 opened, a new snapshot, a deletion, the page;

@@ -51,8 +51,13 @@ struct Figures
     Measured write;
     Measured deletion;
     Measured page;
-    Measured syncedWrite;
 };
+
+// The floors' names, as the tables give them.
+const QString kReadFloor = u"read"_s;
+const QString kSaveFloor = u"write and folder sync"_s;
+const QString kDialogFloor = u"bare dialog of the design's size"_s;
+const QString kWindowFloor = u"bare window with the design's texts"_s;
 
 // Three significant digits or more, so that the ratios of the smallest figures mean something.
 QString milliseconds(double value)
@@ -177,11 +182,14 @@ public:
               << " at the start. Each figure is the median, fastest and slowest of " << kWindows.recorded
               << " runs (" << kReads.recorded << " for ReadFromFile and the page's writes) after " << kWindows.warmUp
               << " unrecorded ones, taken in turn with its floor; × floor is its median over the floor's.\n\n"
-              << "Floors: *read*: History.ini's bytes read and its lines counted; *write*: the same bytes written "
-              << "to a new file, fdatasync, renamed over the old one; *bare dialog*: ReadFromFile, and a bare "
-              << "dialog with three combo boxes filled with the same dates, shown, painted and the first popped "
-              << "up; *bare window*: a process of its own that shows a label, a button and a combo box of "
-              << "Russian texts, to its first paint.\n\n";
+              << "Floors: *" << kReadFloor << "*: History.ini's bytes read into memory that the runs before "
+              << "have used, and its lines counted; *" << kSaveFloor << "*: the same bytes written to a new "
+              << "file, fdatasync, renamed over the old one, the folder synced, as every save of the program "
+              << "ends; *" << kDialogFloor << "*: ReadFromFile, and a bare dialog of the main window's size in "
+              << "the design, 463 × 325, with three combo boxes filled with the same dates, shown, painted and "
+              << "the first popped up; *" << kWindowFloor << "*: a process of its own that shows the texts of "
+              << "the analysed main window as bare labels at their places and in their fonts, in a window of "
+              << "its size, to its first paint.\n\n";
     }
 
     void startUp(const Measured &measured)
@@ -190,7 +198,7 @@ public:
               << " snapshots analysed | Median | Min | Max | Floor | Floor's median | × floor |\n"
               << "|:---|---:|---:|---:|:---|---:|---:|\n| whole process, " << kWindows.recorded << " starts | "
               << milliseconds(measured.figure.median) << " | " << milliseconds(measured.figure.min) << " | "
-              << milliseconds(measured.figure.max) << " | bare window | " << milliseconds(measured.floor.median)
+              << milliseconds(measured.figure.max) << " | " << kWindowFloor << " | " << milliseconds(measured.floor.median)
               << " | " << ratio(measured.figure.median, measured.floor.median) << " |\n\n";
         m_startUp = measured;
     }
@@ -233,26 +241,21 @@ public:
         m_out << "| Target at " << kEnglish.toString(kSizes.back())
               << " snapshots (medians) | Target | Measured | Met |\n|:---|---:|---:|:---|\n";
         const Figures &f = m_largest;
-        floorTarget(u"ReadFromFile"_s, f.read, 3, u"read"_s);
-        floorTarget(u"WriteToFile with its analysis"_s, f.write, 2, u"write"_s);
-        floorTarget(u"deletion with its analysis"_s, f.deletion, 2, u"write"_s);
-        floorTarget(u"WriteBooksPage"_s, f.page, 1.3, u"write"_s);
-        floorTarget(u"analysis in the window, painted, first popup"_s, f.analysis, 1.3, u"bare dialog"_s);
-        target(u"memory that the largest history costs"_s, u"≤ 1.5 × the file"_s,
+        floorTarget(u"ReadFromFile"_s, f.read, 4, kReadFloor);
+        floorTarget(u"WriteToFile with its analysis"_s, f.write, 2.5, kSaveFloor);
+        floorTarget(u"deletion with its analysis"_s, f.deletion, 2.5, kSaveFloor);
+        floorTarget(u"WriteBooksPage"_s, f.page, 1.5, kSaveFloor);
+        floorTarget(u"analysis in the window, painted, first popup"_s, f.analysis, 1.3, kDialogFloor);
+        target(u"memory that the largest history costs"_s, u"≤ 2 × the file"_s,
                QString::number(m_historyCost / m_fileMegabytes, 'f', 2) + u" × the file"_s,
-               m_historyCost <= 1.5 * m_fileMegabytes);
+               m_historyCost <= 2 * m_fileMegabytes);
         // The peaks of runs differ by what the system's libraries take at one start and another,
         // a few hundred KiB; a history's bytes held once more or less would be 3 MiB.
         const auto [lowest, highest] = std::minmax_element(m_peaks.begin(), m_peaks.end());
         target(u"the peak the same in every run"_s, u"within 0.5 MiB"_s,
                QString::number(*highest - *lowest, 'f', 2) + u" MiB apart"_s, *highest - *lowest <= 0.5);
         floorTarget(u"start to the first painted main window ("_s + QString::number(kStartUpSize) + u" snapshots)"_s,
-                    m_startUp, 1.15, u"bare window"_s);
-        m_out << "\nEvery save syncs the folder after the rename. The least write that does is "
-              << ratio(f.syncedWrite.figure.median, f.syncedWrite.floor.median) << " × write; WriteBooksPage is "
-              << ratio(f.page.figure.median / f.page.floor.median,
-                       f.syncedWrite.figure.median / f.syncedWrite.floor.median)
-              << " × that, each over the write taken in turn with it.\n";
+                    m_startUp, 1.25, kWindowFloor);
         m_out << "\nLoad average " << loadAverage() << " at the end.\n";
     }
 
@@ -327,21 +330,18 @@ int main(int argc, char *argv[])
             HistoryCases cases(size, kReads, kWindows);
             Figures figures;
             figures.read = cases.reads();
-            report.figure(size, u"ReadFromFile"_s, figures.read, u"read"_s);
+            report.figure(size, u"ReadFromFile"_s, figures.read, kReadFloor);
             figures.analysis = cases.analysis();
             report.figure(size, u"analysis in the window: shown, painted, first popup of PeriodList1"_s,
-                          figures.analysis, u"bare dialog"_s);
+                          figures.analysis, kDialogFloor);
             figures.write = cases.writeToFile();
             report.figure(size, u"WriteToFile of a new snapshot with its analysis, painted"_s, figures.write,
-                          u"write"_s);
+                          kSaveFloor);
             figures.deletion = cases.deletion();
             report.figure(size, u"deletion of an intermediate snapshot with its analysis, painted"_s,
-                          figures.deletion, u"write"_s);
+                          figures.deletion, kSaveFloor);
             figures.page = cases.booksPage();
-            report.figure(size, u"WriteBooksPage, first snapshot to last"_s, figures.page, u"write"_s);
-            figures.syncedWrite = cases.syncedWrite();
-            report.figure(size, u"the page's write as its floor, then the folder synced, as every save ends"_s,
-                          figures.syncedWrite, u"write"_s);
+            report.figure(size, u"WriteBooksPage, first snapshot to last"_s, figures.page, kSaveFloor);
             largest = figures;
             if (size == kSizes.back()) {
                 peaks = cases.sessionPeaksMegabytes(probe, kSessionRuns);

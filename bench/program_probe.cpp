@@ -1,32 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program in a process of its own, for what the benchmark cannot see from inside its own
 // process. It runs in a folder that holds a history:
-//   brevikon_probe start     starts as the program does, presses "Проанализировать" and prints
-//                            when the analysed main window had been painted: the steady clock's
-//                            nanoseconds, which the benchmark compares with the moment it started
-//                            this process
-//   brevikon_probe session   then opens PeriodList1, adds a snapshot, deletes one and makes the
-//                            page, as a user would, and prints its peak resident memory in KiB
-//   brevikon_probe bare      the floor of "start": a bare window with a label, a button and a
-//                            combo box of Russian texts instead of the program's, and when it
-//                            had been painted
+//   brevikon_probe start       starts as the program does, presses "Проанализировать" and prints
+//                              when the analysed main window had been painted: the steady clock's
+//                              nanoseconds, which the benchmark compares with the moment it
+//                              started this process
+//   brevikon_probe session     then opens PeriodList1, adds a snapshot, deletes one and makes the
+//                              page, as a user would, and prints its peak resident memory in KiB;
+//                              a message of the program ends it, with the message's text
+//   brevikon_probe bare FILE   the floor of "start": a bare window that shows the texts in FILE
+//                              (ShownTexts) as labels, and when it had been painted
 
+#include "driver/window_driver.h"
 #include "history/memory_use.h"
 #include "paint_watch.h"
+#include "shown_texts.h"
 #include "ui/history_form.h"
 #include "ui/period_stats.h"
 #include "window_user.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -65,32 +64,43 @@ int start()
     return printWhenPainted(painted);
 }
 
-int bare()
+int bare(const QString &textsFile)
 {
+    const ShownTexts texts = ShownTexts::read(textsFile);
     QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(u"Всего прочитано страниц"_s));
-    layout->addWidget(new QPushButton(u"Проанализировать"_s));
-    auto *dates = new QComboBox;
-    dates->addItems({u"19.04.2003 0:03:56"_s, u"Сегодня"_s, u"Вчера"_s});
-    layout->addWidget(dates);
     PaintWatch painted(&window);
-    window.show();
+    texts.showAsLabels(window);
     return printWhenPainted(painted);
+}
+
+// A session that the program answered with a message went otherwise than the user's session it
+// stands for; its peak would mean nothing.
+void requireNoMessage(const WindowDriver::MessageAnswerer &answerer, const char *step)
+{
+    if (!answerer.shown.isEmpty()) {
+        throw std::runtime_error(std::string(step) + ", the program said: " + answerer.shown.first().text.toStdString());
+    }
 }
 
 int session()
 {
+    // Every message box is answered, so that the session ends with it instead of waiting for a user.
+    const WindowDriver::MessageAnswerer answerer;
     HistoryForm history;
     WindowUser::show(history);
     WindowUser::analyse(history);
+    requireNoMessage(answerer, "at the analysis");
     WindowUser::openFirstPopup(history);
     WindowUser::fillPendingEntry(history);
-    WindowUser::require(history.WriteToFile(), "the write failed");
+    const bool written = history.WriteToFile();
+    requireNoMessage(answerer, "at the new snapshot");
+    WindowUser::require(written, "the write failed");
     WindowUser::chooseLastDeletable(history);
     WindowUser::click(&history, u"PeriodStatsDelete"_s);
+    requireNoMessage(answerer, "at the deletion");
     WindowUser::analyse(history);
     WindowUser::showWholePeriod(history).WriteBooksPage();
+    requireNoMessage(answerer, "at the page");
     std::printf("%s\n", peakResidentKibibytes().constData());
     return 0;
 }
@@ -108,12 +118,12 @@ int main(int argc, char *argv[])
             return start();
         if (arguments == QStringList{u"session"_s})
             return session();
-        if (arguments == QStringList{u"bare"_s})
-            return bare();
+        if (arguments.size() == 2 && arguments[0] == u"bare"_s)
+            return bare(arguments[1]);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "brevikon_probe: %s\n", error.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: brevikon_probe start | session | bare\n");
+    std::fprintf(stderr, "usage: brevikon_probe start | session | bare FILE\n");
     return 2;
 }
