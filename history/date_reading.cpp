@@ -324,8 +324,9 @@ std::optional<std::pair<int, qsizetype>> DateReader::monthNameAt(const Form &for
 
 int DateReader::nearestYear(int twoDigits) const
 {
-    std::call_once(m_yearRead, [this] { m_thisYear = m_clock().date().year(); });
-    const int thisYear = m_thisYear;
+    if (!m_thisYear)
+        m_thisYear = m_clock().date().year();
+    const int thisYear = *m_thisYear;
     int year = thisYear - thisYear % 100 + twoDigits;
     // Half a century either way; an exact half goes to the past.
     if (year - thisYear >= 50)

@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <array>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,10 +17,9 @@
 // (the settings of existing histories), then ISO ("2003-04-19 0:03:56"); each form also with
 // Latin digits and as the date alone, which stands for midnight; a short month name ("19 Apr 2003",
 // as the C locale writes) is read too. A two-digit year is read in the century that puts it
-// nearest to the clock's today; the clock is read only for such a year, and once, even by two
-// threads reading at once, since a test's clock may step on each reading. The moment is a
-// wall-clock time without a time zone (kept as UTC), so that a day between two texts is always
-// 86400 seconds.
+// nearest to the clock's today; the clock is read only for such a year, and once, since a test's
+// clock may step on each reading. The moment is a wall-clock time without a time zone (kept as
+// UTC), so that a day between two texts is always 86400 seconds.
 class DateReader
 {
 public:
@@ -86,8 +84,7 @@ private:
 
     std::vector<Form> m_forms;
     Clock m_clock;
-    mutable std::once_flag m_yearRead;
-    mutable int m_thisYear = 0;
+    mutable std::optional<int> m_thisYear;
 };
 
 // Most snapshots share their day with the one before: a text that begins with the date of the one

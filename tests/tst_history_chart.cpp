@@ -131,6 +131,8 @@ private Q_SLOTS:
     void spreadsByTimeOrNumber();
     void readsEveryDateOfALongHistory_data();
     void readsEveryDateOfALongHistory();
+    void spreadsSnapshotsASecondApart_data();
+    void spreadsSnapshotsASecondApart();
     void rebuildAfterAWriteLaysOutAsABuild_data();
     void rebuildAfterAWriteLaysOutAsABuild();
     void shadesThePeriod_data();
@@ -241,13 +243,9 @@ void HistoryChartTest::readsEveryDateOfALongHistory_data()
     QTest::addColumn<QByteArray>("date");
     QTest::addColumn<bool>("byTime");
     QTest::newRow("every date read") << -1 << QByteArray() << true;
-    // Wherever a long history's dates are shared out to be read, none is left out.
-    QList<int> changed{1, kLongHistory - 1};
-    for (int eighth = 1; eighth < 8; ++eighth) {
-        for (const int near : {-1, 0, 1})
-            changed << kLongHistory * eighth / 8 + near;
-    }
-    for (const int snapshot : changed) {
+    // Its first and last dates, those about the turn to a day apart, and some between.
+    for (const int snapshot : {1, 2, 1234, 5000, kFirstDaySnapshots - 1, kFirstDaySnapshots, kFirstDaySnapshots + 1,
+                               kLongHistory - 2, kLongHistory - 1}) {
         QTest::addRow("a second back at %d", snapshot)
             << snapshot << dateText(longHistoryMoment(snapshot - 1).addSecs(-1)) << false;
         QTest::addRow("unreadable at %d", snapshot) << snapshot << "d" + QByteArray::number(snapshot) << false;
@@ -268,6 +266,43 @@ void HistoryChartTest::readsEveryDateOfALongHistory()
         for (int snapshot = 0; snapshot < kLongHistory; ++snapshot)
             QCOMPARE(model.columnOf(snapshot), longHistoryColumn(snapshot));
     }
+}
+
+void HistoryChartTest::spreadsSnapshotsASecondApart_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<QByteArray>("date");
+    QTest::addColumn<bool>("byTime");
+    const QByteArray farBack("12.03.1867 19:15:54");
+    for (const int count : {8000, 10001}) {
+        QTest::addRow("%d snapshots", count) << count << -1 << QByteArray() << true;
+        QTest::addRow("%d snapshots, 136 years back", count) << count << 6250 << farBack << false;
+        QTest::addRow("%d snapshots, 69 years back", count) << count << 6250 << QByteArray("12.03.1934 0:00:00") << false;
+        QTest::addRow("%d snapshots, the second 136 years back", count) << count << 1 << farBack << false;
+        QTest::addRow("%d snapshots, the last 136 years back", count) << count << count - 1 << farBack << false;
+    }
+}
+
+// Snapshots a second apart, over as many columns as snapshots, each in a column of its own: by
+// time, or by number when one is dated long before the first.
+void HistoryChartTest::spreadsSnapshotsASecondApart()
+{
+    QFETCH(int, count);
+    QFETCH(int, changed);
+    QFETCH(QByteArray, date);
+    QFETCH(bool, byTime);
+    const QDateTime first(QDate(2003, 4, 19), QTime(0, 0), Qt::UTC);
+    QByteArray bytes;
+    for (int snapshot = 0; snapshot < count; ++snapshot)
+        bytes += Fixtures::snapshot(snapshot % 1000, snapshot == changed ? date : dateText(first.addSecs(snapshot)));
+    LoadedStore loaded(bytes);
+    QVERIFY(loaded.loaded);
+    HistoryChartModel model;
+    model.build(loaded.store, count);
+    QCOMPARE(model.byTime(), byTime);
+    for (int snapshot = 0; snapshot < count; ++snapshot)
+        QCOMPARE(model.columnOf(snapshot), snapshot);
 }
 
 void HistoryChartTest::rebuildAfterAWriteLaysOutAsABuild_data()

@@ -3,10 +3,6 @@
 
 #include "history/date_reading.h"
 
-#include <QScopeGuard>
-#include <QSemaphore>
-#include <QThreadPool>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -38,63 +34,25 @@ bool appendMoment(std::vector<qint32> &moments, qint64 origin, std::optional<qin
     return true;
 }
 
-// Adds the moments of snapshots `first` to `end` - 1 to `moments`, as appendMoment() does; false
-// when one was not added.
-bool appendMoments(const HistoryStore &store, const DateReader &reader, int first, int end, qint64 origin,
-                   std::vector<qint32> &moments)
-{
-    DateReader::Sequence dates(reader);
-    for (int snapshot = first; snapshot < end; ++snapshot) {
-        if (!appendMoment(moments, origin, dates.secondsOfFileText(store.dateBytes(qint16(snapshot)))))
-            return false;
-    }
-    return true;
-}
-
-// From this many snapshots on, some third of a millisecond of reading, a thread of Qt's pool reads
-// the later dates while this one reads the earlier; waking it takes some tens of microseconds.
-// This thread takes five eighths: measured at the largest history, the other reads a date one and
-// a half to two times as slowly as this one, which has just loaded them.
-constexpr int kSharedReadFrom = 8192;
-
 // Puts the moment of each snapshot into `moments`, in seconds from `origin`, the first's, when
 // every date reads, none goes back and the history is not longer than kLongestTimeline; leaves it
-// empty otherwise. It is filled in its own memory.
+// empty otherwise.
 void readTimeline(const HistoryStore &store, qint64 &origin, std::vector<qint32> &moments)
 {
     const DateReader reader(store.locale(), store.clock());
+    DateReader::Sequence dates(reader);
     moments.clear();
-    const std::optional<qint64> first = reader.secondsOfFileText(store.dateBytes(0));
+    const std::optional<qint64> first = dates.secondsOfFileText(store.dateBytes(0));
     if (!first)
         return;
     origin = *first;
-    const int count = store.quantity();
-    const int split = count < kSharedReadFrom ? count : count * 5 / 8;
-    std::vector<qint32> later;
-    bool laterRead = true;
-    QSemaphore laterDone;
-    if (split < count) {
-        later.reserve(count - split);
-        QThreadPool::globalInstance()->start([&] {
-            // Into a vector of its own: the end of `later`, written with each date, would share
-            // its memory with the reader that both threads read, and take it from the other.
-            std::vector<qint32> read = std::move(later);
-            laterRead = appendMoments(store, reader, split, count, origin, read);
-            later = std::move(read);
-            laterDone.release();
-        });
+    moments.push_back(0);
+    for (int snapshot = 1; snapshot < store.quantity(); ++snapshot) {
+        if (!appendMoment(moments, origin, dates.secondsOfFileText(store.dateBytes(qint16(snapshot))))) {
+            moments.clear();
+            return;
+        }
     }
-    bool earlierRead = false;
-    {
-        // The other thread is waited for however this one leaves, before what it reads is gone.
-        const auto waited = qScopeGuard([&] { laterDone.acquire(split < count ? 1 : 0); });
-        earlierRead = appendMoments(store, reader, 0, split, origin, moments);
-    }
-    if (!earlierRead || !laterRead || (!later.empty() && later.front() < moments.back())) {
-        moments.clear();
-        return;
-    }
-    moments.insert(moments.end(), later.begin(), later.end());
 }
 
 } // namespace
