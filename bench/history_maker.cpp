@@ -19,16 +19,16 @@ constexpr int kSecondsApart = 6 * 3600 + 47 * 60 + 13;
 
 void appendSnapshot(SnapshotList &snapshots, int index, int count, const QDateTime &first, const QLocale &locale)
 {
-    std::array<qint16, kBookCount> pagesRead;
-    QByteArray texts;
+    Snapshot pages{{}, kTotals};
+    TextLines texts;
     const int last = std::max(count - 1, 1);
     for (int book = 0; book < kBookCount; ++book) {
-        pagesRead[book] = qint16(qint64(kTotals[book]) * index / last);
-        texts.append(kRatings[(index / 50 + book) % kRatings.size()]).append("\r\n");
+        pages.pagesRead[book] = qint16(qint64(kTotals[book]) * index / last);
+        texts[book] = kRatings[(index / 50 + book) % kRatings.size()];
     }
-    texts.append(TextForms::dateTimeText(first.addSecs(qint64(index) * kSecondsApart), locale).toLatin1())
-        .append("\r\n");
-    snapshots.append(pagesRead, kTotals, texts);
+    const QByteArray date = TextForms::dateTimeText(first.addSecs(qint64(index) * kSecondsApart), locale).toLatin1();
+    texts[kBookCount] = date;
+    snapshots.append(pages, texts);
 }
 
 } // namespace

@@ -11,17 +11,15 @@ namespace {
 
 // About one snapshot of the layout, used to reserve room before parsing.
 constexpr qsizetype kBytesPerSnapshot = 90;
-constexpr int kTextLines = kBookCount + 1;
 
-// A snapshot read from the file: its page counts and where its lines lie in the file's bytes.
+// A snapshot read from the file: its page counts, where it begins and ends in the file's bytes,
+// and its text lines there.
 struct ReadSnapshot
 {
-    BookPages pagesRead;
-    BookPages pagesTotal;
-    qsizetype begin;
-    qsizetype textsBegin;
-    qsizetype dateBegin;  // the last text line, the date-time
-    qsizetype end;
+    Snapshot pages;
+    qsizetype begin = 0;
+    TextLines texts;
+    qsizetype end = 0;
 };
 
 // A page count at `at` as the program writes it, a plain count without a sign or zero before its
@@ -116,27 +114,22 @@ std::optional<ReadSnapshot> LineReader::nextWrittenSnapshot()
 {
     ReadSnapshot snapshot;
     const char *at = m_pos;
-    for (qint16 &pages : snapshot.pagesRead) {
-        if (!readWrittenPages(at, m_end, pages))
-            return std::nullopt;
+    for (BookPages *pages : {&snapshot.pages.pagesRead, &snapshot.pages.pagesTotal}) {
+        for (qint16 &value : *pages) {
+            if (!readWrittenPages(at, m_end, value))
+                return std::nullopt;
+        }
     }
-    for (qint16 &pages : snapshot.pagesTotal) {
-        if (!readWrittenPages(at, m_end, pages))
-            return std::nullopt;
-    }
-    const char *const texts = at;
-    const char *date = at;
-    for (int line = 0; line < kTextLines; ++line) {
-        date = at;
+    for (QByteArrayView &text : snapshot.texts) {
+        const char *const begin = at;
         while (at < m_end && *at != '\r')
             ++at;
         if (m_end - at < 2 || at[1] != '\n')
             return std::nullopt;
+        text = QByteArrayView(begin, at - begin);
         at += 2;
     }
     snapshot.begin = position();
-    snapshot.textsBegin = texts - m_begin;
-    snapshot.dateBegin = date - m_begin;
     snapshot.end = at - m_begin;
     m_pos = at;
     m_lines += kLinesPerSnapshot;
@@ -173,16 +166,6 @@ LoadError readPages(LineReader &reader, BookPages &pages, const QLocale &locale,
     return LoadError::None;
 }
 
-// The lines of `texts`, each ended with CR LF.
-QByteArray withLineEnds(QByteArrayView texts)
-{
-    QByteArray lines;
-    LineReader reader(texts);
-    while (const auto line = reader.next())
-        lines.append(*line).append("\r\n");
-    return lines;
-}
-
 // Puts the snapshots read from a file into a list. While they are as the program writes them, the
 // list reads its texts in the file's own bytes; from the first that is not, it holds the file in
 // the program's form, rewritten from there on.
@@ -193,20 +176,16 @@ public:
 
     void add(const ReadSnapshot &snapshot, bool asWritten)
     {
-        const auto &[pagesRead, pagesTotal, snapshotBegin, textsBegin, dateBegin, textsEnd] = snapshot;
         if (asWritten && !m_rewriting) {
-            m_list.appendInBytes(pagesRead, dateBegin, textsEnd);
+            m_list.appendInBytes(snapshot.pages, offsetOf(snapshot.texts.front()), offsetOf(snapshot.texts.back()),
+                                 snapshot.end);
             return;
         }
         if (!m_rewriting) {
-            QByteArray rewrite;
-            // With an eighth to spare, as for a file read, for a history that grows.
-            rewrite.reserve(m_bytes.size() + m_bytes.size() / 8);
-            rewrite.append(QByteArrayView(m_bytes).first(snapshotBegin));
-            m_list.setBytes(std::move(rewrite));
+            m_list.setBytes(m_bytes.first(snapshot.begin));
             m_rewriting = true;
         }
-        m_list.append(pagesRead, pagesTotal, withLineEnds(QByteArrayView(m_bytes).sliced(textsBegin, textsEnd - textsBegin)));
+        m_list.append(snapshot.pages, snapshot.texts);
     }
 
     // The list's bytes are the file's as it was read.
@@ -219,6 +198,8 @@ public:
     }
 
 private:
+    qsizetype offsetOf(QByteArrayView text) const { return text.data() - m_bytes.constData(); }
+
     const QByteArray &m_bytes;
     SnapshotList &m_list;
     bool m_rewriting = false;
@@ -233,15 +214,15 @@ LoadError readSnapshot(LineReader &reader, ListBuilder &builder, const QLocale &
     ReadSnapshot snapshot;
     snapshot.begin = reader.position();
     bool asWritten = true;
-    if (const LoadError error = readPages(reader, snapshot.pagesRead, locale, asWritten); error != LoadError::None)
+    if (const LoadError error = readPages(reader, snapshot.pages.pagesRead, locale, asWritten); error != LoadError::None)
         return error;
-    if (const LoadError error = readPages(reader, snapshot.pagesTotal, locale, asWritten); error != LoadError::None)
+    if (const LoadError error = readPages(reader, snapshot.pages.pagesTotal, locale, asWritten); error != LoadError::None)
         return error;
-    snapshot.textsBegin = reader.position();
-    for (int line = 0; line < kTextLines; ++line) {
-        snapshot.dateBegin = reader.position();
-        if (!reader.next())
+    for (QByteArrayView &text : snapshot.texts) {
+        const std::optional<QByteArrayView> line = reader.next();
+        if (!line)
             return LoadError::Truncated;
+        text = *line;
         asWritten = asWritten && reader.lastEndedWithCrLf();
     }
     snapshot.end = reader.position();
@@ -251,11 +232,9 @@ LoadError readSnapshot(LineReader &reader, ListBuilder &builder, const QLocale &
 
 } // namespace
 
-ParseResult parse(const QByteArray &bytes, const QLocale &locale, SnapshotList room)
+ParseResult parse(const QByteArray &bytes, const QLocale &locale)
 {
     ParseResult result;
-    result.snapshots = std::move(room);
-    result.snapshots.release();
     result.snapshots.reserve(std::min<qsizetype>(bytes.size() / kBytesPerSnapshot + 1, kMaxSnapshots));
     ListBuilder builder(bytes, result.snapshots);
     LineReader reader(bytes);

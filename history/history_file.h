@@ -36,9 +36,7 @@ struct ParseResult
     bool bytesAsRead = true;
 };
 
-// Reads the snapshots from the file's bytes; pages lines are read in the locale's notation. The
-// snapshots are put in `room`, emptied first, so that a reload can use the memory of the
-// snapshots it replaces.
-ParseResult parse(const QByteArray &bytes, const QLocale &locale, SnapshotList room = {});
+// Reads the snapshots from the file's bytes; pages lines are read in the locale's notation.
+ParseResult parse(const QByteArray &bytes, const QLocale &locale);
 
 } // namespace HistoryFile

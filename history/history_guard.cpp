@@ -43,36 +43,6 @@ qint64 readWhileSame(QFile &file, QByteArrayView expected, Piece &piece, qint64 
     return same;
 }
 
-// Reads the whole of `file` into `bytes`, in the memory they have when it is enough. New memory
-// has an eighth to spare, so that the rewrites and loads of a history grown by new snapshots fit
-// in it too; memory not written to costs nothing. While the file holds what `bytes` held, as at a
-// reload of the same history, it is read in pieces and compared, which is cheaper than writing
-// the memory anew.
-void readWhole(QFile &file, QByteArray &bytes)
-{
-    const qint64 size = file.size();
-    qint64 at = 0;
-    if (bytes.size() == size) {
-        Piece piece;
-        qint64 differing = 0;
-        at = readWhileSame(file, bytes, piece, differing);
-        if (differing > 0)
-            std::memcpy(bytes.data() + at, piece.data(), std::size_t(differing));
-        at += differing;
-    } else {
-        bytes.resize(0);
-        if (bytes.capacity() < size)
-            bytes.reserve(size + size / 8);
-        bytes.resize(size);
-    }
-    const qint64 rest = at < size ? file.read(bytes.data() + at, size - at) : 0;
-    const qint64 count = at + std::max<qint64>(rest, 0);
-    bytes.resize(count);
-    // A file that has grown since its size was asked.
-    if (count == size)
-        bytes.append(file.readAll());
-}
-
 // Reads `file` while it holds the same bytes as `expected`, which costs a quarter of a hash of
 // the largest history; from the first that differs it reads the rest into `bytes`, after the
 // part that was the same. Tells whether the whole file was `expected`.
@@ -86,7 +56,7 @@ bool readUnlessSame(QFile &file, QByteArrayView expected, QByteArray &bytes)
     const QByteArray rest = file.readAll();
     if (size == expected.size() && same == size && rest.isEmpty())
         return true;
-    bytes.reserve(std::max(size, same + differing + rest.size()) + size / 8);
+    bytes.reserve(same + differing + rest.size());
     bytes.append(expected.first(same)).append(piece.data(), differing).append(rest);
     return false;
 }
@@ -226,13 +196,12 @@ QString entryKindName(EntryKind kind)
     return u"объект неизвестного рода"_s;
 }
 
-FileContent readRegularFile(const QString &path, QByteArray room)
+FileContent readRegularFile(const QString &path)
 {
     FileContent content;
     QFile file;
     if (openRegularFile(path, file, content)) {
-        content.bytes = std::move(room);
-        readWhole(file, content.bytes);
+        content.bytes = file.readAll();
         content.readError = file.error() != QFileDevice::NoError;
     }
     return content;

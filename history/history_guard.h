@@ -29,10 +29,9 @@ struct FileContent
     bool same = false;  // the file holds the bytes it was compared with; `bytes` are then left empty
 };
 
-// Reads the regular file at `path` whole, into the memory of `room` when it is large enough.
-// Anything else that stands there (a pipe, which would block the read for good, or a device) is
-// never opened.
-FileContent readRegularFile(const QString &path, QByteArray room = {});
+// Reads the regular file at `path` whole. Anything else that stands there (a pipe, which would
+// block the read for good, or a device) is never opened.
+FileContent readRegularFile(const QString &path);
 // The same, for a file that is expected to hold `expected`: they are compared as the file is read,
 // and its bytes are kept only when they differ.
 FileContent readChangedRegularFile(const QString &path, QByteArrayView expected);

@@ -115,45 +115,32 @@ void HistoryStore::AddDataToArray(QStringView ArrayType, qint16 y, const QVarian
 
 HistoryFile::LoadError HistoryStore::ReadFromFile()
 {
-    // The file is read into the memory of the last read or rewrite, which a reload of the
-    // largest history would otherwise have to fault in anew.
-    m_written = false;
-    m_loadedBytesHeld = false;
-    return load(readRegularFile(kFileName, m_snapshots.release()));
+    // The history held so far goes first, so that it and the one read are never in memory together.
+    m_snapshots = {};
+    m_file = {};
+    return load(readRegularFile(kFileName));
 }
 
 HistoryFile::LoadError HistoryStore::loadWritten()
 {
-    if (!m_written)
+    if (m_file.kind != EntryKind::File || !m_file.bytes.isSharedWith(m_snapshots.bytes()))
         return ReadFromFile();
-    // The snapshots are those the write put into the file, in its bytes.
-    m_written = false;
     m_loadErrorLine = 0;
-    m_loadedKind = EntryKind::File;
     return HistoryFile::LoadError::None;
 }
 
-HistoryFile::LoadError HistoryStore::load(const FileContent &content)
+HistoryFile::LoadError HistoryStore::load(FileContent content)
 {
     m_loadErrorLine = 0;
-    m_loadedKind = content.kind;
-    m_loadedBytesHeld = false;
-    if (content.kind != EntryKind::File || content.readError) {
-        m_loaded = FileFingerprint(content);
-        m_snapshots.release();
-        return content.kind == EntryKind::File || content.kind == EntryKind::Missing ? HistoryFile::LoadError::CannotOpen
+    m_snapshots = {};
+    m_file = std::move(content);
+    if (m_file.kind != EntryKind::File || m_file.readError) {
+        return m_file.kind == EntryKind::File || m_file.kind == EntryKind::Missing ? HistoryFile::LoadError::CannotOpen
                                                                                   : HistoryFile::LoadError::NotAFile;
     }
-    // The file's snapshots take the place of the loaded ones, in their memory.
-    HistoryFile::ParseResult result = HistoryFile::parse(content.bytes, m_locale, std::move(m_snapshots));
+    HistoryFile::ParseResult result = HistoryFile::parse(m_file.bytes, m_locale);
     m_snapshots = std::move(result.snapshots);
     m_loadErrorLine = result.errorLine;
-    // The fingerprint of bytes the store holds is taken only when a write needs it: hashing the
-    // largest history costs a tenth of its load, and most analyses are followed by no write.
-    if (result.bytesAsRead)
-        m_loadedBytesHeld = true;
-    else
-        m_loaded = FileFingerprint(content);
     return result.error;
 }
 
@@ -167,7 +154,7 @@ WriteResult HistoryStore::WriteToFile()
     // is set aside like one that did not load at the analysis.
     if (const std::optional<FileContent> change = write.takeChange()) {
         changed = true;
-        if (load(*change) != HistoryFile::LoadError::None)
+        if (load(std::move(*change)) != HistoryFile::LoadError::None)
             forget();
     }
     if (m_snapshots.size() >= HistoryFile::kMaxSnapshots) {
@@ -188,8 +175,7 @@ WriteResult HistoryStore::WriteToFile()
         failed.historyChanged = changed;
         return failed;
     }
-    m_snapshots.append(pending);
-    written();
+    written([&pending](SnapshotList &snapshots) { snapshots.append(pending); });
     return result;
 }
 
@@ -210,21 +196,25 @@ WriteResult HistoryStore::WriteWithout(qint16 x)
     const SaveResult saved = write.replace({bytes.first(begin), bytes.sliced(begin + length)});
     if (!saved.ok)
         return writeFailure(saved.errorText);
-    m_snapshots.remove(x);
-    written();
+    written([x](SnapshotList &snapshots) { snapshots.remove(x); });
     return {};
 }
 
-void HistoryStore::written()
+template <typename Change>
+void HistoryStore::written(Change change)
 {
-    m_written = true;
-    m_loadedBytesHeld = true;
+    // The file's old bytes are let go first, so that the snapshots' bytes change in their own
+    // memory rather than in a copy beside them.
+    m_file = {};
+    change(m_snapshots);
+    m_file = FileContent{EntryKind::File, m_snapshots.bytes()};
 }
 
 HistoryWrite HistoryStore::beginWrite()
 {
-    m_written = false;
-    return m_loadedBytesHeld ? HistoryWrite(kFileName, m_snapshots.bytes()) : HistoryWrite(kFileName, m_loaded);
+    if (m_file.kind == EntryKind::File && !m_file.readError)
+        return HistoryWrite(kFileName, m_file.bytes);
+    return HistoryWrite(kFileName, FileFingerprint(m_file));
 }
 
 QString HistoryStore::dateText(qint16 x) const noexcept
@@ -236,12 +226,7 @@ QString HistoryStore::dateText(qint16 x) const noexcept
 
 void HistoryStore::forget()
 {
-    // A later write compares the file with what this load found, when the bytes are gone.
-    if (m_loadedBytesHeld)
-        m_loaded = FileFingerprint(FileContent{EntryKind::File, m_snapshots.bytes()});
-    m_loadedBytesHeld = false;
-    m_written = false;
-    m_snapshots.release();
+    m_snapshots = {};
 }
 
 qint16 HistoryStore::quantity() const
@@ -298,16 +283,17 @@ qint16 HistoryStore::toPages(const QVariant &value) const
 
 SnapshotList HistoryStore::pendingSnapshot() const
 {
-    QByteArray texts;
+    std::array<QByteArray, kTextLineCount> encoded;
     for (int book = 0; book < kBookCount; ++book)
-        texts.append(Codepage::encode(m_pending.rating[book]).value_or(QByteArray())).append("\r\n");
+        encoded[book] = Codepage::encode(m_pending.rating[book]).value_or(QByteArray());
     if (m_pending.histtime) {
         // The date-time text is always one the code page holds.
-        texts.append(Codepage::encode(TextForms::dateTimeText(*m_pending.histtime, m_locale)).value());
+        encoded[kBookCount] = Codepage::encode(TextForms::dateTimeText(*m_pending.histtime, m_locale)).value();
     }
-    texts.append("\r\n");
+    TextLines texts;
+    std::copy(encoded.begin(), encoded.end(), texts.begin());
     SnapshotList snapshot;
-    snapshot.append(m_pending.pagesRead, m_pending.pagesTotal, texts);
+    snapshot.append({m_pending.pagesRead, m_pending.pagesTotal}, texts);
     return snapshot;
 }
 

@@ -59,15 +59,15 @@ public:
 
     // Loads History.ini from the current folder in place of the loaded snapshots.
     HistoryFile::LoadError ReadFromFile();
-    // Loads what the last write put into History.ini as ReadFromFile() would find it there, from
-    // what the store wrote rather than from the file: for the analysis right after the program's
-    // own write. Without such a write it reads the file.
+    // For the analysis right after the program's own write: loads History.ini as ReadFromFile()
+    // would find it, from what the store wrote rather than from the file. When the snapshots are
+    // not what the file held at the store's last load or write, it reads the file.
     HistoryFile::LoadError loadWritten();
     // The file's line at which the last load failed, counted from 1; 0 when it did not fail
     // inside the file.
     qsizetype loadErrorLine() const { return m_loadErrorLine; }
     // What stood at History.ini at the last load; anything but a file fails it with NotAFile.
-    EntryKind loadedKind() const { return m_loadedKind; }
+    EntryKind loadedKind() const { return m_file.kind; }
     // Replaces History.ini by the loaded snapshots followed by the pending entry.
     WriteResult WriteToFile();
     // Replaces History.ini by the loaded snapshots without snapshot `x`.
@@ -104,9 +104,10 @@ private:
     qint16 toPages(const QVariant &value) const;
     // The pending entry as a snapshot of the file.
     SnapshotList pendingSnapshot() const;
-    HistoryFile::LoadError load(const FileContent &content);
-    // After a write: the snapshots, and their bytes, are what the file now holds.
-    void written();
+    HistoryFile::LoadError load(FileContent content);
+    // After a write that put the snapshots changed by `change` into the file.
+    template <typename Change>
+    void written(Change change);
     // Starts a write of History.ini: takes the lock and checks the file against the last load.
     HistoryWrite beginWrite();
     // Moves a History.ini that the store could not load out of the way of a new write.
@@ -114,17 +115,11 @@ private:
 
     QLocale m_locale;
     Clock m_clock;
-    // The loaded snapshots with History.ini's bytes, in the memory that each load and rewrite
-    // uses again: a history's bytes in new memory each time cost the system a page fault every
-    // 4 KiB, more than reading or writing them does.
     SnapshotList m_snapshots;
-    // The last write's snapshots are loaded, until the analysis after it.
-    bool m_written = false;
     qsizetype m_loadErrorLine = 0;
-    EntryKind m_loadedKind = EntryKind::Missing;
-    // m_snapshots' bytes are the file's as the last load or write found them; otherwise m_loaded
-    // is what a write compares the file with.
-    bool m_loadedBytesHeld = false;
-    FileFingerprint m_loaded;
+    // What History.ini held at the store's last load, or what its last write put there: what the
+    // next write compares the file with. When the snapshots hold the file as it was read or
+    // written, its bytes are theirs, shared with them.
+    FileContent m_file;
     PendingEntry m_pending;
 };
