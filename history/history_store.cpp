@@ -29,10 +29,11 @@ Key keyOf(QStringView arrayType)
     return Key::Unknown;
 }
 
-// A rating is one line of the file in its code page.
+// A rating is one line of the file in its code page. A line ends at its CR; a LF alone is one of
+// its characters, which a rating loaded from the file may hold.
 bool fitsOnOneLine(const QString &rating)
 {
-    return !rating.contains(u'\r') && !rating.contains(u'\n') && Codepage::canEncode(rating);
+    return !rating.contains(u'\r') && Codepage::canEncode(rating);
 }
 
 // A write that failed, and where the old history is: it stays as it was unless it was set aside

@@ -54,11 +54,19 @@ inline QByteArray history(int count)
     return bytes;
 }
 
-// The line of a file at `index`, counting from 0, without its line end.
+// The line of a file at `index`, counting from 0, without its line end: every line ends with
+// CR LF, and a LF alone is one of its characters.
 inline QByteArray lineAt(const QByteArray &bytes, int index)
 {
-    const QByteArray line = bytes.split('\n').value(index);
-    return line.endsWith('\r') ? line.chopped(1) : line;
+    qsizetype begin = 0;
+    for (int line = 0; line < index && begin >= 0; ++line) {
+        const qsizetype end = bytes.indexOf("\r\n", begin);
+        begin = end < 0 ? -1 : end + 2;
+    }
+    if (begin < 0)
+        return {};
+    const qsizetype end = bytes.indexOf("\r\n", begin);
+    return bytes.mid(begin, end < 0 ? -1 : end - begin);
 }
 
 inline int lineCount(const QByteArray &bytes)

@@ -41,7 +41,7 @@ void retype(QLineEdit *edit, const QString &text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     for (const QChar character : text) {
-        if (character == u'\n') {
+        if (character == u'\n' || character == u'\r') {
             QGuiApplication::clipboard()->setText(QString(character));
             QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         } else {
@@ -95,6 +95,8 @@ private Q_SLOTS:
     void refusesTheSnapshotAfterTheLargestHistory();
     void repeatedEnterStoresOnce();
     void longRatingComesBackWhole();
+    void ratingHoldingALineFeedIsAddedUnchanged_data();
+    void ratingHoldingALineFeedIsAddedUnchanged();
 };
 
 void AddFormTest::initTestCase()
@@ -354,9 +356,9 @@ void AddFormTest::refusesWhatTheFileCannotHold_data()
     QTest::newRow("line break in pages")
         << u"PagesRead"_s << 2 << u"4\n2"_s
         << u"Книжка 3: «4\n2» — не число (страниц прочитано). Введите целое число от -32768 до 32767."_s;
-    QTest::newRow("line break in a rating")
-        << u"Rating"_s << 1 << u"8\n9"_s
-        << u"Книжка 2: рейтинг «8\n9» нельзя записать в файл истории — он должен умещаться в одну строку и состоять "
+    QTest::newRow("line end in a rating")
+        << u"Rating"_s << 1 << u"8\r9"_s
+        << u"Книжка 2: рейтинг «8\r9» нельзя записать в файл истории — он должен умещаться в одну строку и состоять "
            u"из знаков кодировки Windows-1251."_s;
     QTest::newRow("rating beyond Windows-1251")
         << u"Rating"_s << 3 << u"★"_s
@@ -500,6 +502,38 @@ void AddFormTest::longRatingComesBackWhole()
     QCOMPARE(box(open.entry, u"Rating"_s, 0)->text().size(), rating.size());
     click(open.entry, u"AddEntry"_s);
     QCOMPARE(Fixtures::lineAt(TestFolder::read(u"History.ini"_s), 2 * HistoryFile::kLinesPerSnapshot + 12), rating);
+}
+
+void AddFormTest::ratingHoldingALineFeedIsAddedUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("rating");
+    QTest::newRow("inside") << QByteArray("8\n9");
+    QTest::newRow("first") << QByteArray("\n9");
+    QTest::newRow("last") << QByteArray("9\n");
+    QTest::newRow("alone") << QByteArray("\n");
+    QTest::newRow("two") << QByteArray("\n\n");
+}
+
+void AddFormTest::ratingHoldingALineFeedIsAddedUnchanged()
+{
+    QFETCH(QByteArray, rating);
+    TestFolder folder;
+    // A line ends at its CR: the LF before it is the rating's own.
+    QByteArrayList lines = Fixtures::twoSnapshots().split('\n');
+    lines[HistoryFile::kLinesPerSnapshot + 12] = rating + '\r';
+    const QByteArray file = lines.join('\n');
+    TestFolder::write(u"History.ini"_s, file);
+    OpenEntry open;
+    QCOMPARE(box(open.entry, u"Rating"_s, 0)->text(), QString::fromLatin1(rating));
+    click(open.entry, u"AddEntry"_s);
+
+    QCOMPARE(open.messages.texts(), QStringList());
+    QCOMPARE(openWindow(u"AddForm"_s), nullptr);
+    const QByteArray written = TestFolder::read(u"History.ini"_s);
+    QCOMPARE(written.first(std::min(written.size(), file.size())), file);
+    QCOMPARE(Fixtures::lineCount(written), 3 * HistoryFile::kLinesPerSnapshot);
+    QCOMPARE(Fixtures::lineAt(written, 2 * HistoryFile::kLinesPerSnapshot + 12), rating);
+    QCOMPARE(labelText(&open.form, u"TotalRec"_s), u"3"_s);
 }
 
 QTEST_MAIN(AddFormTest)

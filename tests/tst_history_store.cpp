@@ -118,6 +118,7 @@ void HistoryStoreTest::addToPending_data()
     QTest::newRow("negative pages") << u"PagesRead"_s << 0 << QVariant(u"-5"_s) << 0 << QByteArray("-5");
     QTest::newRow("rating as typed") << u"Rating"_s << 1 << QVariant(u" 9 "_s) << 13 << QByteArray(" 9 ");
     QTest::newRow("empty rating") << u"Rating"_s << 1 << QVariant(QString()) << 13 << QByteArray();
+    QTest::newRow("rating holding a LF") << u"Rating"_s << 1 << QVariant(u"8\n9"_s) << 13 << QByteArray("8\n9");
     QTest::newRow("Cyrillic rating in Windows-1251") << u"Rating"_s << 0 << QVariant(u"Да"_s) << 12
                                                      << QByteArray("\xc4\xe0");
     QTest::newRow("date ignores the book index")
@@ -157,6 +158,7 @@ void HistoryStoreTest::failedAddKeepsPending_data()
     QTest::newRow("a date for pages") << u"PagesRead"_s << 2 << QVariant(QDateTime::currentDateTime()) << conversion;
     QTest::newRow("book 6") << u"PagesRead"_s << 6 << QVariant(u"5"_s) << index;
     QTest::newRow("rating with a line break") << u"Rating"_s << 2 << QVariant(u"9\r\n8"_s) << conversion;
+    QTest::newRow("rating with a CR") << u"Rating"_s << 2 << QVariant(u"9\r8"_s) << conversion;
     QTest::newRow("rating beyond Windows-1251") << u"Rating"_s << 2 << QVariant(u"★"_s) << conversion;
     QTest::newRow("key in other case") << u"pagesread"_s << 2 << QVariant(u"5"_s) << -1;
     QTest::newRow("start of a key") << u"Rat"_s << 2 << QVariant(u"5"_s) << -1;
