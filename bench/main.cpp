@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark: how long the user waits for the program at histories of 100, 1,000 and 32,767
 // snapshots, each figure beside its own floor, the least the machine needs for the same work, and
-// how much memory the largest history takes. It prints Markdown, which scripts/bench puts into
-// the README.
+// how much memory the largest history takes. It prints a Markdown page, which scripts/bench
+// writes to docs/performance.md.
 //   brevikon_bench [--cores N]    N: run on the first N processors only, as a smaller machine
 
 #include "history_cases.h"
@@ -58,6 +58,16 @@ const QString kReadFloor = u"read"_s;
 const QString kSaveFloor = u"write and folder sync"_s;
 const QString kDialogFloor = u"bare dialog of the design's size"_s;
 const QString kWindowFloor = u"bare window with the design's texts"_s;
+
+// "100, 1,000 and 32,767"
+QString sizesText()
+{
+    QStringList texts;
+    for (const int size : kSizes)
+        texts.append(kEnglish.toString(size));
+    const QString last = texts.takeLast();
+    return texts.join(u", "_s) + u" and "_s + last;
+}
 
 // Three significant digits or more, so that the ratios of the smallest figures mean something.
 QString milliseconds(double value)
@@ -174,7 +184,17 @@ public:
 
     void heading()
     {
-        m_out << "Measured " << QDate::currentDate().toString(Qt::ISODate) << " on " << coresInUse() << " of "
+        m_out << "# Performance\n\n"
+              << "The figures of the benchmark in `bench/`, as `scripts/bench` last printed them; none is typed "
+              << "in by hand. It runs the program's own code and windows, offscreen, over histories of "
+              << sizesText() << " snapshots, the largest that History.ini holds, and takes each figure "
+              << "beside its floor, the least that the machine needs for the same work, in turn with it run "
+              << "after run in the same process: a machine that slows down meanwhile slows both, so the ratio "
+              << "holds on a faster or a slower machine, though not on one whose speed changes during a run. "
+              << "The memory figure is the peak resident memory of a process of the "
+              << "program's own (`bench/program_probe.cpp`) that takes a user's session through it, less that "
+              << "of the same session with " << kSmallestSessionSize << " snapshots.\n\n"
+              << "Measured " << QDate::currentDate().toString(Qt::ISODate) << " on " << coresInUse() << " of "
               << sysconf(_SC_NPROCESSORS_ONLN) << " cores (" << processorName() << "), "
               << memoryText() << " of memory, Linux " << kernelRelease() << ", "
               << BREVIKON_BENCH_BUILD << " build by " << BREVIKON_BENCH_COMPILER << ", Qt " << qVersion()

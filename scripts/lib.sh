@@ -41,18 +41,3 @@ ensure_locale() {
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" localedef -i "${1%%.*}" -f "${1#*.}" "$1"
 }
-
-# Replaces what README.md holds between its lines $1 and $2 by the text $3.
-write_readme_section() {
-    local readme="$project_root/README.md"
-    if ! grep -qxF "$1" "$readme" || ! grep -qxF "$2" "$readme"; then
-        echo "README.md has no lines $1 ... $2" >&2
-        return 1
-    fi
-    SECTION=$3 awk -v begin="$1" -v end="$2" '
-        $0 == begin { print; print ENVIRON["SECTION"]; skipping = 1; next }
-        $0 == end { skipping = 0 }
-        !skipping { print }
-    ' "$readme" > "$readme.new"
-    mv "$readme.new" "$readme"
-}
