@@ -2,6 +2,7 @@
 #include "forms/form_design.h"
 
 #include <QAccessibleWidget>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,6 +102,13 @@ QPushButton *placeButton(QWidget *parent, const QString &name, const QString &ca
     // window presses the focused button itself (FixedDialog), and the default keeps its look.
     button->setAutoDefault(false);
     return button;
+}
+
+QGroupBox *placeFrame(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect)
+{
+    auto *frame = place<QGroupBox>(parent, name, designRect);
+    frame->setTitle(caption);
+    return frame;
 }
 
 QWidget *placeDash(QWidget *parent, const QString &name, const QRect &designRect)
