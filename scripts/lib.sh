@@ -6,9 +6,13 @@ project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The packages every build needs.
 build_packages=(cmake ninja-build g++ qt6-base-dev)
 # What the program loads at run time, which building it does not bring: the Qt platform plugins,
-# the Liberation fonts its windows are designed for and Qt's Russian translations. The Debian
-# package depends on the same (BREVIKON_RUNTIME_PACKAGES in packaging/CMakeLists.txt).
-runtime_packages=(qt6-qpa-plugins fonts-liberation qt6-translations-l10n)
+# the Liberation fonts its windows are designed for and Qt's SVG icon engine, which draws its icon.
+# The Debian package depends on the same (BREVIKON_RUNTIME_PACKAGES in packaging/CMakeLists.txt).
+runtime_packages=(qt6-qpa-plugins fonts-liberation libqt6svg6)
+# What it uses when it is there: Qt's Russian translations, without which Qt's own texts (its
+# error texts, a text box's menu, the help's headings) stay English. The package recommends them
+# (BREVIKON_RECOMMENDED_PACKAGES), and the tests check those texts in Russian.
+recommended_packages=(qt6-translations-l10n)
 # The fuzz preset's compiler and its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
 

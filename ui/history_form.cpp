@@ -2,6 +2,7 @@
 #include "ui/history_form.h"
 
 #include "forms/message.h"
+#include "history/history_problem.h"
 #include "history/history_summary.h"
 #include "ui/add_form.h"
 #include "ui/history_chart.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
@@ -31,9 +31,9 @@ namespace {
 // What the analysis says of a History.ini that is not a file, which it never opens.
 QString notAFileText(EntryKind found)
 {
-    return u"На месте файла истории %1 находится не файл, а %2. Brevikon его не открывает и не заменяет: "
-           u"уберите его оттуда или переименуйте и нажмите «Проанализировать»."_s.arg(HistoryStore::kFileName,
-                                                                                   entryKindName(found));
+    return notAFileProblem(found).reason
+           + u" Brevikon его не открывает и не заменяет: уберите его оттуда или переименуйте и нажмите "
+             u"«Проанализировать»."_s;
 }
 
 // A list that drops down below itself, a few items high and as wide as the list, as the
@@ -79,50 +79,11 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
 // is the load's, with the load's line; None when the file loaded but gave no figures.
 QString unusableHistoryText(HistoryFile::LoadError error, qsizetype line, qint16 snapshots)
 {
-    using HistoryFile::LoadError;
-    const QString askForValues = u"Введите начальные значения."_s;
-    const QString at = QString::number(line);
-    QString why;
-    switch (error) {
-    case LoadError::CannotOpen: {
-        if (!QFileInfo::exists(HistoryStore::kFileName))
-            return u"Файл истории отсутствует. "_s + askForValues;
-        // The load reports no reason: asking the file again gives the system's.
-        QFile file(HistoryStore::kFileName);
-        why = file.open(QIODevice::ReadOnly) ? u"он не читается до конца"_s : file.errorString();
-        break;
-    }
-    case LoadError::Truncated:
-        why = u"файл обрывается на середине записи, строки %1 в нём нет"_s.arg(at);
-        break;
-    case LoadError::BadPages:
-        why = u"строка %1 — не число от -32768 до 32767"_s.arg(at);
-        break;
-    case LoadError::BlankLineAtEnd:
-        why = u"строка %1 — пустая строка в конце файла"_s.arg(at);
-        break;
-    case LoadError::BareLineFeeds:
-        why = u"строка %1 кончается одним LF, а строки файла истории должны кончаться CR LF"_s.arg(at);
-        break;
-    case LoadError::TooManySnapshots:
-        why = u"строкой %1 начинается запись %2, а файл истории вмещает не больше %3 записей"_s.arg(at)
-                  .arg(HistoryFile::kMaxSnapshots + 1)
-                  .arg(HistoryFile::kMaxSnapshots);
-        break;
-    case LoadError::NotAFile:
-        // Told apart before: what is not a file is never opened and asks for no initial values.
-        Q_UNREACHABLE();
-        break;
-    case LoadError::None:
-        // An empty file holds nothing to keep: the first write replaces it.
-        if (snapshots == 0)
-            return u"Файл истории %1 пуст. "_s.arg(HistoryStore::kFileName) + askForValues;
-        why = u"сумма страниц шести книжек в первой или последней записи выходит за пределы от -32768 до 32767"_s;
-        break;
-    }
-    return u"Файл истории %1 есть, но прочитать его нельзя: %2. Файл оставлен как есть; перед первой записью "
-           u"он будет целиком сохранён под другим именем. "_s.arg(HistoryStore::kFileName, why)
-           + askForValues;
+    const HistoryProblem problem = loadProblem(error, line, snapshots);
+    QString text = problem.reason + u' ';
+    if (problem.fileKept)
+        text += u"Файл оставлен как есть; перед первой записью он будет целиком сохранён под другим именем. "_s;
+    return text + u"Введите начальные значения."_s;
 }
 
 } // namespace

@@ -138,13 +138,13 @@ holds_exactly() {
 # under PREFIX.
 check_installed_tree() {
     local prefix=$1 scratch=$2
-    local entry="$prefix/share/applications/brevikon.desktop"
+    local entry="$prefix/share/applications/org.example.brevikon.desktop"
     local manual="$prefix/share/man/man1/brevikon.1.gz"
     local metainfo="$prefix/share/metainfo/org.example.brevikon.metainfo.xml"
     local docs="$prefix/share/doc/brevikon"
     check "the tree holds the program, its entry, icon, manual page, metadata, copyright and changelog, and nothing else" \
-        holds_exactly "$prefix" bin/brevikon share/applications/brevikon.desktop \
-        share/icons/hicolor/scalable/apps/brevikon.svg share/man/man1/brevikon.1.gz \
+        holds_exactly "$prefix" bin/brevikon share/applications/org.example.brevikon.desktop \
+        share/icons/hicolor/scalable/apps/org.example.brevikon.svg share/man/man1/brevikon.1.gz \
         share/metainfo/org.example.brevikon.metainfo.xml share/doc/brevikon/copyright \
         share/doc/brevikon/changelog.gz
     check "bin/brevikon is an executable program" is_elf_executable "$prefix/bin/brevikon"
@@ -155,19 +155,20 @@ check_installed_tree() {
     check "the entry starts brevikon, without arguments" has_value "$entry" Exec brevikon
     check "the program it starts is installed in bin/" \
         is_elf_executable "$prefix/bin/$(desktop_value "$entry" Exec)"
-    check "the entry's icon is brevikon" has_value "$entry" Icon brevikon
+    check "the entry's icon is named after the AppStream id" has_value "$entry" Icon org.example.brevikon
     check "the icon it names is installed in the hicolor theme" \
         test -f "$prefix/share/icons/hicolor/scalable/apps/$(desktop_value "$entry" Icon).svg"
     check "the entry is in the Office menu" has_value "$entry" Categories 'Office;'
     check "the program starts without a terminal" has_value "$entry" Terminal false
     check "the icon is an SVG document" \
-        grep -q '<svg[ >]' "$prefix/share/icons/hicolor/scalable/apps/brevikon.svg"
+        grep -q '<svg[ >]' "$prefix/share/icons/hicolor/scalable/apps/org.example.brevikon.svg"
     check "the icon renders at 48 x 48" \
-        renders "$prefix/share/icons/hicolor/scalable/apps/brevikon.svg" "$scratch/icon.png"
+        renders "$prefix/share/icons/hicolor/scalable/apps/org.example.brevikon.svg" "$scratch/icon.png"
 
     check "man reads the manual page without a warning" man_accepts "$manual"
     local listed
     for listed in "NAME:brevikon - history of the reading of six books, published as a web page" \
+        OPTIONS:--export-csv "OPTIONS:-h, --help" "OPTIONS:-v, --version" \
         FILES:History.ini FILES:History.ini.bak FILES:books.html \
         ENVIRONMENT:LANG ENVIRONMENT:LC_ALL ENVIRONMENT:LC_TIME ENVIRONMENT:LC_NUMERIC \
         ENVIRONMENT:LC_MESSAGES; do

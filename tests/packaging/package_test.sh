@@ -5,7 +5,8 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/checks.sh"
-# runtime_packages: what the program loads at run time, which the package must bring.
+# runtime_packages: what the program loads at run time, which the package must bring;
+# recommended_packages: what it uses when it is there.
 source "$here/../../scripts/lib.sh"
 require dpkg-deb:dpkg ldd:libc-bin lintian:lintian
 
@@ -35,6 +36,11 @@ depends_on() {
         pattern+=" \\(>= [0-9][^)]*\\)"
     fi
     field Depends | grep -Eq "$pattern(,|\$)"
+}
+
+# recommends PACKAGE: Recommends names it, and Depends does not.
+recommends() {
+    field Recommends | grep -Eq "(^|, )$1(,|\$)" && ! field Depends | grep -Eq "(^|, )$1(,|\$)"
 }
 
 # Every entry of dpkg-deb -c lies under ./usr/ and belongs to root.
@@ -86,12 +92,15 @@ done
 for runtime in "${runtime_packages[@]}"; do
     check "it depends on $runtime, which the program loads at run time" depends_on "$runtime"
 done
-check "it recommends xdg-utils, which opens the page" has_field Recommends xdg-utils
+for recommended in "${recommended_packages[@]}"; do
+    check "it recommends $recommended, which the program uses when it is there" recommends "$recommended"
+done
+check "it recommends xdg-utils, which opens the page" recommends xdg-utils
 
 check "everything it holds lies under /usr and belongs to root" lists_only_usr_owned_by_root
 check "it holds ./usr/bin/brevikon, executable" lists -rwxr-xr-x ./usr/bin/brevikon
-for document in ./usr/share/applications/brevikon.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/brevikon.svg ./usr/share/man/man1/brevikon.1.gz \
+for document in ./usr/share/applications/org.example.brevikon.desktop \
+    ./usr/share/icons/hicolor/scalable/apps/org.example.brevikon.svg ./usr/share/man/man1/brevikon.1.gz \
     ./usr/share/metainfo/org.example.brevikon.metainfo.xml ./usr/share/doc/brevikon/copyright \
     ./usr/share/doc/brevikon/changelog.gz; do
     check "it holds $document" lists -rw-r--r-- "$document"

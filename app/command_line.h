@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QCommandLineParser>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// What the command line asks of the program. It is read before Qt's application object is made,
+// since the options that print and the export need no display; Qt's own options (-platform,
+// -style ...) are taken and left for QApplication, which reads them again.
+class CommandLine
+{
+public:
+    enum class Action { OpenWindow, ShowHelp, ShowVersion, ExportCsv, Refuse };
+
+    // `arguments` as main() has them, the program's name first.
+    explicit CommandLine(const QStringList &arguments);
+
+    Action action() const { return m_action; }
+    // Why the line is refused, for the error output; empty unless the action is Refuse.
+    const QString &refusal() const { return m_refusal; }
+    // The options and what they do; Qt's words ("Usage:") follow its installed translations.
+    QString helpText() const { return m_parser.helpText(); }
+    // Whether the window has a display to open on in `environment`: false when Qt would reach
+    // for an X or Wayland server that the session does not name.
+    bool displayReachable(const QProcessEnvironment &environment) const;
+
+private:
+    // Parses `arguments`; why they are refused, or nothing.
+    QString refusalOf(const QStringList &arguments);
+
+    QCommandLineParser m_parser;
+    Action m_action = Action::OpenWindow;
+    QString m_refusal;
+};

@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program as a shell starts it: what it prints, what it refuses and its exit codes, with and
+// without a display, and the export of the history as CSV.
+#include "history_fixtures.h"
+#include "version/version.h"
+#include "test_folder.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray errors;
+};
+
+// A session without a display: no X or Wayland server, no platform chosen for Qt.
+QProcessEnvironment sessionWithoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+        environment.remove(name);
+    environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    return environment;
+}
+
+QProcess *start(QProcess &program, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(BREVIKON_PROGRAM), arguments);
+    return &program;
+}
+
+// Runs the program to its end, in the current folder.
+Outcome run(const QStringList &arguments, const QProcessEnvironment &environment = sessionWithoutDisplay())
+{
+    QProcess program;
+    program.setWorkingDirectory(QDir::currentPath());
+    start(program, arguments, environment);
+    if (!program.waitForFinished(30000) || program.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {program.exitCode(), program.readAllStandardOutput(), program.readAllStandardError()};
+}
+
+QByteArray utf8(const QString &text)
+{
+    return text.toUtf8();
+}
+
+} // namespace
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void printsWithoutADisplay_data();
+    void printsWithoutADisplay();
+    void refusesWhatItDoesNotTake_data();
+    void refusesWhatItDoesNotTake();
+    void needsADisplayForItsWindow_data();
+    void needsADisplayForItsWindow();
+    void leavesQtItsOwnOptions();
+    void exportSaysWhyAHistoryCannotBeUsed_data();
+    void exportSaysWhyAHistoryCannotBeUsed();
+    void exportWritesTheHistoryAndChangesNoFile();
+};
+
+void CommandLineTest::printsWithoutADisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("printed");
+
+    const QByteArray version = "Brevikon "_ba + Version::kText + '\n';
+    QTest::newRow("--version") << QStringList{u"--version"_s} << version;
+    QTest::newRow("-v") << QStringList{u"-v"_s} << version;
+    QTest::newRow("--version with a Qt option") << QStringList{u"-platform"_s, u"xcb"_s, u"--version"_s} << version;
+    const QByteArray help = "--export-csv";
+    QTest::newRow("--help") << QStringList{u"--help"_s} << help;
+    QTest::newRow("-h") << QStringList{u"-h"_s} << help;
+    QTest::newRow("--help before --export-csv") << QStringList{u"--help"_s, u"--export-csv"_s} << help;
+}
+
+void CommandLineTest::printsWithoutADisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, printed);
+
+    const Outcome outcome = run(arguments);
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.errors, QByteArray());
+    if (printed.endsWith('\n')) {
+        QCOMPARE(outcome.out, printed);
+        return;
+    }
+    // The help names every option with what it does, and none of Qt's own.
+    for (const QByteArray &line : {"-h, --help"_ba, "-v, --version"_ba, "--export-csv"_ba,
+                                   utf8(u"Показать эту справку и выйти."_s), utf8(u"Вывести историю из History.ini"_s)})
+        QVERIFY2(outcome.out.contains(line), line.constData());
+    QVERIFY(!outcome.out.contains("-platform"));
+    QVERIFY(!outcome.out.contains("-style"));
+}
+
+void CommandLineTest::refusesWhatItDoesNotTake_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("refusal");
+
+    const QString seeHelp = u" Список ключей: brevikon --help\n"_s;
+    QTest::newRow("an unknown long option")
+        << QStringList{u"--export-pdf"_s} << u"brevikon: неизвестный ключ «--export-pdf»."_s + seeHelp;
+    QTest::newRow("an unknown short option") << QStringList{u"-x"_s} << u"brevikon: неизвестный ключ «-x»."_s + seeHelp;
+    QTest::newRow("an unknown option after --help")
+        << QStringList{u"--help"_s, u"--halp"_s} << u"brevikon: неизвестный ключ «--halp»."_s + seeHelp;
+    QTest::newRow("an unknown option with a value")
+        << QStringList{u"--folder=/tmp"_s} << u"brevikon: неизвестный ключ «--folder»."_s + seeHelp;
+    QTest::newRow("a file name") << QStringList{u"History.ini"_s}
+                                 << u"brevikon: лишний аргумент «History.ini»: программа принимает только ключи."_s
+                                        + seeHelp;
+    QTest::newRow("a value given to --version")
+        << QStringList{u"--version=2"_s}
+        << u"brevikon: Unexpected value after '--version'."_s + seeHelp;
+    QTest::newRow("Qt's -platform without its value")
+        << QStringList{u"-platform"_s} << u"brevikon: Missing value after '-platform'."_s + seeHelp;
+}
+
+void CommandLineTest::refusesWhatItDoesNotTake()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refusal);
+
+    const Outcome outcome = run(arguments);
+    QCOMPARE(outcome.exitCode, 2);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(outcome.errors), refusal);
+}
+
+void CommandLineTest::needsADisplayForItsWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+
+    QTest::newRow("no platform") << QStringList() << QString();
+    QTest::newRow("QT_QPA_PLATFORM=xcb") << QStringList() << u"xcb"_s;
+    QTest::newRow("QT_QPA_PLATFORM=wayland;xcb") << QStringList() << u"wayland;xcb"_s;
+    QTest::newRow("-platform xcb") << QStringList{u"-platform"_s, u"xcb"_s} << QString();
+    QTest::newRow("-platform wayland over an offscreen QT_QPA_PLATFORM")
+        << QStringList{u"-platform"_s, u"wayland"_s} << u"offscreen"_s;
+}
+
+void CommandLineTest::needsADisplayForItsWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+
+    QProcessEnvironment environment = sessionWithoutDisplay();
+    if (!platform.isEmpty())
+        environment.insert(u"QT_QPA_PLATFORM"_s, platform);
+    const Outcome outcome = run(arguments, environment);
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(outcome.errors),
+             u"brevikon: Brevikon — программа для графического рабочего стола, а дисплея нет: не заданы ни DISPLAY, "
+             u"ни WAYLAND_DISPLAY. Запустите её в сеансе рабочего стола; историю и без дисплея выводит "
+             u"brevikon --export-csv.\n"_s);
+}
+
+void CommandLineTest::leavesQtItsOwnOptions()
+{
+    // Without a display, -platform offscreen opens the window all the same, and QApplication reads
+    // -style itself: it warns of a style it does not have once it has started.
+    TestFolder folder;
+    QProcess program;
+    program.setReadChannel(QProcess::StandardError);
+    start(program, {u"-platform"_s, u"offscreen"_s, u"-style"_s, u"NoSuchStyle"_s}, sessionWithoutDisplay());
+    QByteArray errors;
+    while (!errors.contains("NoSuchStyle") && program.waitForReadyRead(30000))
+        errors += program.readAllStandardError();
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
+    QVERIFY2(errors.contains("QApplication: invalid style override 'NoSuchStyle' passed"), errors.constData());
+    QVERIFY(!errors.contains("brevikon:"));
+}
+
+void CommandLineTest::exportSaysWhyAHistoryCannotBeUsed_data()
+{
+    QTest::addColumn<QByteArray>("history");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << QByteArray() << false << u"Файл истории отсутствует."_s;
+    QTest::newRow("empty") << ""_ba << false << u"Файл истории History.ini пуст."_s;
+    QTest::newRow("cut off") << Fixtures::twoSnapshots().chopped(21) << false
+                             << u"Файл истории History.ini есть, но прочитать его нельзя: файл обрывается на середине "
+                                u"записи, строки 38 в нём нет."_s;
+    QTest::newRow("not a number")
+        << Fixtures::twoSnapshots().replace("984", "98x") << false
+        << u"Файл истории History.ini есть, но прочитать его нельзя: строка 9 — не число от -32768 до 32767."_s;
+    QTest::newRow("a folder") << QByteArray() << true
+                              << u"На месте файла истории History.ini находится не файл, а папка."_s;
+}
+
+void CommandLineTest::exportSaysWhyAHistoryCannotBeUsed()
+{
+    QFETCH(QByteArray, history);
+    QFETCH(bool, folder);
+    QFETCH(QString, reason);
+
+    TestFolder here;
+    if (folder)
+        QVERIFY(QDir().mkdir(u"History.ini"_s));
+    else if (!history.isNull())
+        TestFolder::write(u"History.ini"_s, history);
+    const Outcome outcome = run({u"--export-csv"_s});
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(outcome.errors),
+             u"brevikon: %1 Папка: %2\n"_s.arg(reason, QDir(here.path()).canonicalPath()));
+}
+
+void CommandLineTest::exportWritesTheHistoryAndChangesNoFile()
+{
+    TestFolder here;
+    const QByteArray history = Fixtures::twoSnapshots();
+    TestFolder::write(u"History.ini"_s, history);
+    const Outcome outcome = run({u"--export-csv"_s});
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.errors, QByteArray());
+    const QList<QByteArray> rows = outcome.out.split('\n');
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.at(1), "2003-04-19T00:03:56,19.04.2003 0:03:56,73,261,9,0,654,8,0,984,*,65,403,9,21,523,8,0,1,*\r"_ba);
+    QCOMPARE(rows.at(3), QByteArray());
+    QCOMPARE(QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{u"History.ini"_s});
+    QCOMPARE(TestFolder::read(u"History.ini"_s), history);
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "tst_command_line.moc"
