@@ -96,6 +96,21 @@ man_lists() {
         END { exit !found }'
 }
 
+# The options a manual page lists in its section SECTION, one a line, as man shows them.
+options_of() {
+    LC_ALL=C.UTF-8 MANWIDTH=100 man -l "$1" 2>/dev/null | awk -v section="$2" '
+        /^[^ ]/ { inside = ($0 == section); next }
+        inside && /^       -/ { print substr($0, 8) }'
+}
+
+# same_options ENGLISH RUSSIAN: the Russian manual page lists the options the English one does.
+same_options() {
+    local english russian
+    english=$(options_of "$1" OPTIONS)
+    russian=$(options_of "$2" ПАРАМЕТРЫ)
+    [ -n "$english" ] && [ "$english" = "$russian" ] || { diff <(echo "$english") <(echo "$russian"); return 1; }
+}
+
 # appstreamcli validate or validate-tree: no error and no warning (infos and pedantic notes are
 # shown but allowed).
 appstream_accepts() {
@@ -140,12 +155,13 @@ check_installed_tree() {
     local prefix=$1 scratch=$2
     local entry="$prefix/share/applications/org.example.brevikon.desktop"
     local manual="$prefix/share/man/man1/brevikon.1.gz"
+    local russian_manual="$prefix/share/man/ru/man1/brevikon.1.gz"
     local metainfo="$prefix/share/metainfo/org.example.brevikon.metainfo.xml"
     local docs="$prefix/share/doc/brevikon"
-    check "the tree holds the program, its entry, icon, manual page, metadata, copyright and changelog, and nothing else" \
+    check "the tree holds the program, its entry, icon, manual pages, metadata, copyright and changelog, and nothing else" \
         holds_exactly "$prefix" bin/brevikon share/applications/org.example.brevikon.desktop \
         share/icons/hicolor/scalable/apps/org.example.brevikon.svg share/man/man1/brevikon.1.gz \
-        share/metainfo/org.example.brevikon.metainfo.xml share/doc/brevikon/copyright \
+        share/man/ru/man1/brevikon.1.gz share/metainfo/org.example.brevikon.metainfo.xml share/doc/brevikon/copyright \
         share/doc/brevikon/changelog.gz
     check "bin/brevikon is an executable program" is_elf_executable "$prefix/bin/brevikon"
     check "desktop-file-validate accepts the menu entry" validates "$entry"
@@ -175,6 +191,10 @@ check_installed_tree() {
         check "the manual page's ${listed%%:*} has \"${listed#*:}\"" man_lists "$manual" "${listed%%:*}" "${listed#*:}"
     done
     check "the manual page is gzip -9n" is_reproducible_gzip "$manual"
+    check "man reads the Russian manual page without a warning" man_accepts "$russian_manual"
+    check "the Russian manual page lists the options the English one does" \
+        same_options "$manual" "$russian_manual"
+    check "the Russian manual page is gzip -9n" is_reproducible_gzip "$russian_manual"
 
     check "appstreamcli validate accepts the metadata" appstream_accepts validate "$metainfo"
     check "appstreamcli validate-tree finds the menu entry the metadata launches" \

@@ -101,7 +101,7 @@ check "everything it holds lies under /usr and belongs to root" lists_only_usr_o
 check "it holds ./usr/bin/brevikon, executable" lists -rwxr-xr-x ./usr/bin/brevikon
 for document in ./usr/share/applications/org.example.brevikon.desktop \
     ./usr/share/icons/hicolor/scalable/apps/org.example.brevikon.svg ./usr/share/man/man1/brevikon.1.gz \
-    ./usr/share/metainfo/org.example.brevikon.metainfo.xml ./usr/share/doc/brevikon/copyright \
+    ./usr/share/man/ru/man1/brevikon.1.gz ./usr/share/metainfo/org.example.brevikon.metainfo.xml ./usr/share/doc/brevikon/copyright \
     ./usr/share/doc/brevikon/changelog.gz; do
     check "it holds $document" lists -rw-r--r-- "$document"
 done
