@@ -5,10 +5,14 @@
 #include "ui/history_form.h"
 #include "window_driver.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
+#include <QPalette>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace WindowDriver;
@@ -116,6 +120,57 @@ QString shownText(const QString &toolTip)
     return document.toPlainText();
 }
 
+// Four snapshots of 15, 21, 27 and 27 pages read, so that the line is flat at its greatest
+// value over the last week.
+const QList<QByteArray> kFourDates{"19.04.2003 0:03:56", "20.04.2003 21:15:02", "27.04.2003 22:40:11",
+                                   "04.05.2003 20:05:47"};
+QByteArray flatAtTheTop()
+{
+    QByteArray bytes = datedHistory(kFourDates);
+    return bytes.replace(Fixtures::snapshot(3, kFourDates[3]), Fixtures::snapshot(2, kFourDates[3]));
+}
+
+// A main window over `bytes`, analysed, in a folder of its own.
+struct AnalysedForm
+{
+    explicit AnalysedForm(const QByteArray &bytes)
+    {
+        TestFolder::write(u"History.ini"_s, bytes);
+        form.show();
+        click(&form, u"AnalyzeStart"_s);
+        chart = control<HistoryChart>(&form, u"HistoryChart"_s);
+    }
+    ~AnalysedForm() { form.close(); }
+    TestFolder folder;
+    MessageAnswerer messages;
+    HistoryForm form{russian, Fixtures::lateEvening};
+    HistoryChart *chart = nullptr;
+};
+
+// The tooltip that the pointer at `position` of the chart shows, as the user reads it.
+QString toolTipAt(HistoryChart *chart, QPoint position)
+{
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, position, chart->mapToGlobal(position));
+    QApplication::sendEvent(chart, &help);
+    return QToolTip::isVisible() ? shownText(QToolTip::text()) : QString();
+}
+
+// The contrast of two colours as the Web's accessibility guidelines define it.
+double contrastRatio(QRgb one, QRgb other)
+{
+    const auto luminance = [](QRgb rgb) {
+        const auto channel = [](int value) {
+            const double share = value / 255.0;
+            return share <= 0.04045 ? share / 12.92 : std::pow((share + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+    };
+    const double a = luminance(one);
+    const double b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 } // namespace
 
 class HistoryChartTest : public QObject
@@ -140,6 +195,13 @@ private Q_SLOTS:
     void drawsNothingWithoutAHistory_data();
     void drawsNothingWithoutAHistory();
     void followsTheAnalysisAndTheChoice();
+    void toolTipAnywhereOverThePlot_data();
+    void toolTipAnywhereOverThePlot();
+    void keysMoveTheMarker_data();
+    void keysMoveTheMarker();
+    void lineIsWholeAtItsEnds();
+    void coloursComeFromThePalette_data();
+    void coloursComeFromThePalette();
 };
 
 void HistoryChartTest::initTestCase()
@@ -397,7 +459,7 @@ void HistoryChartTest::drawsNothingWithoutAHistory()
     model.build(loaded.store, 400);
     QVERIFY(model.isEmpty());
     QVERIFY(!model.span(0, 0));
-    QVERIFY(!model.snapshotAt(0, 0, 3));
+    QVERIFY(!model.snapshotNearest(0));
     // Nor after a history that had something to draw.
     LoadedStore two(Fixtures::history(2));
     model.build(two.store, 400);
@@ -463,6 +525,141 @@ void HistoryChartTest::followsTheAnalysisAndTheChoice()
     QVERIFY(!chart->isVisible());
     QCOMPARE(designPlaces(&form), before);
     form.close();
+}
+
+void HistoryChartTest::toolTipAnywhereOverThePlot_data()
+{
+    QTest::addColumn<double>("across");  // from the plot's left edge (0) to its right edge (1)
+    QTest::addColumn<double>("down");    // from its top (0) to its bottom (1)
+    QTest::addColumn<int>("snapshot");   // -1: no tooltip
+    // By time the snapshots stand at about 0, 0.12, 0.58 and 1 of the plot.
+    QTest::newRow("left edge, top") << 0.0 << 0.0 << 0;
+    QTest::newRow("nearer the first") << 0.05 << 1.0 << 0;
+    QTest::newRow("nearer the second") << 0.08 << 0.5 << 1;
+    QTest::newRow("between second and third, nearer the second") << 0.34 << 0.1 << 1;
+    QTest::newRow("between second and third, nearer the third") << 0.36 << 0.9 << 2;
+    QTest::newRow("right edge, bottom") << 1.0 << 1.0 << 3;
+    QTest::newRow("under the plot") << 0.5 << 1.2 << -1;
+    QTest::newRow("left of the plot, at the figures") << -0.2 << 0.0 << -1;
+}
+
+void HistoryChartTest::toolTipAnywhereOverThePlot()
+{
+    QFETCH(double, across);
+    QFETCH(double, down);
+    QFETCH(int, snapshot);
+    AnalysedForm open(datedHistory(kFourDates));
+    const QRect plot = open.chart->plotArea();
+    const QPoint at(plot.left() + int(std::lround(across * (plot.width() - 1))),
+                    plot.top() + int(std::lround(down * (plot.height() - 1))));
+    const QStringList said{u"19.04.2003 0:03:56: прочитано 15 стр."_s, u"20.04.2003 21:15:02: прочитано 21 стр."_s,
+                           u"27.04.2003 22:40:11: прочитано 27 стр."_s, u"04.05.2003 20:05:47: прочитано 33 стр."_s};
+    QCOMPARE(toolTipAt(open.chart, at), snapshot < 0 ? QString() : said[snapshot]);
+    QToolTip::hideText();
+}
+
+void HistoryChartTest::keysMoveTheMarker_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("snapshot");
+    QTest::newRow("End") << QList<int>{Qt::Key_End} << 3;
+    QTest::newRow("Home") << QList<int>{Qt::Key_Home} << 0;
+    QTest::newRow("→ first places it at the first") << QList<int>{Qt::Key_Right} << 0;
+    QTest::newRow("← first places it at the last") << QList<int>{Qt::Key_Left} << 3;
+    QTest::newRow("End ←") << QList<int>{Qt::Key_End, Qt::Key_Left} << 2;
+    QTest::newRow("Home → →") << QList<int>{Qt::Key_Home, Qt::Key_Right, Qt::Key_Right} << 2;
+    QTest::newRow("no further than the first") << QList<int>{Qt::Key_Home, Qt::Key_Left} << 0;
+    QTest::newRow("no further than the last") << QList<int>{Qt::Key_End, Qt::Key_Right} << 3;
+}
+
+void HistoryChartTest::keysMoveTheMarker()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, snapshot);
+    AnalysedForm open(datedHistory(kFourDates));
+    open.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&open.form));
+    // From "Проанализировать", past "Выход", Tab comes round to the chart.
+    QCOMPARE(QApplication::focusWidget(), control(&open.form, u"AnalyzeStart"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), open.chart);
+    const QImage unmarked = open.chart->grab().toImage();
+
+    for (const int key : keys)
+        QTest::keyClick(open.chart, Qt::Key(key));
+    const QString said = open.chart->snapshotText(snapshot);
+    QCOMPARE(said, toolTipAt(open.chart, open.chart->pointOf(snapshot)));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(open.chart->markedSnapshot(), snapshot);
+    QVERIFY(open.chart->grab().toImage() != unmarked);
+    QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(open.chart);
+    QCOMPARE(chart->role(), QAccessible::Chart);
+    QCOMPARE(chart->childCount(), 1);
+    QCOMPARE(chart->child(0)->text(QAccessible::Name), said);
+    QCOMPARE(chart->focusChild(), chart->child(0));
+    QToolTip::hideText();
+    // A new analysis takes the marker away.
+    click(&open.form, u"AnalyzeStart"_s);
+    QCOMPARE(open.chart->markedSnapshot(), std::nullopt);
+    QCOMPARE(chart->childCount(), 0);
+}
+
+void HistoryChartTest::lineIsWholeAtItsEnds()
+{
+    AnalysedForm open(flatAtTheTop());
+    const QImage drawn = open.chart->grab().toImage();
+    const QRect plot = open.chart->plotArea();
+    // The line's colour where it rises, away from the plot's edges.
+    const QPoint rising = open.chart->pointOf(1);
+    const QRgb line = drawn.pixel(rising);
+    QVERIFY(line != drawn.pixel(plot.center().x(), plot.bottom()));
+    // Its least, at the first snapshot, and its greatest, flat from the third to the last, are
+    // drawn whole, not under the plot's border.
+    const QPoint least = open.chart->pointOf(0);
+    QCOMPARE(least, QPoint(plot.left(), plot.bottom()));
+    QCOMPARE(drawn.pixel(least), line);
+    const int top = open.chart->pointOf(2).y();
+    QCOMPARE(top, plot.top());
+    for (int x = open.chart->pointOf(2).x(); x <= plot.right(); ++x)
+        QVERIFY2(drawn.pixel(x, top) == line, qPrintable(QString::number(x)));
+}
+
+void HistoryChartTest::coloursComeFromThePalette_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("highlight");
+    QTest::newRow("light") << QColor(255, 255, 255) << QColor(0, 0, 0) << QColor(48, 140, 198);
+    QTest::newRow("dark") << QColor(35, 38, 41) << QColor(239, 240, 241) << QColor(61, 174, 233);
+    QTest::newRow("dark, faint highlight") << QColor(35, 38, 41) << QColor(239, 240, 241) << QColor(60, 60, 90);
+    QTest::newRow("light, faint highlight") << QColor(255, 255, 255) << QColor(0, 0, 0) << QColor(200, 220, 240);
+}
+
+void HistoryChartTest::coloursComeFromThePalette()
+{
+    QFETCH(QColor, base);
+    QFETCH(QColor, text);
+    QFETCH(QColor, highlight);
+    AnalysedForm open(datedHistory(kFourDates));
+    QPalette palette = open.chart->palette();
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Highlight, highlight);
+    open.chart->setPalette(palette);
+    choose(control<QComboBox>(&open.form, u"PeriodList1"_s), 1);
+    choose(control<QComboBox>(&open.form, u"PeriodList2"_s), 1);
+    const QImage drawn = open.chart->grab().toImage();
+    const QRect plot = open.chart->plotArea();
+
+    const QRgb line = drawn.pixel(open.chart->pointOf(3));
+    const QRgb plotted = drawn.pixel(plot.left() + 2, plot.top() + 2);
+    // Between the second and third snapshot, above the line.
+    const QRgb shaded = drawn.pixel((open.chart->pointOf(1).x() + open.chart->pointOf(2).x()) / 2, plot.top() + 2);
+    QCOMPARE(QColor(plotted), base);
+    QVERIFY2(contrastRatio(line, plotted) >= 3, qPrintable(QString::number(contrastRatio(line, plotted))));
+    QVERIFY(shaded != plotted);
+    QVERIFY(shaded != line);
 }
 
 QTEST_MAIN(HistoryChartTest)

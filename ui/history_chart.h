@@ -3,17 +3,21 @@
 
 #include "ui/history_chart_model.h"
 
+#include <QAccessible>
 #include <QWidget>
 
 // The main window's picture of the pages read over the whole history, with the chosen period
 // shaded and the least and greatest pages and the first and last date written at its ends. It
-// stays hidden while there is nothing to draw.
+// stays hidden while there is nothing to draw. With the focus, ←, →, Home and End move a marker
+// from snapshot to snapshot, which tells its date and pages as the tooltip does; a screen reader
+// hears what the chart shows in its description, and each move of the marker.
 class HistoryChart : public QWidget
 {
     Q_OBJECT
 
 public:
     HistoryChart(const HistoryStore &store, QWidget *parent);
+    ~HistoryChart() override;
 
     // Draws the store's history afresh and unshaded, after an analysis.
     void refresh();
@@ -27,20 +31,42 @@ public:
     const HistoryChartModel &model() const { return m_model; }
     // The columns shaded, counted from the plot's left edge.
     std::optional<std::pair<int, int>> shadedColumns() const { return m_shaded; }
-    // Where the pages are plotted, inside the widget; the rest holds the small figures.
+    // Where the pages are plotted, inside the widget and inside the plot's border; the rest holds
+    // the small figures.
     QRect plotArea() const;
+    // The snapshot under the keyboard's marker, if it has been placed since the last analysis.
+    std::optional<int> markedSnapshot() const { return m_marked; }
+    // What the tooltip and the screen reader say of a snapshot: its date and pages read.
+    QString snapshotText(int snapshot) const;
+    // The point of a snapshot's pages on the plot.
+    QPoint pointOf(int snapshot) const;
+    // The marker's id with a screen reader; 0 until the marker is first placed.
+    QAccessible::Id markerId() const { return m_markerId; }
 
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // Shows the model as laid out anew, unshaded.
+    // Shows the model as laid out anew, unshaded and unmarked.
     void showLaidOut();
+    // The plot with its border: the plot area and a pixel round it.
+    QRect frameArea() const;
     int heightOf(const QRect &plot, double pages) const;
-    QString toolTipAt(QPoint position) const;
+    // The snapshot whose tooltip the pointer at `position` shows, if any.
+    std::optional<int> snapshotAt(QPoint position) const;
+    void mark(int snapshot);
+    void showToolTip(QPoint globalPosition, const QString &text);
+    // Tells a screen reader what the chart shows: its dates, its least and greatest pages and the
+    // period chosen.
+    void describe();
 
     const HistoryStore &m_store;
     HistoryChartModel m_model;
     std::optional<std::pair<int, int>> m_shaded;
+    std::optional<std::pair<qint16, qint16>> m_shadedSnapshots;
+    std::optional<int> m_marked;
+    // The marker as a screen reader knows it, once it has been placed.
+    QAccessible::Id m_markerId = 0;
 };

@@ -103,6 +103,7 @@ void HistoryChartModel::layOut(int columns)
     m_byTime = !m_moments.empty() && m_moments.back() > m_moments.front();
     m_columns.assign(columns, {});
     m_least = m_greatest = pagesReadOf(*m_store, 0);
+    m_leastAt = m_greatestAt = 0;
     for (int snapshot = 0; snapshot < count; ++snapshot) {
         const int pages = pagesReadOf(*m_store, snapshot);
         ChartColumn &shown = m_columns[columnOf(snapshot)];
@@ -114,8 +115,14 @@ void HistoryChartModel::layOut(int columns)
             shown.greatest = std::max(shown.greatest, pages);
             shown.lastPages = pages;
         }
-        m_least = std::min(m_least, pages);
-        m_greatest = std::max(m_greatest, pages);
+        if (pages < m_least) {
+            m_least = pages;
+            m_leastAt = snapshot;
+        }
+        if (pages > m_greatest) {
+            m_greatest = pages;
+            m_greatestAt = snapshot;
+        }
     }
 }
 
@@ -144,6 +151,7 @@ void HistoryChartModel::clear()
     m_moments.clear();
     m_byTime = false;
     m_least = m_greatest = 0;
+    m_leastAt = m_greatestAt = 0;
 }
 
 std::optional<std::pair<int, int>> HistoryChartModel::span(int start, int end) const
@@ -153,20 +161,20 @@ std::optional<std::pair<int, int>> HistoryChartModel::span(int start, int end) c
     return std::minmax(columnOf(start), columnOf(end));
 }
 
-std::optional<int> HistoryChartModel::snapshotAt(int column, double pages, int reach) const
+std::optional<int> HistoryChartModel::snapshotNearest(double column) const
 {
-    for (int distance = 0; distance <= reach; ++distance) {
-        for (const int candidate : {column - distance, column + distance}) {
-            if (candidate < 0 || candidate >= int(m_columns.size()) || m_columns[candidate].empty())
-                continue;
-            const ChartColumn &shown = m_columns[candidate];
-            int nearest = shown.first;
-            for (int snapshot = shown.first + 1; snapshot <= shown.last; ++snapshot) {
-                if (std::abs(pagesOf(snapshot) - pages) < std::abs(pagesOf(nearest) - pages))
-                    nearest = snapshot;
-            }
-            return nearest;
-        }
-    }
-    return std::nullopt;
+    if (isEmpty())
+        return std::nullopt;
+    const double share = std::clamp(column / std::max<qsizetype>(1, qsizetype(m_columns.size()) - 1), 0.0, 1.0);
+    if (!m_byTime)
+        return int(std::lround(share * (snapshots() - 1)));
+    const double moment = share * (m_moments.back() - m_moments.front()) + m_moments.front();
+    const auto later = std::lower_bound(m_moments.begin(), m_moments.end(), moment);
+    if (later == m_moments.begin())
+        return 0;
+    if (later == m_moments.end())
+        return snapshots() - 1;
+    // Of the two snapshots around the moment, the nearer; the earlier of two as near.
+    const auto earlier = later - 1;
+    return int((moment - *earlier <= *later - moment ? earlier : later) - m_moments.begin());
 }

@@ -48,6 +48,9 @@ public:
     const std::vector<ChartColumn> &columns() const { return m_columns; }
     int least() const { return m_least; }
     int greatest() const { return m_greatest; }
+    // The first snapshot at the least and at the greatest pages.
+    int leastAt() const { return m_leastAt; }
+    int greatestAt() const { return m_greatestAt; }
     int snapshots() const { return m_snapshots; }
     // The pages read of a snapshot, over the six books, as the store holds them.
     int pagesOf(int snapshot) const;
@@ -57,9 +60,9 @@ public:
     // The first and last column of the period between two snapshots in either order; nothing when
     // either is not in the history.
     std::optional<std::pair<int, int>> span(int start, int end) const;
-    // The snapshot drawn at `column`, or in the nearest column within `reach` that holds one; of
-    // several, the one whose pages are nearest to `pages`.
-    std::optional<int> snapshotAt(int column, double pages, int reach) const;
+    // The snapshot nearest in time, or by number, to the point `column` of the columns (a
+    // fraction between two); nothing while there is nothing laid out.
+    std::optional<int> snapshotNearest(double column) const;
 
 private:
     // Places the store's snapshots, at least two, in `columns` columns: by m_moments when there
@@ -78,4 +81,6 @@ private:
     bool m_byTime = false;
     int m_least = 0;
     int m_greatest = 0;
+    int m_leastAt = 0;
+    int m_greatestAt = 0;
 };
