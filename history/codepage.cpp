@@ -41,17 +41,4 @@ bool canEncode(QStringView text)
     return encode(text).has_value();
 }
 
-QStringView Decoder::decode(QByteArrayView bytes)
-{
-    if (!isAscii(bytes)) {
-        m_text = Codepage::decode(bytes);
-        return m_text;
-    }
-    m_text.resize(bytes.size());
-    QChar *out = m_text.data();
-    for (const char byte : bytes)
-        *out++ = QLatin1Char(byte);
-    return m_text;
-}
-
 } // namespace Codepage

@@ -39,16 +39,4 @@ private:
 
 bool canEncode(QStringView text);
 
-// Decodes text after text into the same memory: for the many dates of a history, which a new
-// text each would cost an allocation apiece.
-class Decoder
-{
-public:
-    // The text of `bytes`, good until the next call.
-    QStringView decode(QByteArrayView bytes);
-
-private:
-    QString m_text;
-};
-
 } // namespace Codepage

@@ -9,9 +9,9 @@
 using namespace Qt::StringLiterals;
 
 // The forms are taken apart once and each text is matched against their pieces: QLocale's own
-// reading of a format takes about 25 microseconds a text, most of a second at the largest history,
-// where an analysis may take 80 milliseconds in all. A form with a day's name, a full month name
-// or a time zone is not one the program writes and is left out.
+// reading of a format, text by text, would take longer than all the rest of an analysis of a long
+// history. A form with a day's name, a full month name or a time zone is not one the program
+// writes and is left out.
 
 namespace {
 

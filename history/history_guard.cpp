@@ -43,8 +43,8 @@ qint64 readWhileSame(QFile &file, QByteArrayView expected, Piece &piece, qint64 
     return same;
 }
 
-// Reads `file` while it holds the same bytes as `expected`, which costs a quarter of a hash of
-// the largest history; from the first that differs it reads the rest into `bytes`, after the
+// Reads `file` while it holds the same bytes as `expected`, which costs less than a hash of
+// them; from the first that differs it reads the rest into `bytes`, after the
 // part that was the same. Tells whether the whole file was `expected`.
 bool readUnlessSame(QFile &file, QByteArrayView expected, QByteArray &bytes)
 {

@@ -38,8 +38,8 @@ FileContent readChangedRegularFile(const QString &path, QByteArrayView expected)
 
 // What a load of History.ini found, to tell later whether the file is still the same: its kind,
 // size and a hash of its bytes. Every analysis takes it, so the hash is Qt's fast one rather than
-// a cryptographic one, which would cost as much as the load itself at the largest history; it
-// tells an edit from the same bytes, not an attack.
+// a cryptographic one, which would cost as much again as the load; it tells an edit from the same
+// bytes, not an attack.
 class FileFingerprint
 {
 public:

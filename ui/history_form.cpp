@@ -61,7 +61,7 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
 {
     auto *list = place<QComboBox>(parent, name, designRect);
     // Qt's own popup list, which is a QListView: another one in its place would cost the making
-    // of both, a quarter of the time the window takes to make.
+    // of both.
     qobject_cast<QListView *>(list->view())->setUniformItemSizes(true);
     list->setEditable(false);
     list->setEnabled(false);
