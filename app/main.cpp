@@ -3,7 +3,6 @@
 #include "app/history_export.h"
 #include "forms/program_identity.h"
 #include "forms/translations.h"
-#include "history/memory_use.h"
 #include "history/save_file.h"
 #include "ui/history_form.h"
 #include "version/version.h"
@@ -41,7 +40,6 @@ void print(FILE *stream, const QString &text)
 int main(int argc, char *argv[])
 {
     letWritesFailPastTheFileSizeLimit();
-    returnLargeBlocksWhenFreed();
     const CommandLine command(argumentsOf(argc, argv));
     if (command.action() != CommandLine::Action::OpenWindow) {
         // What prints or exports needs no display.

@@ -6,7 +6,6 @@
 //   brevikon_bench [--cores N]    N: run on the first N processors only, as a smaller machine
 
 #include "history_cases.h"
-#include "history/memory_use.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -322,8 +321,6 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: brevikon_bench [--cores N]\n");
         return 2;
     }
-    // The program's code measured under the program's own memory policy.
-    returnLargeBlocksWhenFreed();
     // The figures are those of the offscreen platform, whatever display there is.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

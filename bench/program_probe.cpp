@@ -12,7 +12,6 @@
 //                              (ShownTexts) as labels, and when it had been painted
 
 #include "driver/window_driver.h"
-#include "history/memory_use.h"
 #include "paint_watch.h"
 #include "shown_texts.h"
 #include "ui/history_form.h"
@@ -109,8 +108,6 @@ int session()
 
 int main(int argc, char *argv[])
 {
-    // As the program does.
-    returnLargeBlocksWhenFreed();
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     try {

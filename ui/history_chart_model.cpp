@@ -65,9 +65,7 @@ void HistoryChartModel::build(const HistoryStore &store, int columns)
         return;
     m_store = &store;
     m_snapshots = count;
-    // With an eighth to spare, as the store's, so that the snapshots added next do not move the
-    // largest history's moments to new memory twice their size.
-    m_moments.reserve(count + count / 8);
+    m_moments.reserve(count);
     readTimeline(store, m_origin, m_moments);
     layOut(columns);
 }
