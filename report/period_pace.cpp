@@ -84,10 +84,10 @@ PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end)
     pace.rate = u"За %1 — %2 стр. в день"_s.arg(daysText(days),
                                                 TextForms::roundedText(pagesADay, 1, locale));
     if (left == 0) {
-        pace.remaining = u"Осталось 0 стр.: всё дочитано"_s;
+        pace.remaining = u"До конца книжек 0 стр.: всё дочитано"_s;
     } else {
         const qint64 toGo = daysToRead(left, read, days);
-        pace.remaining = u"Осталось %1 стр.: при этом темпе около %2, до %3"_s.arg(
+        pace.remaining = u"До конца книжек %1 стр.: при этом темпе около %2, до %3"_s.arg(
             TextForms::integerText(left), daysText(toGo), dayAfter(toGo));
     }
     for (int book = 0; book < kBookCount; ++book) {

@@ -13,7 +13,7 @@
 struct PeriodPace
 {
     QString rate;       // "За 22 дня — 21 стр. в день", or why no pace is shown
-    QString remaining;  // "Осталось 2365 стр.: при этом темпе около 113 дней, до 02.09.2003"
+    QString remaining;  // "До конца книжек 2365 стр.: при этом темпе около 113 дней, до 02.09.2003"
     std::array<QString, kBookCount> bookTips;  // empty when no pace is shown
 };
 

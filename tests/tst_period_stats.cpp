@@ -359,7 +359,12 @@ void PeriodStatsTest::showsThePaceOfTheChoice()
     auto *remaining = control<QLabel>(stats, u"PaceRemaining"_s);
     const auto frameTip = [stats](int book) { return control(stats, u"Frame"_s + QString::number(book + 2))->toolTip(); };
     QCOMPARE(rate->text(), u"За 10 дней — 6 стр. в день"_s);
-    QCOMPARE(remaining->text(), u"Осталось 5925 стр.: при этом темпе около 988 дней, до 23.11.2005"_s);
+    QCOMPARE(remaining->text(), u"До конца книжек 5925 стр.: при этом темпе около 988 дней, до 23.11.2005"_s);
+    // Its two rows hold it whole.
+    QVERIFY(remaining->fontMetrics()
+                .boundingRect(QRect(0, 0, remaining->width(), 1000), Qt::TextWordWrap, remaining->text())
+                .height()
+            <= remaining->height());
     QCOMPARE(frameTip(2), u"Книжка 3: при этом темпе дочитана около 23.11.2005"_s);
 
     // Under PeriodRead, in its font, clear of every design control of the frame.
@@ -378,7 +383,7 @@ void PeriodStatsTest::showsThePaceOfTheChoice()
 
     QCOMPARE(history.showPeriod(1, 1), stats);
     QCOMPARE(rate->text(), u"За 10 дней — 18 стр. в день"_s);
-    QCOMPARE(remaining->text(), u"Осталось 5745 стр.: при этом темпе около 320 дней, до 04.02.2004"_s);
+    QCOMPARE(remaining->text(), u"До конца книжек 5745 стр.: при этом темпе около 320 дней, до 04.02.2004"_s);
     QCOMPARE(frameTip(2), u"Книжка 3: при этом темпе дочитана около 04.02.2004"_s);
     QCOMPARE(frameTip(5), u"Книжка 6: при этом темпе дочитана около 03.02.2004"_s);
 
