@@ -173,10 +173,27 @@ public:
 
 } // namespace
 
+namespace {
+
+void placeWindow(QWidget *window, QPoint place)
+{
+    moveOntoScreen(window, place);
+    window->installEventFilter(new FrameWatch(window));
+}
+
+} // namespace
+
 void moveToDesignPlace(QWidget *window, QPoint designTwips)
 {
-    moveOntoScreen(window, QPoint(pixels(designTwips.x()), pixels(designTwips.y())));
-    window->installEventFilter(new FrameWatch(window));
+    placeWindow(window, QPoint(pixels(designTwips.x()), pixels(designTwips.y())));
+}
+
+void moveToScreenMiddle(QWidget *window)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QSize spare = area.size() - window->size();
+    placeWindow(window, area.topLeft() + QPoint(spare.width() / 2, spare.height() / 2));
 }
 
 void setUpWindow(QWidget *window, const QString &name, const QString &caption, QSize clientTwips,

@@ -71,6 +71,9 @@ QPoint placeOnScreen(const QRect &frame, const QRect &available);
 // Moves a top-level window to its design place (the top left corner of its frame, in twips),
 // or onto the available area of the screen there when it would not lie wholly on it.
 void moveToDesignPlace(QWidget *window, QPoint designTwips);
+// Moves a top-level window to the middle of the primary screen's available area, where window
+// managers put a new window, or onto that area as above: its title bar stays on the screen.
+void moveToScreenMiddle(QWidget *window);
 
 // Gives a top-level window its name, its caption and its fixed client size.
 void setUpWindow(QWidget *window, const QString &name, const QString &caption, QSize clientTwips,

@@ -72,6 +72,10 @@ void WindowPlacesTest::windowsOpenOnTheScreen_data()
     // the statistics window past the right edge and, taller than the screen, the bottom.
     QTest::newRow("main window") << u"HistoryForm"_s << QPoint(288, 247) << QSize(463, 325) << scaled;
     QTest::newRow("statistics window") << u"PeriodStats"_s << QPoint(353, 98) << QSize(344, 615) << scaled;
+    // The entry window's place is the middle of the screen; scaled, it is taller than the screen
+    // and goes against its top edge.
+    QTest::newRow("entry window") << u"AddForm"_s << (scaled ? QPoint(147, -3) : QPoint(467, 252)) << QSize(345, 519)
+                                  << scaled;
 }
 
 void WindowPlacesTest::windowsOpenOnTheScreen()
@@ -90,6 +94,7 @@ void WindowPlacesTest::windowsOpenOnTheScreen()
     choose(control<QComboBox>(&form, u"PeriodList1"_s), 0);
     choose(control<QComboBox>(&form, u"PeriodList2"_s), 0);
     click(&form, u"PeriodStatsShow"_s);
+    click(&form, u"AddFormShow"_s);
     QWidget *shown = openWindow(window);
     QVERIFY(shown);
     QVERIFY(QTest::qWaitForWindowExposed(shown));

@@ -55,6 +55,9 @@ AddForm::AddForm(HistoryStore &store, bool noData, EntryWrite write) : m_store(s
 {
     setAttribute(Qt::WA_DeleteOnClose);
     FormDesign::setUpWindow(this, u"AddForm"_s, u"Brevikon"_s, QSize(5175, 7785));
+    // The design gives it no place; left to the window manager, a window taller than the screen
+    // (at 200 % on a 1280 x 1024 screen) could open with its title bar above the screen.
+    FormDesign::moveToScreenMiddle(this);
     createControls();
     connect(AddEntry, &QPushButton::clicked, this, &AddForm::storeEntry);
     connect(Cancel, &QPushButton::clicked, this, &AddForm::close);
