@@ -2,6 +2,7 @@
 #include "history/text_forms.h"
 
 #include "history/codepage.h"
+#include "history/date_reading.h"
 
 #include <cmath>
 #include <limits>
@@ -137,11 +138,17 @@ Int16Result toInt16(QByteArrayView text, const QLocale &locale)
 
 QString dateTimeText(const QDateTime &moment, const QLocale &locale)
 {
+    // A two-digit year is read back in the moment's own century: what is checked is the form.
+    const DateReader reader(locale, [moment] { return moment; });
+    const QTime time = moment.time();
+    // The reader's moments are wall-clock times kept as UTC, to the second.
+    const QDateTime written(moment.date(), QTime(time.hour(), time.minute(), time.second()), Qt::UTC);
+    const auto readsBack = [&](const QString &text) { return Codepage::canEncode(text) && reader.read(text) == written; };
     const QString regional = regionalDateTimeText(moment, locale);
-    if (Codepage::canEncode(regional))
+    if (readsBack(regional))
         return regional;
     const QString latin = withLatinDigits(regional);
-    if (Codepage::canEncode(latin))
+    if (readsBack(latin))
         return latin;
     return regionalDateTimeText(moment, QLocale::c(), u"yyyy-MM-dd"_s, u"H:mm:ss"_s);
 }

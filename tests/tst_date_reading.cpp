@@ -77,22 +77,27 @@ void DateReadingTest::readsTheProgramsForms()
 
 void DateReadingTest::readsBackWhatTheProgramWrites_data()
 {
-    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QDateTime>("moment");
-    for (const QString &locale : {u"ru_RU"_s, u"en_US"_s, u"de_DE"_s, u"ar_EG"_s, u"fa_IR"_s, u"ja_JP"_s, u"C"_s, u"ko_KR"_s,
-                                   u"bg_BG"_s}) {
-        QTest::addRow("%s afternoon", qPrintable(locale)) << locale << QDateTime(QDate(2026, 12, 22), QTime(13, 2, 3));
-        QTest::addRow("%s morning", qPrintable(locale)) << locale << QDateTime(QDate(2003, 4, 19), QTime(0, 3, 56));
-        QTest::addRow("%s midnight", qPrintable(locale)) << locale << QDateTime(QDate(2010, 1, 31), QTime(0, 0));
+    const QList<QLocale> locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    QVERIFY(locales.size() > 500);
+    for (qsizetype index = 0; index < locales.size(); ++index) {
+        // Some locales share a name, which leaves out the script.
+        const QLocale &locale = locales[index];
+        const QByteArray name = QByteArray::number(index) + ' ' + locale.bcp47Name().toLatin1();
+        QTest::addRow("%s afternoon", name.constData()) << locale << QDateTime(QDate(2026, 12, 22), QTime(13, 2, 3));
+        QTest::addRow("%s morning", name.constData()) << locale << QDateTime(QDate(2003, 4, 19), QTime(0, 3, 56));
+        QTest::addRow("%s noon", name.constData()) << locale << QDateTime(QDate(1999, 10, 9), QTime(12, 0, 59));
+        QTest::addRow("%s midnight", name.constData()) << locale << QDateTime(QDate(2010, 1, 31), QTime(0, 0));
     }
 }
 
 void DateReadingTest::readsBackWhatTheProgramWrites()
 {
-    QFETCH(QString, locale);
+    QFETCH(QLocale, locale);
     QFETCH(QDateTime, moment);
-    const QString text = TextForms::dateTimeText(moment, QLocale(locale));
-    const DateReader reader(QLocale(locale), Fixtures::lateEvening);
+    const QString text = TextForms::dateTimeText(moment, locale);
+    const DateReader reader(locale, Fixtures::lateEvening);
     const auto read = reader.read(text);
     QVERIFY2(read, qPrintable(text));
     QCOMPARE(reader.secondsOfFileText(*Codepage::encode(text)), reader.seconds(text));

@@ -215,6 +215,11 @@ void TextFormsTest::dateTimeText_data()
     QTest::newRow("Persian, midnight") << midnight << persian << u"2026/12/22"_s;
     QTest::newRow("Marathi, Devanagari digits") << morning << marathi << u"22/12/26 5:12:23 AM"_s;
     QTest::newRow("Hindi") << morning << QLocale(QLocale::Hindi, QLocale::India) << u"22/12/26 5:12:23 AM"_s;
+    // A regional form that would not read back: Taiwan's time has a period of the day before the
+    // hour and an empty zone ("2003/4/19 B0:03:56 []").
+    const QLocale taiwanese(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+    QTest::newRow("Taiwanese, morning") << QDateTime(april19, QTime(0, 3, 56)) << taiwanese << u"2003-04-19 0:03:56"_s;
+    QTest::newRow("Taiwanese, midnight") << midnight << taiwanese << u"2026/12/22"_s;
 }
 
 void TextFormsTest::dateTimeText()
