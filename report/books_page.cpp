@@ -206,8 +206,10 @@ void addBook(PageLines &page, int i, const PageBook &book, const BooksPageInput 
     page.add(u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>"_s + input.titles[i]
                  + u"</FONT></CENTER></TD></TR>"_s,
              u"в названии книжки %1"_s.arg(n));
+    // A browser draws an image of a negative width at its full width, as a book read to the end.
+    const QString barWidth = share2 < 0 ? u"0"_s : TextForms::roundedText(share2 * 200.0, 0, point);
     page.add(u"<TR><TD BGCOLOR='#000000'><IMG ID='progressbar1' SRC='jscript/img/progressbar.jpg' WIDTH='"_s
-             + TextForms::roundedText(share2 * 200.0, 0, point)
+             + barWidth
              + u"' HEIGHT='10' BORDER='0' ALT='progressbar.jpg - 8475 Bytes'></TD></TR>"_s);
 
     const QString percent = TextForms::roundedText(share2 * 100.0, 1, point);

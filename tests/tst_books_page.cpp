@@ -151,6 +151,16 @@ const Books kCases2 = withStartRatingsInvalid({{
     {400, 1084, 377, 1084, {}, u"8"_s},
 }});
 
+// Shares that fall below nothing at the period's end, beside others, all of a positive total.
+const Books kNegativeShares = withStartRatingsInvalid({{
+    {0, 416, -416, 416, {}, u"1"_s},    // -100 %
+    {10, 200, -1, 200, {}, u"2"_s},     // -0.5 %, a bar of -1 when rounded
+    {-5, 1000, -2, 1000, {}, u"3"_s},   // -0.2 %, a bar of 0 when rounded
+    {100, 400, 200, 400, {}, u"4"_s},   // a positive share
+    {-100, 400, 50, 400, {}, u"5"_s},   // from a negative share to a positive one
+    {0, 600, 600, 600, {}, u"6"_s},     // the whole book
+}});
+
 const QString kPageName = u"books.html"_s;
 const QByteArray kEarlierPage = "<HTML>earlier page</HTML>\r\n";
 
@@ -213,6 +223,7 @@ void BooksPageTest::wholePage_data()
     QTest::newRow("each case of a block, ratings 6 to 10 and *")
         << kCases2 << 0 << 0 << 0 << QStringList{u"*"_s, u"10"_s, u"6"_s, u"7"_s, u"7"_s, u"8"_s}
         << u"books-cases-2.html"_s;
+    QTest::newRow("negative shares") << kNegativeShares << 0 << 0 << 0 << QStringList() << u"books-negative-shares.html"_s;
 }
 
 void BooksPageTest::wholePage()
