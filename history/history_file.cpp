@@ -257,4 +257,28 @@ ParseResult parse(const QByteArray &bytes, const QLocale &locale)
     return result;
 }
 
+QString problemText(LoadError error, qsizetype line)
+{
+    const QString at = QString::number(line);
+    switch (error) {
+    case LoadError::Truncated:
+        return u"файл обрывается на середине записи, строки %1 в нём нет"_s.arg(at);
+    case LoadError::BadPages:
+        return u"строка %1 — не число от -32768 до 32767"_s.arg(at);
+    case LoadError::BlankLineAtEnd:
+        return u"строка %1 — пустая строка в конце файла"_s.arg(at);
+    case LoadError::BareLineFeeds:
+        return u"строка %1 кончается одним LF, а строки файла истории должны кончаться CR LF"_s.arg(at);
+    case LoadError::TooManySnapshots:
+        return u"строкой %1 начинается запись %2, а файл истории вмещает не больше %3 записей"_s.arg(at)
+            .arg(kMaxSnapshots + 1)
+            .arg(kMaxSnapshots);
+    case LoadError::None:
+    case LoadError::CannotOpen:
+    case LoadError::NotAFile:
+        break;
+    }
+    return {};
+}
+
 } // namespace HistoryFile

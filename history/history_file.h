@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QLocale>
+#include <QString>
 
 // The layout of History.ini: 19 lines a snapshot (six pages read, six totals, six ratings,
 // the date-time), each ending with CR LF, nothing before, between or after the snapshots.
@@ -38,5 +39,9 @@ struct ParseResult
 
 // Reads the snapshots from the file's bytes; pages lines are read in the locale's notation.
 ParseResult parse(const QByteArray &bytes, const QLocale &locale);
+
+// What is wrong with a file whose parse failed with `error` at `line`, in words for the user's
+// messages: "строка 3 — не число от -32768 до 32767".
+QString problemText(LoadError error, qsizetype line);
 
 } // namespace HistoryFile

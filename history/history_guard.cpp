@@ -5,12 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QSysInfo>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,53 +84,107 @@ EntryKind kindOf(mode_t mode)
     return EntryKind::Other;
 }
 
-// The old file under its backup name, ready to take that name once the new file is in place: a
-// hard link where the file system has them, a copy of the bytes otherwise.
+QByteArray nativeName(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Removes what stands at `path` when it is a regular file or a symbolic link: a file that an
+// earlier write left. Anything else there is left alone, and the step that needs the name fails
+// and names it.
+void removeLeftFile(const QString &path)
+{
+    struct stat status;
+    if (::lstat(nativeName(path).constData(), &status) == 0 && (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)))
+        ::unlink(nativeName(path).constData());
+}
+
+// The old file under the staged backup name, ready to become the backup once the new file is in
+// place: a hard link where the file system has them, a copy of the bytes otherwise. Taken back
+// unless kept.
 class StagedBackup
 {
 public:
-    explicit StagedBackup(const QString &path) : m_name(backupName(path)), m_linkName(m_name + u".new"_s)
+    explicit StagedBackup(const QString &path) : m_name(backupName(path)), m_stagedName(stagedBackupName(path))
     {
-        const QByteArray link = QFile::encodeName(m_linkName);
-        ::unlink(link.constData());
+        removeLeftFile(m_stagedName);
         // A History.ini that is a symbolic link is replaced where it points, so the backup is
         // of the file it points to.
-        if (::linkat(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD, link.constData(), AT_SYMLINK_FOLLOW)
+        if (::linkat(AT_FDCWD, nativeName(path).constData(), AT_FDCWD, nativeName(m_stagedName).constData(),
+                     AT_SYMLINK_FOLLOW)
             == 0) {
-            m_linked = true;
+            m_staged = true;
             return;
         }
         const FileContent old = readRegularFile(path);
-        m_copy.emplace(m_name);
-        if (old.readError || !m_copy->open(QIODevice::WriteOnly) || m_copy->write(old.bytes) != old.bytes.size())
-            m_errorText = u"не удалось сохранить прежний файл под именем %1: %2"_s.arg(m_name, m_copy->errorString());
+        const SaveResult copied = old.readError ? SaveResult{false, old.errorText} : saveFile(m_stagedName, {old.bytes});
+        if (!copied.ok) {
+            m_errorText = u"не удалось сохранить прежний файл под именем %1: %2"_s.arg(m_stagedName, copied.errorText);
+            return;
+        }
+        m_staged = true;
     }
     ~StagedBackup()
     {
-        if (m_linked)
-            ::unlink(QFile::encodeName(m_linkName).constData());
+        if (m_staged)
+            ::unlink(nativeName(m_stagedName).constData());
     }
     StagedBackup(const StagedBackup &) = delete;
     StagedBackup &operator=(const StagedBackup &) = delete;
 
     QString errorText() const { return m_errorText; }
 
-    // The new file is in place: the staged one becomes the backup.
-    void keep()
+    // The new file is in place: the staged one becomes the backup. Gives the system's reason
+    // when it cannot; the staged file then goes, so that no write leaves it behind.
+    QString keep()
     {
-        if (m_linked && ::rename(QFile::encodeName(m_linkName).constData(), QFile::encodeName(m_name).constData()) == 0)
-            m_linked = false;
-        else if (m_copy)
-            m_copy->commit();
+        if (::rename(nativeName(m_stagedName).constData(), nativeName(m_name).constData()) != 0)
+            return systemErrorText(errno);
+        m_staged = false;
+        return {};
     }
 
 private:
     QString m_name;
-    QString m_linkName;
-    bool m_linked = false;
-    std::optional<QSaveFile> m_copy;  // cancelled by its destructor unless committed
+    QString m_stagedName;
+    bool m_staged = false;
     QString m_errorText;
 };
+
+// A write killed while it ran can leave the old file under the staged backup name. Killed before
+// its new file took the old one's place, the staged file is History.ini itself (or a copy of it)
+// and goes; killed after, it is the history from before that write, and becomes the backup that
+// the write did not get to make.
+void finishKilledWrite(const QString &path)
+{
+    const QString staged = stagedBackupName(path);
+    struct stat stagedStatus;
+    if (::lstat(nativeName(staged).constData(), &stagedStatus) != 0 || !S_ISREG(stagedStatus.st_mode))
+        return;
+    struct stat current;
+    const bool isTheFile = ::stat(nativeName(path).constData(), &current) == 0 && S_ISREG(current.st_mode)
+                           && ((current.st_dev == stagedStatus.st_dev && current.st_ino == stagedStatus.st_ino)
+                               || readRegularFile(staged).bytes == readRegularFile(path).bytes);
+    if (isTheFile)
+        ::unlink(nativeName(staged).constData());
+    else
+        ::rename(nativeName(staged).constData(), nativeName(backupName(path)).constData());
+}
+
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Why the regular file at `path` gives no lock information.
+QString unreadableLockReason(const QString &path)
+{
+    const int descriptor = ::open(nativeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return systemErrorText(errno);
+    ::close(descriptor);
+    return u"в нём нет сведений о копии, которая его создала"_s;
+}
 
 // Opens the regular file at `path` for reading into `file`; anything else that stands there (a
 // pipe, which would block the read for good, or a device) is never opened. `content` is told
@@ -142,12 +198,16 @@ bool openRegularFile(const QString &path, QFile &file, FileContent &content)
     // wait for a pipe's writer, and what it opened is looked at again.
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
+        const int error = errno;
         content.kind = entryKind(path);
         content.readError = content.kind == EntryKind::File;
+        if (content.readError)
+            content.errorText = systemErrorText(error);
         return false;
     }
     struct stat status;
     if (::fstat(descriptor, &status) != 0) {
+        content.errorText = systemErrorText(errno);
         ::close(descriptor);
         content.readError = true;
         return false;
@@ -160,9 +220,17 @@ bool openRegularFile(const QString &path, QFile &file, FileContent &content)
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         content.readError = true;
+        content.errorText = file.errorString();
         return false;
     }
     return true;
+}
+
+void noteReadError(const QFile &file, FileContent &content)
+{
+    content.readError = file.error() != QFileDevice::NoError;
+    if (content.readError)
+        content.errorText = file.errorString();
 }
 
 } // namespace
@@ -202,7 +270,7 @@ FileContent readRegularFile(const QString &path)
     QFile file;
     if (openRegularFile(path, file, content)) {
         content.bytes = file.readAll();
-        content.readError = file.error() != QFileDevice::NoError;
+        noteReadError(file, content);
     }
     return content;
 }
@@ -213,7 +281,7 @@ FileContent readChangedRegularFile(const QString &path, QByteArrayView expected)
     QFile file;
     if (openRegularFile(path, file, content)) {
         content.same = readUnlessSame(file, expected, content.bytes);
-        content.readError = file.error() != QFileDevice::NoError;
+        noteReadError(file, content);
         content.same = content.same && !content.readError;
     }
     return content;
@@ -230,26 +298,68 @@ WriteLock::WriteLock(const QString &path) : m_file(path + u".lock"_s)
     m_file.setStaleLockTime(kStaleLockMilliseconds);
 }
 
-WriteLock::Outcome WriteLock::lock()
+Result<void, LockFailure> WriteLock::lock()
 {
-    if (!m_file.tryLock(kLockWaitMilliseconds))
-        return m_file.error() == QLockFile::LockFailedError ? Outcome::HeldByAnother : Outcome::CannotLock;
-    clearMarksOfKilledCopies();
-    return Outcome::Locked;
+    const QString name = m_file.fileName();
+    // Qt would open a pipe there and wait in the open for good.
+    if (const EntryKind kind = entryKind(name); kind != EntryKind::Missing && kind != EntryKind::File) {
+        return Failure{LockFailure::Blocked,
+                       u"на месте файла блокировки %1 не файл, а %2; если Brevikon больше нигде не запущен, удалите "
+                       u"или переименуйте %1 и повторите запись"_s.arg(name, entryKindName(kind))};
+    }
+    Result<void, LockFailure> taken;
+    if (!m_file.tryLock(kLockWaitMilliseconds)) {
+        if (m_file.error() != QLockFile::LockFailedError)
+            return Failure{LockFailure::CannotCreate, QString()};
+        taken = takeOver();
+    }
+    if (taken)
+        clearMarksOfKilledCopies();
+    return taken;
+}
+
+Result<void, LockFailure> WriteLock::takeOver()
+{
+    const QString name = m_file.fileName();
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!m_file.getLockInfo(&pid, &host, &application)) {
+        // Gone since the last try, or a file that holds no copy's mark.
+        if (m_file.tryLock(0))
+            return {};
+        return Failure{LockFailure::Blocked,
+                       u"файл блокировки %1 нельзя прочитать (%2); если Brevikon больше нигде не запущен, удалите "
+                       u"%1 и повторите запись"_s.arg(name, unreadableLockReason(name))};
+    }
+    if (host != QSysInfo::machineHostName() || processRuns(pid)) {
+        return Failure{LockFailure::HeldByAnother,
+                       u"его сейчас записывает другая копия Brevikon (процесс %1 на компьютере %2)"_s.arg(pid).arg(host)};
+    }
+    // A dead copy's lock that Qt could not remove: it opens a lock for writing before it removes
+    // it. Removed under Qt's own mark of a removal, so that two copies never remove each other's.
+    QLockFile removal(name + u".rmlock"_s);
+    removal.setStaleLockTime(kStaleLockMilliseconds);
+    if (removal.tryLock(0) && ::unlink(nativeName(name).constData()) != 0) {
+        return Failure{LockFailure::Blocked,
+                       u"файл блокировки %1 остался от копии Brevikon, которой больше нет (процесс %2), но удалить его "
+                       u"нельзя (%3); удалите %1 и повторите запись"_s.arg(name).arg(pid).arg(systemErrorText(errno))};
+    }
+    removal.unlock();
+    if (m_file.tryLock(0))
+        return {};
+    return Failure{LockFailure::HeldByAnother, u"его сейчас записывает другая копия Brevikon"_s};
 }
 
 void WriteLock::clearMarksOfKilledCopies()
 {
-    // Qt marks the removal of a stale lock with "<lock>.rmlock", itself a lock; a copy killed in
-    // that instant leaves it behind, and a mark left by a live copy is not stale and stays.
+    // Qt marks the removal of a stale lock with "<lock>.rmlock", itself a lock, and a copy killed
+    // in that instant leaves it behind. While this copy holds the lock no live copy makes one, so
+    // every mark left is an orphan.
     const QFileInfo lock(m_file.fileName());
     const QStringList marks = lock.dir().entryList({lock.fileName() + u".rmlock*"_s}, QDir::Files | QDir::Hidden);
-    for (const QString &mark : marks) {
-        QLockFile orphan(lock.dir().filePath(mark));
-        orphan.setStaleLockTime(kStaleLockMilliseconds);
-        if (orphan.tryLock(0))
-            orphan.unlock();
-    }
+    for (const QString &mark : marks)
+        removeLeftFile(lock.dir().filePath(mark));
 }
 
 HistoryWrite::HistoryWrite(const QString &path, QByteArrayView loadedBytes) : HistoryWrite(path)
@@ -271,35 +381,47 @@ HistoryWrite::HistoryWrite(const QString &path) : m_path(path), m_lock(std::make
 {
     // A lock that cannot be made at all (a read-only or full folder, a folder gone) goes with a
     // write that cannot be made either: the write goes on, and its failure tells the reason.
-    if (m_lock->lock() == WriteLock::Outcome::HeldByAnother)
-        m_refusal = u"его сейчас записывает другая копия Brevikon"_s;
+    const Result<void, LockFailure> locked = m_lock->lock();
+    if (!locked && locked.kind() != LockFailure::CannotCreate)
+        m_refusal = locked.text();
+    else
+        finishKilledWrite(path);
 }
 
 void HistoryWrite::look(FileContent current)
 {
     if (current.kind == EntryKind::File) {
-        if (!current.same)
+        if (current.readError)
+            m_refusal = u"его нельзя прочитать (%1)"_s.arg(current.errorText);
+        else if (!current.same)
             m_change = std::move(current);
     } else if (current.kind != EntryKind::Missing && current.kind != EntryKind::Folder) {
         m_refusal = u"на его месте не файл, а %1"_s.arg(entryKindName(current.kind));
     }
 }
 
-SaveResult HistoryWrite::replace(const QList<QByteArrayView> &pieces)
+SaveResult HistoryWrite::replace(const QList<QByteArrayView> &pieces, bool keepBackup)
 {
     std::optional<StagedBackup> backup;
-    if (entryKind(m_path) == EntryKind::File) {
+    if (keepBackup && entryKind(m_path) == EntryKind::File) {
         backup.emplace(m_path);
         if (!backup->errorText().isEmpty())
             return {false, backup->errorText()};
     }
     const SaveResult saved = saveFile(m_path, pieces);
-    if (saved.ok && backup)
-        backup->keep();
+    if (saved.ok && backup) {
+        if (const QString problem = backup->keep(); !problem.isEmpty())
+            m_backupProblem = problem;
+    }
     return saved;
 }
 
 QString backupName(const QString &path)
 {
     return path + u".bak"_s;
+}
+
+QString stagedBackupName(const QString &path)
+{
+    return backupName(path) + u".new"_s;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/result.h"
 #include "history/save_file.h"
 
 #include <QByteArray>
@@ -26,6 +27,7 @@ struct FileContent
     EntryKind kind = EntryKind::Missing;
     QByteArray bytes;  // File alone: the whole file
     bool readError = false;
+    QString errorText;  // with readError: the system's reason
     bool same = false;  // the file holds the bytes it was compared with; `bytes` are then left empty
 };
 
@@ -54,17 +56,26 @@ private:
     size_t m_hash = 0;
 };
 
+enum class LockFailure {
+    HeldByAnother,  // a running copy holds it
+    Blocked,        // something no copy holds stands at the lock's name and cannot be taken over
+    CannotCreate,   // the folder takes no new file: the write that follows fails and says why
+};
+
 // One write of History.ini at a time among the copies of the program: a lock file beside it. A
 // lock left by a program that was killed does not block the next write.
 class WriteLock
 {
 public:
-    enum class Outcome { Locked, HeldByAnother, CannotLock };
-
     explicit WriteLock(const QString &path);
-    Outcome lock();
+    // Takes the lock, waiting a little for a copy that holds it; a failure's text says which copy
+    // holds it, or what stands at the lock's name, why it cannot be removed and what to remove.
+    Result<void, LockFailure> lock();
 
 private:
+    // After a first try that failed: a running copy's lock is waited for, a dead copy's that Qt
+    // could not remove (it opens the lock for writing before removing it) is removed here.
+    Result<void, LockFailure> takeOver();
     void clearMarksOfKilledCopies();
 
     QLockFile m_file;
@@ -75,13 +86,15 @@ private:
 class HistoryWrite
 {
 public:
-    // Takes the lock and compares what stands at `path` now with what the last load found: the
-    // bytes it loaded, or, when they are no longer held, its fingerprint.
+    // Takes the lock, finishes what a write killed before it left, and compares what stands at
+    // `path` now with what the last load found: the bytes it loaded, or, when they are no longer
+    // held, its fingerprint.
     HistoryWrite(const QString &path, QByteArrayView loadedBytes);
     HistoryWrite(const QString &path, const FileFingerprint &loaded);
 
-    // Why the write cannot go on, or the empty text: another copy holds the lock, or something
-    // other than a file or a folder stands in the file's place.
+    // Why the write cannot go on, or the empty text: the lock is another copy's or cannot be
+    // taken, something other than a file or a folder stands in the file's place, or the file
+    // cannot be read, which is no change: nothing may be set aside or written over it.
     QString refusal() const { return m_refusal; }
     // The file as it stands now when it is another than the last load found; nothing when it is
     // the same, or gone (the loaded history is then the only copy, and writing it loses nothing),
@@ -89,10 +102,14 @@ public:
     // in memory beside the new file's.
     std::optional<FileContent> takeChange() { return std::exchange(m_change, std::nullopt); }
 
-    // Replaces the file by `pieces`, one after another. A file that stands at the path becomes
-    // History.ini.bak, in place of an earlier one, but only when the new file is in place: a
-    // failed write leaves the folder as it was.
-    SaveResult replace(const QList<QByteArrayView> &pieces);
+    // Replaces the file by `pieces`, one after another. With `keepBackup`, given only when the file
+    // that stands at the path is a history that loads, that file becomes History.ini.bak in place
+    // of an earlier one, but only once the new file is in place: a failed write leaves the folder
+    // as it was.
+    SaveResult replace(const QList<QByteArrayView> &pieces, bool keepBackup);
+    // After a replace() that came off: why the old file could not become the backup, or the empty
+    // text.
+    QString backupProblem() const { return m_backupProblem; }
 
 private:
     explicit HistoryWrite(const QString &path);
@@ -103,7 +120,10 @@ private:
     std::unique_ptr<WriteLock> m_lock;
     std::optional<FileContent> m_change;
     QString m_refusal;
+    QString m_backupProblem;
 };
 
 // The name of the file that keeps the history from before the last write.
 QString backupName(const QString &path);
+// The name under which the old file waits, during a write, to become the backup.
+QString stagedBackupName(const QString &path);

@@ -4,42 +4,21 @@
 #include "history/history_store.h"
 #include "history/history_summary.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
-HistoryProblem loadProblem(HistoryFile::LoadError error, qsizetype line, qint16 snapshots)
+HistoryProblem loadProblem(HistoryFile::LoadError error, qsizetype line, qint16 snapshots, const QString &readError)
 {
     using HistoryFile::LoadError;
-    const QString at = QString::number(line);
     QString why;
     switch (error) {
-    case LoadError::CannotOpen: {
-        if (!QFileInfo::exists(HistoryStore::kFileName))
+    case LoadError::CannotOpen:
+        if (readError.isEmpty())
             return {u"Файл истории отсутствует."_s, false};
-        // The load reports no reason: asking the file again gives the system's.
-        QFile file(HistoryStore::kFileName);
-        why = file.open(QIODevice::ReadOnly) ? u"он не читается до конца"_s : file.errorString();
-        break;
-    }
-    case LoadError::Truncated:
-        why = u"файл обрывается на середине записи, строки %1 в нём нет"_s.arg(at);
-        break;
-    case LoadError::BadPages:
-        why = u"строка %1 — не число от -32768 до 32767"_s.arg(at);
-        break;
-    case LoadError::BlankLineAtEnd:
-        why = u"строка %1 — пустая строка в конце файла"_s.arg(at);
-        break;
-    case LoadError::BareLineFeeds:
-        why = u"строка %1 кончается одним LF, а строки файла истории должны кончаться CR LF"_s.arg(at);
-        break;
-    case LoadError::TooManySnapshots:
-        why = u"строкой %1 начинается запись %2, а файл истории вмещает не больше %3 записей"_s.arg(at)
-                  .arg(HistoryFile::kMaxSnapshots + 1)
-                  .arg(HistoryFile::kMaxSnapshots);
-        break;
+        // A file that cannot be read is no history to set aside: no write goes over it.
+        return {u"Файл истории %1 есть, но прочитать его нельзя: %2. Brevikon его не трогает: запись станет возможна, "
+                u"когда файл снова будет читаться."_s.arg(HistoryStore::kFileName, readError),
+                false};
     case LoadError::NotAFile:
         // Told apart before: what is not a file is never opened.
         Q_UNREACHABLE();
@@ -49,6 +28,13 @@ HistoryProblem loadProblem(HistoryFile::LoadError error, qsizetype line, qint16 
         if (snapshots == 0)
             return {u"Файл истории %1 пуст."_s.arg(HistoryStore::kFileName), false};
         why = u"сумма страниц шести книжек в первой или последней записи выходит за пределы от -32768 до 32767"_s;
+        break;
+    case LoadError::Truncated:
+    case LoadError::BadPages:
+    case LoadError::BlankLineAtEnd:
+    case LoadError::BareLineFeeds:
+    case LoadError::TooManySnapshots:
+        why = HistoryFile::problemText(error, line);
         break;
     }
     return {u"Файл истории %1 есть, но прочитать его нельзя: %2."_s.arg(HistoryStore::kFileName, why), true};
@@ -66,8 +52,8 @@ std::optional<HistoryProblem> problemOfLoad(const HistoryStore &store, HistoryFi
     if (error == HistoryFile::LoadError::NotAFile)
         return notAFileProblem(store.loadedKind());
     if (error != HistoryFile::LoadError::None)
-        return loadProblem(error, store.loadErrorLine(), 0);
+        return loadProblem(error, store.loadErrorLine(), 0, store.readErrorText());
     if (!summarize(store).complete())
-        return loadProblem(HistoryFile::LoadError::None, 0, store.quantity());
+        return loadProblem(HistoryFile::LoadError::None, 0, store.quantity(), {});
     return std::nullopt;
 }

@@ -21,8 +21,10 @@ struct HistoryProblem
 };
 
 // The problem of a load that failed with `error` (None when the file loaded but its figures leave
-// the 16-bit range), `line` the load's line; `snapshots` tells an empty file from such a history.
-HistoryProblem loadProblem(HistoryFile::LoadError error, qsizetype line, qint16 snapshots);
+// the 16-bit range), `line` the load's line; `snapshots` tells an empty file from such a history,
+// `readError` (the system's reason why the file could not be read) a missing file from one that
+// cannot be read.
+HistoryProblem loadProblem(HistoryFile::LoadError error, qsizetype line, qint16 snapshots, const QString &readError);
 
 // The problem of something that is not a file in History.ini's place, of the kind `found`.
 HistoryProblem notAFileProblem(EntryKind found);

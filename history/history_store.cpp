@@ -2,12 +2,15 @@
 #include "history/history_store.h"
 
 #include "history/codepage.h"
+#include "history/save_file.h"
 #include "history/text_forms.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -44,7 +47,15 @@ WriteResult writeFailure(const QString &reason, const QString &setAsideName = {}
                              ? u"Прежний файл истории остался без изменений."_s
                              : u"Прежний файл истории сохранён под именем %1."_s.arg(setAsideName);
     return {false, u"Не удалось записать файл истории %1: %2. %3"_s.arg(HistoryStore::kFileName, reason, kept),
-            setAsideName};
+            setAsideName, false, {}};
+}
+
+const QString kChangedAndReread = u"Файл истории %1 изменился после анализа и прочитан заново."_s;
+
+QString backupNotKeptText(const QString &reason)
+{
+    return u"Запись сделана, но прежний файл истории не сохранён под именем %1: %2."_s.arg(
+        backupName(HistoryStore::kFileName), reason);
 }
 
 QString freeSetAsideName(const QDateTime &now)
@@ -145,39 +156,51 @@ HistoryFile::LoadError HistoryStore::load(FileContent content)
     return result.error;
 }
 
+// What every write of History.ini keeps, whatever became of the folder since the analysis:
+// - Nothing is lost. Every snapshot that History.ini holds when the write begins is still on disk
+//   after it, in History.ini, History.ini.bak or a set-aside file, and so is every snapshot that
+//   the store holds when History.ini no longer loads or is gone. A file that changed and still
+//   loads is the truth: a new snapshot goes after its snapshots, a deletion is not made. A file
+//   that changed and no longer loads is set aside (unless it is empty) and the loaded history is
+//   written instead.
+// - The backup is always a history that loads: History.ini.bak is made only from a file whose
+//   snapshots the write builds on, never from an empty, damaged or unreadable one.
+// - A file that cannot be read is no change: nothing is set aside and nothing written.
+// - Nothing but a regular file is opened at History.ini, its lock, its backup or a temporary name,
+//   so no pipe, device or folder there can hold the program up.
+// - A write killed at any moment leaves the old or the new history in History.ini, and the next
+//   write finishes what it left (see HistoryWrite).
+// - The user is told the truth of each of these, with the system's own reason for a failure.
 WriteResult HistoryStore::WriteToFile()
 {
     HistoryWrite write = beginWrite();
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
-    bool changed = false;
-    // The new snapshot goes after the snapshots the file holds now; a file that no longer loads
-    // is set aside like one that did not load at the analysis.
-    if (const std::optional<FileContent> change = write.takeChange()) {
-        changed = true;
-        if (load(std::move(*change)) != HistoryFile::LoadError::None)
-            forget();
+    WriteResult result;
+    bool keepBackup = !m_snapshots.empty();
+    std::optional<QString> damage;
+    if (std::optional<FileContent> change = write.takeChange()) {
+        keepBackup = takeUpChange(std::move(*change), result, damage);
+        if (!result.ok)
+            return result;
     }
     if (m_snapshots.size() >= HistoryFile::kMaxSnapshots) {
-        return {false,
-                u"В истории уже %1 записей — больше файл истории вместить не может."_s.arg(
-                    HistoryFile::kMaxSnapshots),
-                {}, changed};
-    }
-    WriteResult result = setAsideUnusableFile();
-    result.historyChanged = changed;
-    if (!result.ok)
+        result.ok = false;
+        result.errorText =
+            u"В истории уже %1 записей — больше файл истории вместить не может."_s.arg(HistoryFile::kMaxSnapshots);
         return result;
+    }
+    if (const WriteResult setAside = setAsideUnusableFile(); !setAside.ok) {
+        return setAside;
+    } else if (!setAside.setAsideName.isEmpty()) {
+        result.setAsideName = setAside.setAsideName;
+        result.notices << setAside.notices;
+    }
 
     const SnapshotList pending = pendingSnapshot();
-    const SaveResult saved = write.replace({m_snapshots.bytes(), pending.bytes()});
-    if (!saved.ok) {
-        WriteResult failed = writeFailure(saved.errorText, result.setAsideName);
-        failed.historyChanged = changed;
-        return failed;
-    }
-    written([&pending](SnapshotList &snapshots) { snapshots.append(pending); });
-    return result;
+    const SaveResult saved = write.replace({m_snapshots.bytes(), pending.bytes()}, keepBackup);
+    return finishWrite(write, saved, std::move(result), damage, u"с новой записью"_s,
+                       [&pending](SnapshotList &snapshots) { snapshots.append(pending); });
 }
 
 WriteResult HistoryStore::WriteWithout(qint16 x)
@@ -186,19 +209,74 @@ WriteResult HistoryStore::WriteWithout(qint16 x)
     HistoryWrite write = beginWrite();
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
-    if (write.takeChange()) {
-        return {false,
-                u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
-                    kFileName),
-                {}, true};
+    WriteResult result;
+    bool keepBackup = true;
+    std::optional<QString> damage;
+    if (std::optional<FileContent> change = write.takeChange()) {
+        // A changed file that loads would be read again, and the chosen snapshot may then be
+        // another: nothing is deleted, and the user chooses anew.
+        if (!change->bytes.isEmpty() && HistoryFile::parse(change->bytes, m_locale).error == HistoryFile::LoadError::None)
+            return {false,
+                    u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
+                        kFileName),
+                    {}, true, {}};
+        keepBackup = takeUpChange(std::move(*change), result, damage);
+        if (!result.ok)
+            return result;
     }
     const QByteArrayView bytes = m_snapshots.bytes();
     const auto [begin, length] = m_snapshots.linesOf(x);
-    const SaveResult saved = write.replace({bytes.first(begin), bytes.sliced(begin + length)});
-    if (!saved.ok)
-        return writeFailure(saved.errorText);
-    written([x](SnapshotList &snapshots) { snapshots.remove(x); });
-    return {};
+    const SaveResult saved = write.replace({bytes.first(begin), bytes.sliced(begin + length)}, keepBackup);
+    return finishWrite(write, saved, std::move(result), damage, u"без удалённой записи"_s,
+                       [x](SnapshotList &snapshots) { snapshots.remove(x); });
+}
+
+bool HistoryStore::takeUpChange(FileContent change, WriteResult &result, std::optional<QString> &damage)
+{
+    result.historyChanged = true;
+    if (change.bytes.isEmpty()) {
+        damage = QString();
+        return false;
+    }
+    HistoryFile::ParseResult parsed = HistoryFile::parse(change.bytes, m_locale);
+    if (parsed.error == HistoryFile::LoadError::None) {
+        m_snapshots = std::move(parsed.snapshots);
+        m_file = std::move(change);
+        result.notices << kChangedAndReread.arg(kFileName);
+        return true;
+    }
+    damage = HistoryFile::problemText(parsed.error, parsed.errorLine);
+    const WriteResult setAside = this->setAside();
+    if (!setAside.ok)
+        result = setAside;
+    else
+        result.setAsideName = setAside.setAsideName;
+    return false;
+}
+
+WriteResult HistoryStore::finishWrite(const HistoryWrite &write, const SaveResult &saved, WriteResult result,
+                                      const std::optional<QString> &damage, const QString &afterWrite,
+                                      const std::function<void(SnapshotList &)> &change)
+{
+    if (!saved.ok) {
+        WriteResult failed = writeFailure(saved.errorText, result.setAsideName);
+        failed.historyChanged = result.historyChanged;
+        // What came true before the failure is told first: a file read again, one set aside.
+        failed.notices = result.notices;
+        return failed;
+    }
+    written(change);
+    if (damage && damage->isEmpty()) {
+        result.notices << u"Файл истории %1 после анализа стал пустым. В него записана история, прочитанная при "
+                          u"анализе, %2."_s.arg(kFileName, afterWrite);
+    } else if (damage) {
+        result.notices << u"Файл истории %1 изменился после анализа и больше не читается: %2. Он сохранён под именем "
+                          u"%3, а в %1 записана история, прочитанная при анализе, %4."_s.arg(
+                              kFileName, *damage, result.setAsideName, afterWrite);
+    }
+    if (!write.backupProblem().isEmpty())
+        result.notices << backupNotKeptText(write.backupProblem());
+    return result;
 }
 
 template <typename Change>
@@ -208,7 +286,8 @@ void HistoryStore::written(Change change)
     // memory rather than in a copy beside them.
     m_file = {};
     change(m_snapshots);
-    m_file = FileContent{EntryKind::File, m_snapshots.bytes()};
+    m_file.kind = EntryKind::File;
+    m_file.bytes = m_snapshots.bytes();
 }
 
 HistoryWrite HistoryStore::beginWrite()
@@ -307,9 +386,23 @@ WriteResult HistoryStore::setAsideUnusableFile() const
     const QFileInfo existing(kFileName);
     if (!existing.isFile() || existing.size() == 0)
         return {};
+    WriteResult result = setAside();
+    if (result.ok) {
+        result.notices << u"Прежний файл истории %1 не удалось прочитать. Он сохранён под именем %2."_s.arg(
+            kFileName, result.setAsideName);
+    }
+    return result;
+}
+
+WriteResult HistoryStore::setAside() const
+{
     const QString name = freeSetAsideName(m_clock());
-    QFile file(kFileName);
-    if (!file.rename(name))
-        return {false, u"Не удалось переименовать %1 в %2: %3"_s.arg(kFileName, name, file.errorString()), {}};
-    return {true, {}, name};
+    if (::rename(QFile::encodeName(kFileName).constData(), QFile::encodeName(name).constData()) != 0) {
+        return {false,
+                u"Не удалось переименовать %1 в %2: %3"_s.arg(kFileName, name, systemErrorText(errno)),
+                {}, false, {}};
+    }
+    WriteResult result;
+    result.setAsideName = name;
+    return result;
 }

@@ -9,8 +9,10 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -40,6 +42,9 @@ struct WriteResult
     // The file was no longer what the last load found: a new snapshot went after the file's
     // snapshots as they now stand, a deletion was not made.
     bool historyChanged = false;
+    // What the user is told of the write besides its failure, in this order: the file changed,
+    // what was set aside, the backup that could not be kept.
+    QStringList notices;
 };
 
 // The reading history in memory: the snapshots loaded from History.ini and the pending entry
@@ -68,6 +73,8 @@ public:
     qsizetype loadErrorLine() const { return m_loadErrorLine; }
     // What stood at History.ini at the last load; anything but a file fails it with NotAFile.
     EntryKind loadedKind() const { return m_file.kind; }
+    // Why the last load could not read History.ini, in the system's words; empty when it could.
+    QString readErrorText() const { return m_file.errorText; }
     // Replaces History.ini by the loaded snapshots followed by the pending entry.
     WriteResult WriteToFile();
     // Replaces History.ini by the loaded snapshots without snapshot `x`.
@@ -108,10 +115,22 @@ private:
     // After a write that put the snapshots changed by `change` into the file.
     template <typename Change>
     void written(Change change);
+    // Brings a changed file into the write: its snapshots when it loads; otherwise the loaded ones
+    // stay, `damage` tells what is wrong with the file (empty for an empty file), and a damaged
+    // file is set aside. Gives whether the write may keep the file at the path as the backup.
+    bool takeUpChange(FileContent change, WriteResult &result, std::optional<QString> &damage);
+    // The end of a write that `write` made and `saved` tells of: on success the snapshots are
+    // brought to what the file now holds by `change`, and the user is told what the write did
+    // besides (`afterWrite`: "с новой записью", "без удалённой записи").
+    WriteResult finishWrite(const HistoryWrite &write, const SaveResult &saved, WriteResult result,
+                            const std::optional<QString> &damage, const QString &afterWrite,
+                            const std::function<void(SnapshotList &)> &change);
     // Starts a write of History.ini: takes the lock and checks the file against the last load.
     HistoryWrite beginWrite();
     // Moves a History.ini that the store could not load out of the way of a new write.
     WriteResult setAsideUnusableFile() const;
+    // Moves History.ini to a free name of its own, given in the result.
+    WriteResult setAside() const;
 
     QLocale m_locale;
     Clock m_clock;

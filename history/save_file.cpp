@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +101,11 @@ SaveResult saveFile(const QString &path, const QList<QByteArrayView> &pieces)
         return {false, file.errorString()};
     syncFolder(path);
     return {};
+}
+
+QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 void letWritesFailPastTheFileSizeLimit()

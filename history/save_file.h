@@ -22,3 +22,6 @@ SaveResult saveFile(const QString &path, const QList<QByteArrayView> &pieces);
 // can be told. Ignoring the signal makes such a write fail like any other: the old file stays and
 // the user is told why. Called once at start.
 void letWritesFailPastTheFileSizeLimit();
+
+// The system's words for the error number `error`, as the user's messages quote them.
+QString systemErrorText(int error);

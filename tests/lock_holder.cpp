@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     WriteLock lock(HistoryStore::kFileName);
-    if (lock.lock() != WriteLock::Outcome::Locked)
+    if (!lock.lock())
         return 2;
     std::puts("locked");
     std::fflush(stdout);

@@ -371,7 +371,11 @@ void HistoryFormTest::unopenableHistoryTellsTheSystemsReason()
     HistoryForm form(russian, Fixtures::lateEvening);
     MessageAnswerer messages;
     form.analyze();
-    QCOMPARE(messages.texts(), QStringList{keptUnread(unreadable.errorString())});
+    // Nothing is set aside or written over a file that cannot be read.
+    QCOMPARE(messages.texts(),
+             QStringList{u"Файл истории History.ini есть, но прочитать его нельзя: %1. Brevikon его не трогает: запись "
+                         u"станет возможна, когда файл снова будет читаться. Введите начальные значения."_s.arg(
+                             unreadable.errorString())});
     QVERIFY(form.NoData());
 }
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
+#include <QSysInfo>
 #include <QTest>
 
 #include <cerrno>
@@ -35,6 +36,13 @@ const QString kChangedNotDeleted =
 const QString kAsideName = u"History.ini.unreadable-20261221-2316"_s;
 const QString kSetAside =
     u"Прежний файл истории History.ini не удалось прочитать. Он сохранён под именем %1."_s.arg(kAsideName);
+
+// What a write says of a file that changed since the analysis and no longer loads.
+QString damagedSince(const QString &problem, const QString &written)
+{
+    return u"Файл истории History.ini изменился после анализа и больше не читается: %1. Он сохранён под именем %2, "
+           u"а в History.ini записана история, прочитанная при анализе, %3."_s.arg(problem, kAsideName, written);
+}
 
 // The first copy's clock stands at 23:15:40, the second's a minute later.
 const QDateTime kFirstMoment = Fixtures::lateEvening();
@@ -198,12 +206,14 @@ void SecondCopyTest::writeBuildsOnTheFileAsItStands_data()
     QTest::newRow("snapshot removed by hand, then delete")
         << base << Action::Edit << snapshotsOf({0, 1, 3}) << Action::Delete << snapshotsOf({0, 1, 3})
         << QStringList{kChangedNotDeleted} << u"3"_s << none;
+    // A file that no longer loads is set aside, and the history the copy loaded is written instead.
     QTest::newRow("blank line added by hand, then add")
-        << base << Action::Edit << base + "\r\n" << Action::Add << kSecondAdds
-        << QStringList{kChangedAndReread, kSetAside} << u"1"_s << base + "\r\n";
+        << base << Action::Edit << base + "\r\n" << Action::Add << base + kSecondAdds
+        << QStringList{damagedSince(u"строка 77 — пустая строка в конце файла"_s, u"с новой записью"_s)} << u"5"_s
+        << base + "\r\n";
     QTest::newRow("file cut by hand, then delete")
-        << base << Action::Edit << base.left(100) << Action::Delete << base.left(100)
-        << QStringList{kChangedNotDeleted} << QString() << none;
+        << base << Action::Edit << base.left(100) << Action::Delete << snapshotsOf({0, 1, 3})
+        << QStringList{damagedSince(u"файл обрывается на середине записи, строки 27 в нём нет"_s, u"без удалённой записи"_s)} << u"3"_s << base.left(100);
     QTest::newRow("two first runs") << none << Action::Add << none << Action::Add
                                     << designSnapshot("21.12.2026 23:15:40") + designSnapshot("21.12.2026 23:16:40")
                                     << QStringList{kChangedAndReread} << u"2"_s << none;
@@ -350,7 +360,9 @@ void SecondCopyTest::lockOfAnotherProcess()
     if (!killed) {
         QCOMPARE(messages.texts(),
                  QStringList{u"Не удалось записать файл истории History.ini: его сейчас записывает другая копия "
-                             u"Brevikon. Прежний файл истории остался без изменений."_s});
+                             u"Brevikon (процесс %1 на компьютере %2). Прежний файл истории остался без изменений."_s
+                                 .arg(holder.processId())
+                                 .arg(QSysInfo::machineHostName())});
         QCOMPARE(TestFolder::read(kHistory), base);
         // The user presses "Добавить" again once the other copy is done.
         holder.write("\n");

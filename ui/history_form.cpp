@@ -77,9 +77,9 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
 // The first message of an analysis that could not use History.ini: the design's message when
 // there is no file; otherwise, in one line, what is wrong with it and what becomes of it. `error`
 // is the load's, with the load's line; None when the file loaded but gave no figures.
-QString unusableHistoryText(HistoryFile::LoadError error, qsizetype line, qint16 snapshots)
+QString unusableHistoryText(HistoryFile::LoadError error, qsizetype line, qint16 snapshots, const QString &readError)
 {
-    const HistoryProblem problem = loadProblem(error, line, snapshots);
+    const HistoryProblem problem = loadProblem(error, line, snapshots, readError);
     QString text = problem.reason + u' ';
     if (problem.fileKept)
         text += u"Файл оставлен как есть; перед первой записью он будет целиком сохранён под другим именем. "_s;
@@ -171,24 +171,23 @@ void HistoryForm::AddDataToArray(QStringView ArrayType, qint16 y, const QVariant
 bool HistoryForm::WriteToFile()
 {
     const WriteResult result = m_store.WriteToFile();
-    if (result.historyChanged) {
-        showWarning(this, u"Файл истории %1 изменился после анализа и прочитан заново."_s.arg(HistoryStore::kFileName));
-    }
-    if (!result.setAsideName.isEmpty()) {
-        showWarning(this, u"Прежний файл истории %1 не удалось прочитать. Он сохранён под именем %2."_s.arg(
-                              HistoryStore::kFileName, result.setAsideName));
-    }
-    if (!result.ok) {
-        showWarning(this, result.errorText);
+    tellOfWrite(result);
+    if (!result.ok)
         return false;
-    }
     // A message's wait gave another copy the time to write the file.
-    analyzeFrom(result.historyChanged || !result.setAsideName.isEmpty() ? std::nullopt
-                                                                         : std::optional(HistoryEdit{}));
+    analyzeFrom(result.notices.isEmpty() ? std::optional(HistoryEdit{}) : std::nullopt);
     // The entry window closes now: the Enters that follow its own analyse again, where on
     // "Добавить запись" they would open a second entry window.
     AnalyzeStart->setFocus();
     return true;
+}
+
+void HistoryForm::tellOfWrite(const WriteResult &result)
+{
+    for (const QString &notice : result.notices)
+        showWarning(this, notice);
+    if (!result.ok)
+        showWarning(this, result.errorText);
 }
 
 void HistoryForm::analyze()
@@ -218,7 +217,7 @@ void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
         return;
     }
     if (error != HistoryFile::LoadError::None) {
-        failAnalysis(unusableHistoryText(error, m_store.loadErrorLine(), 0));
+        failAnalysis(unusableHistoryText(error, m_store.loadErrorLine(), 0, m_store.readErrorText()));
         return;
     }
     const HistorySummary summary = summarize(m_store);
@@ -226,7 +225,7 @@ void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
     if (summary.period)
         Period->setText(*summary.period);
     if (!summary.complete()) {
-        failAnalysis(unusableHistoryText(HistoryFile::LoadError::None, 0, m_store.quantity()));
+        failAnalysis(unusableHistoryText(HistoryFile::LoadError::None, 0, m_store.quantity(), {}));
         return;
     }
     TotalPagesRead->setText(*summary.pagesRead);
@@ -315,14 +314,14 @@ void HistoryForm::deleteChosenSnapshot()
     if (chosen < 0)
         return;
     const WriteResult result = m_store.WriteWithout(qint16(chosen + 1));
+    tellOfWrite(result);
     if (!result.ok) {
-        showWarning(this, result.errorText);
         // A history changed since the analysis is shown anew, for a new choice.
         if (result.historyChanged)
             analyze();
         return;
     }
-    analyzeFrom(HistoryEdit{chosen + 1});
+    analyzeFrom(result.notices.isEmpty() ? std::optional(HistoryEdit{chosen + 1}) : std::nullopt);
 }
 
 void HistoryForm::showPeriodStats()

@@ -49,6 +49,8 @@ private:
     // An analysis of History.ini or, given the edit that the program's own write has just made
     // with nothing shown to the user in between, of what that write put there.
     void analyzeFrom(std::optional<HistoryEdit> ownWrite);
+    // Shows what a write of History.ini has to tell: what became of the file, then its failure.
+    void tellOfWrite(const WriteResult &result);
     void createControls();
     // Tells why the analysis found no history it can use and forgets the loaded one.
     void dropHistory(const QString &message);

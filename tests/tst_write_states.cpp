@@ -1,0 +1,470 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A new snapshot and a deletion over every state that the folder can be in by the time of the
+// write: History.ini as the analysis loaded it or changed since, its backup, and its lock. Each row
+// says what every entry of the folder holds afterwards, byte for byte, and what the user is told.
+#include "history/save_file.h"
+#include "history_fixtures.h"
+#include "reliability.h"
+#include "test_folder.h"
+#include "ui/history_form.h"
+#include "window_driver.h"
+#include "window_fixtures.h"
+
+#include <QProcess>
+#include <QSysInfo>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace WindowDriver;
+
+namespace {
+
+const QString kHistory = u"History.ini"_s;
+const QString kBackup = u"History.ini.bak"_s;
+const QString kLock = u"History.ini.lock"_s;
+const QString kAside = u"History.ini.unreadable-20261221-2315"_s;
+// Another user, who owns what the program may not remove.
+constexpr uid_t kNobody = 65534;
+
+// Root passes every permission check, so the test gives up that power as it starts: a file of
+// mode 000 cannot be read then, nor another user's file removed from a sticky folder.
+bool canBeDeniedAccess = ::geteuid() != 0;
+
+void giveUpTheOverridesOfRoot()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        data[capability / 32].effective &= ~(1u << (capability % 32));
+    canBeDeniedAccess = ::syscall(SYS_capset, &header, data) == 0;
+}
+
+enum class FileState { AsLoaded, EmptyAtAnalysis, Appended, Emptied, Cut, Garbage, LfLineEnds, Unreadable, Gone, Pipe, Folder };
+enum class BackupState { None, Good, Folder, NotWritable };
+enum class LockState { None, DeadCopy, LiveCopy, Folder, Pipe, NotRemovable };
+enum class Operation { Add, Delete };
+
+// Every entry of a folder: a file's bytes, "<pipe>", or "<folder: ...>" with the folder's entries.
+using FolderContents = QMap<QString, QByteArray>;
+// In an expected folder: the bytes that the entry held before the write.
+const QByteArray kAsBefore = "<as before>";
+
+const QByteArray kBase = Fixtures::history(4);
+const QByteArray kOlder = Fixtures::history(3);
+// What "Добавить" stores from the entry window as the analysis of kBase filled it.
+const QByteArray kAdded = Fixtures::snapshot(3, "21.12.2026 23:15:40");
+// Without snapshot 2, the one at row 1 of the deletion's list.
+const QByteArray kDeleted =
+    Fixtures::snapshot(0, "d0") + Fixtures::snapshot(1, "d1") + Fixtures::snapshot(3, "d3");
+const QByteArray kAppended = kBase + Fixtures::snapshot(50, "by hand");
+const QByteArray kCut = kBase.left(100);
+const QByteArray kGarbage = "\x89PNG\r\n\x1a\n" + Fixtures::noise(300, 19);
+const QByteArray kLfLineEnds = QByteArray(kBase).replace("\r\n", "\n");
+
+QByteArray designSnapshot()
+{
+    return Fixtures::lines({"73", "0", "0", "65", "21", "0", "261", "654", "984", "403", "523", "1", "9", "8", "*",
+                            "9", "8", "*", "21.12.2026 23:15:40"});
+}
+
+QString refused(const QString &reason)
+{
+    return u"Не удалось записать файл истории History.ini: %1. Прежний файл истории остался без изменений."_s.arg(
+        reason);
+}
+
+QString written(Operation operation)
+{
+    return operation == Operation::Add ? u"с новой записью"_s : u"без удалённой записи"_s;
+}
+
+QString emptied(Operation operation)
+{
+    return u"Файл истории History.ini после анализа стал пустым. В него записана история, прочитанная при анализе, "
+           u"%1."_s.arg(written(operation));
+}
+
+QString damaged(const QString &problem, Operation operation)
+{
+    return u"Файл истории History.ini изменился после анализа и больше не читается: %1. Он сохранён под именем %2, "
+           u"а в History.ini записана история, прочитанная при анализе, %3."_s.arg(problem, kAside, written(operation));
+}
+
+QString backupNotKept(int error)
+{
+    return u"Запись сделана, но прежний файл истории не сохранён под именем History.ini.bak: %1."_s.arg(
+        QString::fromLocal8Bit(std::strerror(error)));
+}
+
+const QString kReread = u"Файл истории History.ini изменился после анализа и прочитан заново."_s;
+const QString kNotDeleted =
+    u"Файл истории History.ini изменился после анализа, поэтому запись не удалена. Выберите её заново."_s;
+
+QByteArray folderMark(const QString &path)
+{
+    return "<folder: " + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+                             .join(u' ')
+                             .toUtf8()
+           + ">";
+}
+
+// What the current folder holds; nothing but regular files is opened.
+FolderContents folderContents()
+{
+    FolderContents contents;
+    for (const QString &name :
+         QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        struct stat status;
+        if (::lstat(QFile::encodeName(name).constData(), &status) != 0)
+            contents[name] = "<gone>";
+        else if (S_ISREG(status.st_mode))
+            contents[name] = TestFolder::read(name);
+        else if (S_ISDIR(status.st_mode))
+            contents[name] = folderMark(name);
+        else if (S_ISFIFO(status.st_mode))
+            contents[name] = "<pipe>";
+        else
+            contents[name] = "<other>";
+    }
+    return contents;
+}
+
+void makeFolder(const QString &name)
+{
+    QVERIFY(QDir().mkdir(name));
+    TestFolder::write(name + u"/inside"_s, "the user's");
+}
+
+void giveToAnotherUser(const QString &name)
+{
+    QVERIFY2(::chown(QFile::encodeName(name).constData(), kNobody, kNobody) == 0, std::strerror(errno));
+}
+
+// The folder of one row, inside the test's own: a sticky folder of another user where a row needs
+// files that the program may not remove, and given back before it goes.
+class RowFolder
+{
+public:
+    explicit RowFolder(bool othersSticky) : m_path(m_root.path() + u"/work"_s)
+    {
+        QVERIFY(QDir().mkdir(m_path));
+        if (othersSticky) {
+            QCOMPARE(::chmod(QFile::encodeName(m_path).constData(), 01777), 0);
+            giveToAnotherUser(m_path);
+        }
+        QDir::setCurrent(m_path);
+    }
+    ~RowFolder()
+    {
+        // Back to this process, which may then remove all of it.
+        QDir::setCurrent(m_root.path());
+        ::chown(QFile::encodeName(m_path).constData(), ::geteuid(), ::getegid());
+        ::chmod(QFile::encodeName(m_path + u"/History.ini"_s).constData(), 0644);
+    }
+    RowFolder(const RowFolder &) = delete;
+    RowFolder &operator=(const RowFolder &) = delete;
+
+    QString path() const { return m_path; }
+
+private:
+    TestFolder m_root;
+    QString m_path;
+};
+
+// Another copy of the program holding the lock, or killed while holding it.
+class LockHolder
+{
+public:
+    LockHolder(const QString &folder, bool killed)
+    {
+        m_process.setWorkingDirectory(folder);
+        m_process.start(QStringLiteral(LOCK_HOLDER), {});
+        QVERIFY(m_process.waitForReadyRead());
+        QCOMPARE(m_process.readLine(), QByteArray("locked\n"));
+        m_pid = m_process.processId();
+        if (killed) {
+            m_process.kill();
+            QVERIFY(m_process.waitForFinished());
+        }
+    }
+    ~LockHolder()
+    {
+        if (m_process.state() == QProcess::Running) {
+            m_process.write("\n");
+            m_process.waitForFinished();
+        }
+    }
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
+
+    qint64 pid() const { return m_pid; }
+
+private:
+    QProcess m_process;
+    qint64 m_pid = 0;
+};
+
+void putFile(FileState state)
+{
+    switch (state) {
+    case FileState::AsLoaded:
+    case FileState::EmptyAtAnalysis:
+        break;
+    case FileState::Appended:
+        TestFolder::write(kHistory, kAppended);
+        break;
+    case FileState::Emptied:
+        TestFolder::write(kHistory, {});
+        break;
+    case FileState::Cut:
+        TestFolder::write(kHistory, kCut);
+        break;
+    case FileState::Garbage:
+        TestFolder::write(kHistory, kGarbage);
+        break;
+    case FileState::LfLineEnds:
+        TestFolder::write(kHistory, kLfLineEnds);
+        break;
+    case FileState::Unreadable:
+        QCOMPARE(::chmod(QFile::encodeName(kHistory).constData(), 0), 0);
+        break;
+    case FileState::Gone:
+        QVERIFY(QFile::remove(kHistory));
+        break;
+    case FileState::Pipe:
+        QVERIFY(QFile::remove(kHistory));
+        QCOMPARE(::mkfifo(QFile::encodeName(kHistory).constData(), 0600), 0);
+        break;
+    case FileState::Folder:
+        QVERIFY(QFile::remove(kHistory));
+        makeFolder(kHistory);
+        break;
+    }
+}
+
+void putBackup(BackupState state)
+{
+    switch (state) {
+    case BackupState::None:
+        break;
+    case BackupState::Good:
+        TestFolder::write(kBackup, kOlder);
+        break;
+    case BackupState::Folder:
+        makeFolder(kBackup);
+        break;
+    case BackupState::NotWritable:
+        TestFolder::write(kBackup, kOlder);
+        giveToAnotherUser(kBackup);
+        break;
+    }
+}
+
+std::unique_ptr<LockHolder> putLock(LockState state, const QString &folder)
+{
+    switch (state) {
+    case LockState::None:
+        break;
+    case LockState::DeadCopy:
+        return std::make_unique<LockHolder>(folder, true);
+    case LockState::LiveCopy:
+        return std::make_unique<LockHolder>(folder, false);
+    case LockState::Folder:
+        makeFolder(kLock);
+        break;
+    case LockState::Pipe:
+        [&] { QCOMPARE(::mkfifo(QFile::encodeName(kLock).constData(), 0600), 0); }();
+        break;
+    case LockState::NotRemovable: {
+        auto holder = std::make_unique<LockHolder>(folder, true);
+        giveToAnotherUser(kLock);
+        return holder;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FileState)
+Q_DECLARE_METATYPE(BackupState)
+Q_DECLARE_METATYPE(LockState)
+Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(FolderContents)
+
+class WriteStatesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void writeKeepsEverySnapshot_data();
+    void writeKeepsEverySnapshot();
+};
+
+void WriteStatesTest::initTestCase()
+{
+    letWritesFailPastTheFileSizeLimit();
+    failTheTestOnAFailedStep();
+}
+
+void WriteStatesTest::cleanup()
+{
+    QTRY_COMPARE(leftOverWindows(), QString());
+}
+
+void WriteStatesTest::writeKeepsEverySnapshot_data()
+{
+    QTest::addColumn<FileState>("file");
+    QTest::addColumn<BackupState>("backup");
+    QTest::addColumn<LockState>("lock");
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<FolderContents>("expected");
+    // What the user is told after pressing the button; "%pid" and "%host" are the lock holder's.
+    QTest::addColumn<QStringList>("told");
+
+    using enum Operation;
+    const QByteArray bakFolder = "<folder: inside>";
+    const auto row = [](const char *name, FileState file, BackupState backup, LockState lock, Operation operation,
+                        const FolderContents &expected, const QStringList &told) {
+        QTest::newRow(name) << file << backup << lock << operation << expected << told;
+    };
+
+    row("as loaded, no backup: add", FileState::AsLoaded, BackupState::None, LockState::None, Add,
+        {{kHistory, kBase + kAdded}, {kBackup, kBase}}, {});
+    row("as loaded, good backup: delete", FileState::AsLoaded, BackupState::Good, LockState::None, Delete,
+        {{kHistory, kDeleted}, {kBackup, kBase}}, {});
+    // An empty file holds no history, so it never takes the backup's place.
+    row("empty since before the analysis: add", FileState::EmptyAtAnalysis, BackupState::Good, LockState::None, Add,
+        {{kHistory, designSnapshot()}, {kBackup, kOlder}}, {});
+    row("appended: add", FileState::Appended, BackupState::Good, LockState::None, Add,
+        {{kHistory, kAppended + kAdded}, {kBackup, kAppended}}, {kReread});
+    row("appended: delete", FileState::Appended, BackupState::Good, LockState::None, Delete,
+        {{kHistory, kAppended}, {kBackup, kOlder}}, {kNotDeleted});
+    row("emptied: add", FileState::Emptied, BackupState::Good, LockState::None, Add,
+        {{kHistory, kBase + kAdded}, {kBackup, kOlder}}, {emptied(Add)});
+    row("emptied, no backup: delete", FileState::Emptied, BackupState::None, LockState::None, Delete,
+        {{kHistory, kDeleted}}, {emptied(Delete)});
+    const QString cutAt = u"файл обрывается на середине записи, строки 27 в нём нет"_s;
+    row("cut: add", FileState::Cut, BackupState::Good, LockState::None, Add,
+        {{kHistory, kBase + kAdded}, {kAside, kCut}, {kBackup, kOlder}}, {damaged(cutAt, Add)});
+    row("cut: delete", FileState::Cut, BackupState::Good, LockState::None, Delete,
+        {{kHistory, kDeleted}, {kAside, kCut}, {kBackup, kOlder}}, {damaged(cutAt, Delete)});
+    row("garbage: add", FileState::Garbage, BackupState::Good, LockState::None, Add,
+        {{kHistory, kBase + kAdded}, {kAside, kGarbage}, {kBackup, kOlder}},
+        {damaged(u"строка 1 — не число от -32768 до 32767"_s, Add)});
+    row("LF line ends: add", FileState::LfLineEnds, BackupState::Good, LockState::None, Add,
+        {{kHistory, kBase + kAdded}, {kAside, kLfLineEnds}, {kBackup, kOlder}},
+        {damaged(u"строка 1 кончается одним LF, а строки файла истории должны кончаться CR LF"_s, Add)});
+    // A file that cannot be read is no change: nothing is set aside, nothing written.
+    const QString unreadable = refused(u"его нельзя прочитать (%1)"_s.arg(QString::fromLocal8Bit(std::strerror(EACCES))));
+    row("unreadable: add", FileState::Unreadable, BackupState::Good, LockState::None, Add,
+        {{kHistory, kBase}, {kBackup, kOlder}}, {unreadable});
+    row("unreadable: delete", FileState::Unreadable, BackupState::Good, LockState::None, Delete,
+        {{kHistory, kBase}, {kBackup, kOlder}}, {unreadable});
+    row("gone: add", FileState::Gone, BackupState::Good, LockState::None, Add,
+        {{kHistory, kBase + kAdded}, {kBackup, kOlder}}, {});
+    row("gone: delete", FileState::Gone, BackupState::Good, LockState::None, Delete,
+        {{kHistory, kDeleted}, {kBackup, kOlder}}, {});
+    row("a pipe: add", FileState::Pipe, BackupState::Good, LockState::None, Add,
+        {{kHistory, "<pipe>"}, {kBackup, kOlder}}, {refused(u"на его месте не файл, а именованный канал"_s)});
+    row("a folder: delete", FileState::Folder, BackupState::Good, LockState::None, Delete,
+        {{kHistory, "<folder: inside>"}, {kBackup, kOlder}}, {refused(u"Filename refers to a directory"_s)});
+    row("backup a folder: add", FileState::AsLoaded, BackupState::Folder, LockState::None, Add,
+        {{kHistory, kBase + kAdded}, {kBackup, bakFolder}}, {backupNotKept(EISDIR)});
+    row("backup a folder: delete", FileState::AsLoaded, BackupState::Folder, LockState::None, Delete,
+        {{kHistory, kDeleted}, {kBackup, bakFolder}}, {backupNotKept(EISDIR)});
+    row("backup not writable: add", FileState::AsLoaded, BackupState::NotWritable, LockState::None, Add,
+        {{kHistory, kBase + kAdded}, {kBackup, kOlder}}, {backupNotKept(EPERM)});
+    row("emptied, backup not writable: add", FileState::Emptied, BackupState::NotWritable, LockState::None, Add,
+        {{kHistory, kBase + kAdded}, {kBackup, kOlder}}, {emptied(Add)});
+    row("dead copy's lock: add", FileState::AsLoaded, BackupState::Good, LockState::DeadCopy, Add,
+        {{kHistory, kBase + kAdded}, {kBackup, kBase}}, {});
+    row("dead copy's lock, cut: delete", FileState::Cut, BackupState::None, LockState::DeadCopy, Delete,
+        {{kHistory, kDeleted}, {kAside, kCut}}, {damaged(cutAt, Delete)});
+    row("live copy's lock: add", FileState::AsLoaded, BackupState::Good, LockState::LiveCopy, Add,
+        {{kHistory, kBase}, {kBackup, kOlder}, {kLock, kAsBefore}},
+        {refused(u"его сейчас записывает другая копия Brevikon (процесс %pid на компьютере %host)"_s)});
+    const QString lockNotAFile = u"на месте файла блокировки History.ini.lock не файл, а %1; если Brevikon больше "
+                                 u"нигде не запущен, удалите или переименуйте History.ini.lock и повторите запись"_s;
+    row("lock a folder: add", FileState::AsLoaded, BackupState::Good, LockState::Folder, Add,
+        {{kHistory, kBase}, {kBackup, kOlder}, {kLock, "<folder: inside>"}}, {refused(lockNotAFile.arg(u"папка"_s))});
+    row("lock a pipe: delete", FileState::AsLoaded, BackupState::Good, LockState::Pipe, Delete,
+        {{kHistory, kBase}, {kBackup, kOlder}, {kLock, "<pipe>"}},
+        {refused(lockNotAFile.arg(u"именованный канал"_s))});
+    row("lock not removable: add", FileState::AsLoaded, BackupState::Good, LockState::NotRemovable, Add,
+        {{kHistory, kBase}, {kBackup, kOlder}, {kLock, kAsBefore}},
+        {refused(u"файл блокировки History.ini.lock остался от копии Brevikon, которой больше нет (процесс %pid), "
+                 u"но удалить его нельзя (%1); удалите History.ini.lock и повторите запись"_s.arg(
+                     QString::fromLocal8Bit(std::strerror(EPERM))))});
+}
+
+void WriteStatesTest::writeKeepsEverySnapshot()
+{
+    QFETCH(FileState, file);
+    QFETCH(BackupState, backup);
+    QFETCH(LockState, lock);
+    QFETCH(Operation, operation);
+    QFETCH(FolderContents, expected);
+    QFETCH(QStringList, told);
+
+    const bool othersFiles = backup == BackupState::NotWritable || lock == LockState::NotRemovable;
+    if ((othersFiles || file == FileState::Unreadable) && !canBeDeniedAccess)
+        QSKIP("this process passes every permission check");
+    if (othersFiles && ::geteuid() != 0)
+        QSKIP("only root may give a file to another user");
+
+    RowFolder folder(othersFiles);
+    TestFolder::write(kHistory, file == FileState::EmptyAtAnalysis ? QByteArray() : kBase);
+    putBackup(backup);
+    Fixtures::AnalysedHistory windows;
+    putFile(file);
+    const std::unique_ptr<LockHolder> holder = putLock(lock, folder.path());
+    const FolderContents before = folderContents();
+    windows.messages.shown.clear();
+
+    if (operation == Operation::Add) {
+        click(windows.openEntry(), u"AddEntry"_s);
+    } else {
+        choose(control<QComboBox>(&windows.form, u"DateList"_s), 1);
+        click(&windows.form, u"PeriodStatsDelete"_s);
+    }
+
+    if (file == FileState::Unreadable)
+        QCOMPARE(::chmod(QFile::encodeName(kHistory).constData(), 0644), 0);
+    for (auto entry = expected.begin(); entry != expected.end(); ++entry) {
+        if (*entry == kAsBefore)
+            *entry = before.value(entry.key());
+    }
+    QCOMPARE(folderContents(), expected);
+    const QString pid = holder ? QString::number(holder->pid()) : QString();
+    for (QString &text : told)
+        text.replace(u"%pid"_s, pid).replace(u"%host"_s, QSysInfo::machineHostName());
+    QCOMPARE(windows.messages.texts(), told);
+    Reliability::count("write-states");
+}
+
+int main(int argc, char *argv[])
+{
+    // Before Qt starts a thread: each thread has capabilities of its own, and later ones inherit them.
+    if (::geteuid() == 0)
+        giveUpTheOverridesOfRoot();
+    QApplication app(argc, argv);
+    WriteStatesTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_write_states.moc"
