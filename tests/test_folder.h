@@ -41,11 +41,12 @@ public:
         return file.readAll();
     }
 
-    static void write(const QString &name, const QByteArray &bytes)
+    // Whether the file now holds `bytes`; a test checks it at the call, which a failure ends.
+    [[nodiscard]] static bool write(const QString &name, const QByteArray &bytes)
     {
         QFile file(name);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+               && file.flush();
     }
 
 private:

@@ -112,7 +112,7 @@ void AddFormTest::cleanup()
 void AddFormTest::designState()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     OpenEntry open;
     QWidget *entry = open.entry;
     QVERIFY(entry);
@@ -157,7 +157,7 @@ void AddFormTest::firstRunStoresTheDesignValues()
 void AddFormTest::prefillsFromTheNewestSnapshot()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     OpenEntry open;
     const QStringList read{u"98"_s, u"0"_s, u"12"_s, u"65"_s, u"40"_s, u"0"_s};
     const QStringList ratings{u"9"_s, u"8"_s, u"7"_s, u"9"_s, u"8"_s, u"*"_s};
@@ -171,7 +171,7 @@ void AddFormTest::prefillsFromTheNewestSnapshot()
 void AddFormTest::openingAgainBringsItForward()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     OpenEntry open;
     retype(box(open.entry, u"PagesRead"_s, 0), u"120"_s);
     click(&open.form, u"AddFormShow"_s);
@@ -182,7 +182,7 @@ void AddFormTest::openingAgainBringsItForward()
 void AddFormTest::enterInATextBoxAdds()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     OpenEntry open;
     QLineEdit *rating = box(open.entry, u"Rating"_s, 3);
     retype(rating, u"10"_s);
@@ -211,7 +211,7 @@ void AddFormTest::boxesAreNamedForScreenReaders()
     QFETCH(QString, spoken);
     QFETCH(QString, caption);
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     OpenEntry open;
     QLineEdit *field = control<QLineEdit>(open.entry, name);
     QCOMPARE(accessibleName(field), spoken);
@@ -244,7 +244,7 @@ void AddFormTest::cancelAndCloseBoxChangeNothing()
 {
     QFETCH(QString, way);
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     OpenEntry open;
     retype(box(open.entry, u"PagesRead"_s, 1), u"7"_s);
     const QPointer<QWidget> closing = open.entry;
@@ -269,7 +269,7 @@ void AddFormTest::cancelAndCloseBoxChangeNothing()
 void AddFormTest::storesPagesAsTyped()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     OpenEntry open;
     retype(box(open.entry, u"PagesRead"_s, 0), u"300"_s); // more than the book's 261 pages
     retype(box(open.entry, u"PagesRead"_s, 1), u" 42 "_s);
@@ -312,7 +312,7 @@ void AddFormTest::storesTypedNotations()
     QFETCH(QString, typed);
     QFETCH(QByteArray, line);
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     OpenEntry open;
     retype(box(open.entry, kind, book), typed);
     click(open.entry, u"AddEntry"_s);
@@ -373,7 +373,7 @@ void AddFormTest::refusesWhatTheFileCannotHold()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     OpenEntry open;
     retype(box(open.entry, kind, book), typed);
     click(open.entry, u"AddEntry"_s);
@@ -390,7 +390,7 @@ void AddFormTest::refusesWhatTheFileCannotHold()
 void AddFormTest::failedWriteKeepsTheWindowOpen()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     OpenEntry open;
     retype(box(open.entry, u"PagesRead"_s, 0), u"99"_s);
     // Something stands where the new file must go.
@@ -431,7 +431,7 @@ void AddFormTest::setsAsideAnUnreadableHistory()
 {
     QFETCH(QByteArray, unreadable);
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, unreadable);
+    QVERIFY(TestFolder::write(u"History.ini"_s, unreadable));
     OpenEntry open;
     QVERIFY(open.form.NoData());
     // The analysis only read the file.
@@ -457,7 +457,7 @@ void AddFormTest::refusesTheSnapshotAfterTheLargestHistory()
 {
     TestFolder folder;
     const QByteArray largest = Fixtures::history(HistoryFile::kMaxSnapshots);
-    TestFolder::write(u"History.ini"_s, largest);
+    QVERIFY(TestFolder::write(u"History.ini"_s, largest));
     OpenEntry open;
     click(open.entry, u"AddEntry"_s);
     QCOMPARE(open.messages.texts(),
@@ -469,7 +469,7 @@ void AddFormTest::refusesTheSnapshotAfterTheLargestHistory()
 void AddFormTest::repeatedEnterStoresOnce()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     OpenEntry open;
     open.entry->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(open.entry));
@@ -497,7 +497,7 @@ void AddFormTest::longRatingComesBackWhole()
     const QByteArray rating(40000, 'x');
     QByteArrayList lines = Fixtures::twoSnapshots().split('\n');
     lines[HistoryFile::kLinesPerSnapshot + 12] = rating + '\r';
-    TestFolder::write(u"History.ini"_s, lines.join('\n'));
+    QVERIFY(TestFolder::write(u"History.ini"_s, lines.join('\n')));
     OpenEntry open;
     QCOMPARE(box(open.entry, u"Rating"_s, 0)->text().size(), rating.size());
     click(open.entry, u"AddEntry"_s);
@@ -522,7 +522,7 @@ void AddFormTest::ratingHoldingALineFeedIsAddedUnchanged()
     QByteArrayList lines = Fixtures::twoSnapshots().split('\n');
     lines[HistoryFile::kLinesPerSnapshot + 12] = rating + '\r';
     const QByteArray file = lines.join('\n');
-    TestFolder::write(u"History.ini"_s, file);
+    QVERIFY(TestFolder::write(u"History.ini"_s, file));
     OpenEntry open;
     QCOMPARE(box(open.entry, u"Rating"_s, 0)->text(), QString::fromLatin1(rating));
     click(open.entry, u"AddEntry"_s);

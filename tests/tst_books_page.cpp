@@ -81,9 +81,9 @@ Clock steppingClock(int step)
 // The store loaded from a History.ini of the two snapshots of `books`, in the current folder.
 std::unique_ptr<HistoryStore> loadStore(const Books &books, const QLocale &locale = russian)
 {
-    TestFolder::write(HistoryStore::kFileName, historyBytes(books));
     auto store = std::make_unique<HistoryStore>(locale, steppingClock(0));
-    if (store->ReadFromFile() != HistoryFile::LoadError::None)
+    if (!TestFolder::write(HistoryStore::kFileName, historyBytes(books))
+        || store->ReadFromFile() != HistoryFile::LoadError::None)
         return nullptr;
     return store;
 }
@@ -173,7 +173,7 @@ void checkFileUntouched(const BooksPageInput &input, BooksPageStatus status, con
     QCOMPARE(result.message, message);
     QVERIFY(!QFile::exists(kPageName));
 
-    TestFolder::write(kPageName, kEarlierPage);
+    QVERIFY(TestFolder::write(kPageName, kEarlierPage));
     result = saveBooksPage(input);
     QCOMPARE(result.status, status);
     QCOMPARE(TestFolder::read(kPageName), kEarlierPage);
@@ -404,7 +404,7 @@ void BooksPageTest::replacesFile()
     const auto store = loadStore(kBase);
     QVERIFY(store);
     if (exists)
-        TestFolder::write(kPageName, earlier);
+        QVERIFY(TestFolder::write(kPageName, earlier));
     const BooksPageResult saved = saveBooksPage(inputFor(*store, kBase));
     QCOMPARE(saved.status, BooksPageStatus::Ready);
     QVERIFY(saved.message.isEmpty());

@@ -216,7 +216,7 @@ void CommandLineTest::exportSaysWhyAHistoryCannotBeUsed()
     if (folder)
         QVERIFY(QDir().mkdir(u"History.ini"_s));
     else if (!history.isNull())
-        TestFolder::write(u"History.ini"_s, history);
+        QVERIFY(TestFolder::write(u"History.ini"_s, history));
     const Outcome outcome = run({u"--export-csv"_s});
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.out, QByteArray());
@@ -228,7 +228,7 @@ void CommandLineTest::exportWritesTheHistoryAndChangesNoFile()
 {
     TestFolder here;
     const QByteArray history = Fixtures::twoSnapshots();
-    TestFolder::write(u"History.ini"_s, history);
+    QVERIFY(TestFolder::write(u"History.ini"_s, history));
     const Outcome outcome = run({u"--export-csv"_s});
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.errors, QByteArray());

@@ -122,7 +122,7 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
 {
     TestFolder folder;
     QByteArray history = Fixtures::history(kSnapshots);
-    TestFolder::write(HistoryStore::kFileName, history);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, history));
 
     // Uninterrupted writes show how long one lasts on this machine; the kills spread over that.
     qint64 longestWrite = 0;

@@ -78,8 +78,7 @@ struct LoadedStore
 {
     explicit LoadedStore(const QByteArray &bytes)
     {
-        TestFolder::write(u"History.ini"_s, bytes);
-        loaded = store.ReadFromFile() == HistoryFile::LoadError::None;
+        loaded = TestFolder::write(u"History.ini"_s, bytes) && store.ReadFromFile() == HistoryFile::LoadError::None;
     }
     TestFolder folder;
     HistoryStore store{russian, Fixtures::lateEvening};
@@ -135,7 +134,7 @@ struct AnalysedForm
 {
     explicit AnalysedForm(const QByteArray &bytes)
     {
-        TestFolder::write(u"History.ini"_s, bytes);
+        written = TestFolder::write(u"History.ini"_s, bytes);
         form.show();
         click(&form, u"AnalyzeStart"_s);
         chart = control<HistoryChart>(&form, u"HistoryChart"_s);
@@ -145,6 +144,7 @@ struct AnalysedForm
     MessageAnswerer messages;
     HistoryForm form{russian, Fixtures::lateEvening};
     HistoryChart *chart = nullptr;
+    bool written = false;  // whether History.ini holds `bytes`
 };
 
 // The tooltip that the pointer at `position` of the chart shows, as the user reads it.
@@ -471,8 +471,9 @@ void HistoryChartTest::drawsNothingWithoutAHistory()
 void HistoryChartTest::followsTheAnalysisAndTheChoice()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s,
-                      datedHistory({"19.04.2003 0:03:56", "20.04.2003 21:15:02", "27.04.2003 22:40:11", "04.05.2003 20:05:47"}));
+    QVERIFY(TestFolder::write(
+        u"History.ini"_s,
+        datedHistory({"19.04.2003 0:03:56", "20.04.2003 21:15:02", "27.04.2003 22:40:11", "04.05.2003 20:05:47"})));
     MessageAnswerer messages;
     HistoryForm form(russian, Fixtures::lateEvening);
     form.show();
@@ -549,6 +550,7 @@ void HistoryChartTest::toolTipAnywhereOverThePlot()
     QFETCH(double, down);
     QFETCH(int, snapshot);
     AnalysedForm open(datedHistory(kFourDates));
+    QVERIFY(open.written);
     const QRect plot = open.chart->plotArea();
     const QPoint at(plot.left() + int(std::lround(across * (plot.width() - 1))),
                     plot.top() + int(std::lround(down * (plot.height() - 1))));
@@ -577,6 +579,7 @@ void HistoryChartTest::keysMoveTheMarker()
     QFETCH(QList<int>, keys);
     QFETCH(int, snapshot);
     AnalysedForm open(datedHistory(kFourDates));
+    QVERIFY(open.written);
     open.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&open.form));
     // From "Проанализировать", past "Выход", Tab comes round to the chart.
@@ -608,6 +611,7 @@ void HistoryChartTest::keysMoveTheMarker()
 void HistoryChartTest::lineIsWholeAtItsEnds()
 {
     AnalysedForm open(flatAtTheTop());
+    QVERIFY(open.written);
     const QImage drawn = open.chart->grab().toImage();
     const QRect plot = open.chart->plotArea();
     // The line's colour where it rises, away from the plot's edges.
@@ -642,6 +646,7 @@ void HistoryChartTest::coloursComeFromThePalette()
     QFETCH(QColor, text);
     QFETCH(QColor, highlight);
     AnalysedForm open(datedHistory(kFourDates));
+    QVERIFY(open.written);
     QPalette palette = open.chart->palette();
     palette.setColor(QPalette::Base, base);
     palette.setColor(QPalette::Text, text);

@@ -115,7 +115,7 @@ void HistoryCsvTest::writesARowASnapshot()
     QFETCH(QByteArray, rows);
 
     TestFolder folder;
-    TestFolder::write(HistoryStore::kFileName, history);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, history));
     HistoryStore store{QLocale(locale), Fixtures::lateEvening};
     QCOMPARE(store.ReadFromFile(), HistoryFile::LoadError::None);
     QBuffer out;
@@ -141,7 +141,7 @@ void HistoryCsvTest::saysWhenTheDeviceRefusesBytes()
     QFETCH(bool, shortOfWhole);
 
     TestFolder folder;
-    TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots()));
     HistoryStore store{QLocale(u"ru_RU"_s), Fixtures::lateEvening};
     QCOMPARE(store.ReadFromFile(), HistoryFile::LoadError::None);
     const DateReader dates(store.locale(), Fixtures::lateEvening);

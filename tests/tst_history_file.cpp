@@ -76,7 +76,7 @@ void HistoryFileTest::loadsTheTwoSnapshotHistory()
     const QByteArray bytes = Fixtures::twoSnapshots();
     QCOMPARE(bytes.size(), 176);
     QCOMPARE(Fixtures::lineCount(bytes), 38);
-    TestFolder::write(HistoryStore::kFileName, bytes);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
 
     HistoryStore store(russian);
     QCOMPARE(store.ReadFromFile(), LoadError::None);
@@ -128,7 +128,7 @@ void HistoryFileTest::loads()
     QFETCH(QString, lastDate);
     QFETCH(bool, damaged);
     TestFolder folder;
-    TestFolder::write(HistoryStore::kFileName, bytes);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
     HistoryStore store = storeWithPending();
     QCOMPARE(store.ReadFromFile(), LoadError::None);
     QCOMPARE(store.quantity(), quantity);
@@ -204,7 +204,7 @@ void HistoryFileTest::refusesToLoad()
     QFETCH(LoadError, error);
     QFETCH(int, line);
     TestFolder folder;
-    TestFolder::write(HistoryStore::kFileName, bytes);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
     HistoryStore store(russian);
     QCOMPARE(store.ReadFromFile(), error);
     QCOMPARE(store.loadErrorLine(), line);
@@ -218,11 +218,11 @@ void HistoryFileTest::refusesMoreThanTheLargestHistory()
     QCOMPARE(store.ReadFromFile(), LoadError::CannotOpen);
 
     const QByteArray largest = Fixtures::history(HistoryFile::kMaxSnapshots);
-    TestFolder::write(HistoryStore::kFileName, largest);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, largest));
     QCOMPARE(store.ReadFromFile(), LoadError::None);
     QCOMPARE(store.quantity(), HistoryFile::kMaxSnapshots);
 
-    TestFolder::write(HistoryStore::kFileName, largest + Fixtures::snapshot(1, "one too many"));
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, largest + Fixtures::snapshot(1, "one too many")));
     QCOMPARE(store.ReadFromFile(), LoadError::TooManySnapshots);
     QCOMPARE(store.loadErrorLine(), HistoryFile::kMaxSnapshots * HistoryFile::kLinesPerSnapshot + 1);
     Reliability::count("damaged-files-refused");
@@ -267,7 +267,7 @@ void HistoryFileTest::readsPagesAndRatingsAsWritten()
     QByteArray bytes = Fixtures::twoSnapshots();
     bytes.replace(0, 2, pages);
     bytes.replace("\r\n1\r\n9\r\n8\r\n*\r\n", "\r\n" + pages + "\r\n9\r\n8\r\n" + rating + "\r\n");
-    TestFolder::write(HistoryStore::kFileName, bytes);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
 
     HistoryStore store(russian);
     QCOMPARE(store.ReadFromFile(), LoadError::None);
@@ -289,18 +289,18 @@ void HistoryFileTest::reloadHoldsOnlyTheNewHistory()
 {
     TestFolder folder;
     HistoryStore store(russian);
-    TestFolder::write(HistoryStore::kFileName, Fixtures::history(100));
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::history(100)));
     QCOMPARE(store.ReadFromFile(), LoadError::None);
     QCOMPARE(store.quantity(), 100);
 
     // A shorter history loaded in place of a longer one, and a longer in place of a shorter.
-    TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots()));
     QCOMPARE(store.ReadFromFile(), LoadError::None);
     QCOMPARE(store.quantity(), 2);
     QCOMPARE(summarize(store).period, u"С 19.04.2003 0:03:56 по 20.04.2003 21:15:02"_s);
     QCOMPARE(store.GetDataFromArray(u"Rating", 1, 2), u"7"_s);
 
-    TestFolder::write(HistoryStore::kFileName, Fixtures::history(5));
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::history(5)));
     QCOMPARE(store.ReadFromFile(), LoadError::None);
     QCOMPARE(store.quantity(), 5);
     QCOMPARE(summarize(store).period, u"С d0 по d4"_s);
@@ -328,7 +328,7 @@ void HistoryFileTest::writeKeepsLoadedSnapshotsByteForByte()
     loaded.replace("\r\n7\r\n", "\r\n\xee\xf2\xeb\xe8\xf7\xed\xee\r\n"); // "отлично" in Windows-1251
     loaded.replace("\r\n8\r\n", "\r\n\r\n");                                 // an empty rating
     loaded.replace("19.04.2003 0:03:56", "4/19/03 12:03:56 AM");
-    TestFolder::write(HistoryStore::kFileName, loaded);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, loaded));
 
     HistoryStore store = storeWithPending();
     QCOMPARE(store.ReadFromFile(), LoadError::None);
@@ -344,7 +344,7 @@ void HistoryFileTest::writeAppendsAfterHundredSnapshots()
 {
     TestFolder folder;
     const QByteArray hundred = Fixtures::history(100);
-    TestFolder::write(HistoryStore::kFileName, hundred);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, hundred));
     HistoryStore store = storeWithPending();
     QCOMPARE(store.ReadFromFile(), LoadError::None);
     QVERIFY(store.WriteToFile().ok);
@@ -359,7 +359,7 @@ void HistoryFileTest::deletionKeepsTheOthersInOrder()
 {
     TestFolder folder;
     const QByteArray five = Fixtures::history(5);
-    TestFolder::write(HistoryStore::kFileName, five);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, five));
     HistoryStore store = storeWithPending();
     QCOMPARE(store.ReadFromFile(), LoadError::None);
     QVERIFY(store.WriteWithout(1).ok);
@@ -390,7 +390,7 @@ void HistoryFileTest::analysisAfterAWriteFindsWhatTheFileHolds()
     QFETCH(int, removed);
     QFETCH(bool, fileGone);
     TestFolder folder;
-    TestFolder::write(HistoryStore::kFileName, Fixtures::history(5));
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::history(5)));
     HistoryStore store = storeWithPending();
     QCOMPARE(store.ReadFromFile(), LoadError::None);
     if (fileGone)
@@ -418,7 +418,7 @@ void HistoryFileTest::setsAsideAnUnusableFile()
 {
     TestFolder folder;
     const QByteArray unusable = "not a history\r\n";
-    TestFolder::write(HistoryStore::kFileName, unusable);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, unusable));
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile() != LoadError::None);
     store.forget();
@@ -430,14 +430,14 @@ void HistoryFileTest::setsAsideAnUnusableFile()
     QCOMPARE(TestFolder::read(HistoryStore::kFileName), pendingBytes);
 
     // The written file is usable, so it is replaced as usual; a second unusable one gets a free name.
-    TestFolder::write(HistoryStore::kFileName, unusable + "2");
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, unusable + "2"));
     const WriteResult second = store.WriteToFile();
     QCOMPARE(second.setAsideName, u"History.ini.unreadable-20261221-2315-2"_s);
     QCOMPARE(TestFolder::read(second.setAsideName), unusable + "2");
     QCOMPARE(TestFolder::read(first.setAsideName), unusable);
 
     // An empty file holds no history to keep.
-    TestFolder::write(HistoryStore::kFileName, {});
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, {}));
     QCOMPARE(store.WriteToFile().setAsideName, QString());
 }
 
@@ -445,7 +445,7 @@ void HistoryFileTest::refusesToGrowPastTheLargestHistory()
 {
     TestFolder folder;
     const QByteArray largest = Fixtures::history(HistoryFile::kMaxSnapshots);
-    TestFolder::write(HistoryStore::kFileName, largest);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, largest));
     HistoryStore store = storeWithPending();
     QCOMPARE(store.ReadFromFile(), LoadError::None);
     const WriteResult result = store.WriteToFile();
@@ -458,7 +458,7 @@ void HistoryFileTest::failedWriteKeepsTheOldFile()
 {
     TestFolder folder;
     const QByteArray hundred = Fixtures::history(100);
-    TestFolder::write(HistoryStore::kFileName, hundred);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, hundred));
 
     // The write runs in a process of its own that may write no file larger than 4 KiB.
     QProcess writer;

@@ -131,7 +131,7 @@ void HistoryFormTest::designState()
 void HistoryFormTest::analysesTwoSnapshots()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     AnalysedHistory history;
     HistoryForm &form = history.form;
     const MessageAnswerer &messages = history.messages;
@@ -169,7 +169,7 @@ void HistoryFormTest::fillsLists()
     QFETCH(QStringList, ends);
     QFETCH(QStringList, deletable);
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(snapshots));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(snapshots)));
     HistoryForm form(russian, Fixtures::lateEvening);
     const auto *start = control<QComboBox>(&form, u"PeriodList1"_s);
     const auto *end = control<QComboBox>(&form, u"PeriodList2"_s);
@@ -201,7 +201,7 @@ void HistoryFormTest::fillsLists()
 void HistoryFormTest::analysingTwiceKeepsOneCopy()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(5));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(5)));
     AnalysedHistory history;
     HistoryForm &form = history.form;
     choose(control<QComboBox>(&form, u"PeriodList1"_s), 1);
@@ -224,7 +224,7 @@ void HistoryFormTest::analysingTwiceKeepsOneCopy()
 void HistoryFormTest::enterRunsTheAnalysis()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     HistoryForm form(russian, Fixtures::lateEvening);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -240,13 +240,13 @@ void HistoryFormTest::showsFallingPagesRead()
     TestFolder folder;
     QByteArray bytes = Fixtures::twoSnapshots();
     bytes.replace("\r\n98\r\n0\r\n12\r\n", "\r\n61\r\n0\r\n0\r\n"); // 73 -> 61 pages in book 1
-    TestFolder::write(u"History.ini"_s, bytes);
+    QVERIFY(TestFolder::write(u"History.ini"_s, bytes));
     HistoryForm form(russian, Fixtures::lateEvening);
     form.analyze();
     QCOMPARE(labelText(&form, u"TotalPagesRead"_s), u"7"_s);
 
     bytes.replace("\r\n40\r\n0\r\n261", "\r\n21\r\n0\r\n261"); // book 5: 40 -> 21
-    TestFolder::write(u"History.ini"_s, bytes);
+    QVERIFY(TestFolder::write(u"History.ini"_s, bytes));
     form.analyze();
     QCOMPARE(labelText(&form, u"TotalPagesRead"_s), u"-12"_s);
     QCOMPARE(labelText(&form, u"Remain"_s), u"2838"_s);
@@ -257,7 +257,7 @@ void HistoryFormTest::showsDatesAsTheyStand()
     TestFolder folder;
     QByteArray bytes = Fixtures::twoSnapshots();
     bytes.replace("19.04.2003 0:03:56", "<b>bold</b> date");
-    TestFolder::write(u"History.ini"_s, bytes);
+    QVERIFY(TestFolder::write(u"History.ini"_s, bytes));
     HistoryForm form(russian, Fixtures::lateEvening);
     form.analyze();
     const QLabel *period = control<QLabel>(&form, u"Period"_s);
@@ -332,7 +332,7 @@ void HistoryFormTest::missingHistoryAsksForInitialValues()
     QFETCH(QString, message);
     TestFolder folder;
     if (exists)
-        TestFolder::write(u"History.ini"_s, history);
+        QVERIFY(TestFolder::write(u"History.ini"_s, history));
     AnalysedHistory windows;
     HistoryForm &form = windows.form;
     const MessageAnswerer &messages = windows.messages;
@@ -364,7 +364,7 @@ void HistoryFormTest::unopenableHistoryTellsTheSystemsReason()
     if (::geteuid() == 0)
         QSKIP("root may open a file of mode 000");
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     QVERIFY(QFile::setPermissions(u"History.ini"_s, {}));
     QFile unreadable(u"History.ini"_s);
     QVERIFY(!unreadable.open(QIODevice::ReadOnly));
@@ -382,7 +382,7 @@ void HistoryFormTest::unopenableHistoryTellsTheSystemsReason()
 void HistoryFormTest::exitClosesAllWindowsWithoutWriting()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     AnalysedHistory history;
     HistoryForm &form = history.form;
     QWidget *entry = history.openEntry();
@@ -399,7 +399,7 @@ void HistoryFormTest::exitClosesAllWindowsWithoutWriting()
 void HistoryFormTest::choosingBothEndsEnablesShow()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(5));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(5)));
     AnalysedHistory history;
     HistoryForm &form = history.form;
     auto *start = control<QComboBox>(&form, u"PeriodList1"_s);
@@ -421,7 +421,7 @@ void HistoryFormTest::choosingBothEndsEnablesShow()
 void HistoryFormTest::listDropsDownAFewItemsBesideItself()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(100));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(100)));
     AnalysedHistory history;
     HistoryForm &form = history.form;
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -447,7 +447,7 @@ void HistoryFormTest::listDropsDownAFewItemsBesideItself()
 void HistoryFormTest::keyboardChoiceCounts()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(5));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(5)));
     AnalysedHistory history;
     HistoryForm &form = history.form;
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -461,7 +461,7 @@ void HistoryFormTest::keyboardChoiceCounts()
 void HistoryFormTest::deletesChosenSnapshot()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(5));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(5)));
     AnalysedHistory history;
     HistoryForm &form = history.form;
     const MessageAnswerer &messages = history.messages;
@@ -484,7 +484,7 @@ void HistoryFormTest::deletesChosenSnapshot()
 void HistoryFormTest::deletionRewritesVanishedHistory()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(4));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(4)));
     AnalysedHistory history;
     HistoryForm &form = history.form;
     choose(control<QComboBox>(&form, u"DateList"_s), 1);
@@ -498,7 +498,7 @@ void HistoryFormTest::deletionRewritesVanishedHistory()
 void HistoryFormTest::failedDeletionKeepsTheFile()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(4));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(4)));
     AnalysedHistory history;
     HistoryForm &form = history.form;
     const MessageAnswerer &messages = history.messages;

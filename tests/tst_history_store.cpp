@@ -5,18 +5,21 @@
 
 #include <QTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QLocale russian(QLocale::Russian, QLocale::Russia);
 
-// A store loaded with the two-snapshot history in the current folder.
-HistoryStore loadedStore()
+// A store loaded with the two-snapshot history in the current folder; nothing when that failed.
+std::optional<HistoryStore> loadedStore()
 {
-    TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots());
-    HistoryStore store(russian);
-    store.ReadFromFile();
+    std::optional<HistoryStore> store(std::in_place, russian);
+    if (!TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots())
+        || store->ReadFromFile() != HistoryFile::LoadError::None)
+        return std::nullopt;
     return store;
 }
 
@@ -73,8 +76,9 @@ void HistoryStoreTest::getByKey()
     QFETCH(int, y);
     QFETCH(QString, value);
     TestFolder folder;
-    const HistoryStore store = loadedStore();
-    QCOMPARE(store.GetDataFromArray(key, qint16(x), qint16(y)), value);
+    const std::optional<HistoryStore> store = loadedStore();
+    QVERIFY(store);
+    QCOMPARE(store->GetDataFromArray(key, qint16(x), qint16(y)), value);
 }
 
 void HistoryStoreTest::getWithBadIndex_data()
@@ -95,9 +99,10 @@ void HistoryStoreTest::getWithBadIndex()
     QFETCH(int, x);
     QFETCH(int, y);
     TestFolder folder;
-    const HistoryStore store = loadedStore();
+    const std::optional<HistoryStore> store = loadedStore();
+    QVERIFY(store);
     try {
-        store.GetDataFromArray(key, qint16(x), qint16(y));
+        store->GetDataFromArray(key, qint16(x), qint16(y));
         QFAIL("no index error");
     } catch (const StoreError &error) {
         QCOMPARE(error.kind(), StoreError::Kind::Index);
@@ -189,7 +194,7 @@ void HistoryStoreTest::negativePagesComeBackAsText()
     TestFolder folder;
     QByteArray bytes = Fixtures::twoSnapshots();
     bytes.replace("\r\n65\r\n", "\r\n-5\r\n");
-    TestFolder::write(HistoryStore::kFileName, bytes);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
     HistoryStore store(russian);
     QCOMPARE(store.ReadFromFile(), HistoryFile::LoadError::None);
     QCOMPARE(store.GetDataFromArray(u"PagesRead", 0, 3), u"-5"_s);

@@ -133,7 +133,7 @@ public:
         case Fault::PathIsAFolder:
             QVERIFY(QFile::rename(m_target, m_root.path() + u"/kept-"_s + m_target));
             QVERIFY(QDir().mkdir(m_target));
-            TestFolder::write(m_target + u"/inside.txt"_s, "the user's");
+            QVERIFY(TestFolder::write(m_target + u"/inside.txt"_s, "the user's"));
             break;
         case Fault::FolderGone:
             for (const QString &name : {kHistory, kPage})
@@ -335,12 +335,15 @@ void IoFaultsTest::faultKeepsHistoryAndPage()
     QFETCH(Operation, operation);
     const bool writesPage = operation == Operation::WritePage;
     FaultyFolder folder(fault, writesPage ? kPage : kHistory);
-    TestFolder::write(kHistory, earlierHistory());
-    TestFolder::write(kPage, kEarlierPage);
+    QVERIFY(TestFolder::write(kHistory, earlierHistory()));
+    QVERIFY(TestFolder::write(kPage, kEarlierPage));
     ReadyWindows windows(operation);
     QVERIFY(windows.messages.shown.isEmpty());
 
     folder.apply();
+    // The fault's own checks are in the folder's helper: one that failed ends the test here.
+    if (QTest::currentTestFailed())
+        return;
     windows.perform();
     folder.checkKept(kHistory, earlierHistory());
     folder.checkKept(kPage, kEarlierPage);

@@ -139,7 +139,7 @@ void KeyboardTest::enterPressesTheFocusedControl()
     QFETCH(int, key);
     QFETCH(Outcome, expected);
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(4));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(4)));
     AnalysedHistory open;
     choose(control<QComboBox>(&open.form, u"PeriodList1"_s), 0);
     choose(control<QComboBox>(&open.form, u"PeriodList2"_s), 2);
@@ -186,7 +186,7 @@ void KeyboardTest::focusShowsOnEveryButton()
     QFETCH(QString, button);
     QFETCH(QString, other);
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(4));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(4)));
     AnalysedHistory open;
     QWidget *target = &open.form;
     if (window == u"AddForm"_s)

@@ -117,7 +117,7 @@ void PeriodPaceTest::showsThePace()
     QFETCH(QString, remaining);
     QFETCH(QStringList, bookTips);
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, history);
+    QVERIFY(TestFolder::write(u"History.ini"_s, history));
     HistoryStore store(QLocale(locale), Fixtures::lateEvening);
     QCOMPARE(store.ReadFromFile(), HistoryFile::LoadError::None);
     const PeriodPace pace = periodPace(store, qint16(start), qint16(end));

@@ -124,7 +124,7 @@ void PeriodStatsTest::designState()
 void PeriodStatsTest::shownWindowKeepsItsDesign()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     AnalysedHistory history;
     PeriodStats *stats = history.showPeriod(0, 0);
     QVERIFY(stats);
@@ -145,7 +145,7 @@ void PeriodStatsTest::shownWindowKeepsItsDesign()
 void PeriodStatsTest::showsThePeriod()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     AnalysedHistory history;
     PeriodStats *stats = history.showPeriod(0, 0);
     QVERIFY(stats);
@@ -169,7 +169,7 @@ void PeriodStatsTest::showsRatingsAsTheyStand()
     TestFolder folder;
     QByteArray bytes = Fixtures::twoSnapshots();
     bytes.replace("\r\n7\r\n9\r\n8\r\n*\r\n20.04", "\r\n7\r\n<b>9</b>\r\n8\r\n*\r\n20.04");
-    TestFolder::write(u"History.ini"_s, bytes);
+    QVERIFY(TestFolder::write(u"History.ini"_s, bytes));
     AnalysedHistory history;
     PeriodStats *stats = history.showPeriod(0, 0);
     QVERIFY(stats);
@@ -183,7 +183,7 @@ void PeriodStatsTest::showsRatingsAsTheyStand()
 void PeriodStatsTest::escapeCloses()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     AnalysedHistory history;
     const QPointer<PeriodStats> stats = history.showPeriod(0, 0);
     QVERIFY(stats);
@@ -214,7 +214,7 @@ void PeriodStatsTest::showsPeriodsInAnyOrder()
     QFETCH(QString, firstBookRead);
     QFETCH(QString, firstBookPercent);
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(5));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(5)));
     AnalysedHistory history;
     PeriodStats *stats = history.showPeriod(startPosition, endPosition);
     QVERIFY(stats);
@@ -227,7 +227,7 @@ void PeriodStatsTest::showsPeriodsInAnyOrder()
 void PeriodStatsTest::showingAgainRefillsTheOneWindow()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(5));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(5)));
     AnalysedHistory history;
     PeriodStats *first = history.showPeriod(0, 0);
     PeriodStats *second = history.showPeriod(0, 3);
@@ -242,7 +242,7 @@ void PeriodStatsTest::showingAgainRefillsTheOneWindow()
 void PeriodStatsTest::closedWindowStartsFromItsDesign()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(3));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(3)));
     AnalysedHistory history;
     const QPointer<PeriodStats> first = history.showPeriod(0, 1);
     click(first, u"Command1"_s);
@@ -258,7 +258,7 @@ void PeriodStatsTest::refusesFiguresItCannotShow()
     TestFolder folder;
     QByteArray bytes = Fixtures::twoSnapshots();
     bytes.replace("\r\n1\r\n9\r\n8\r\n7\r\n", "\r\n0\r\n9\r\n8\r\n7\r\n"); // book 6 of 0 pages at the end
-    TestFolder::write(u"History.ini"_s, bytes);
+    QVERIFY(TestFolder::write(u"History.ini"_s, bytes));
     AnalysedHistory history;
     QVERIFY(!history.showPeriod(0, 0));
     QCOMPARE(history.messages.texts(), QStringList{u"Статистику за период показать нельзя: в книжке 6 всего 0 страниц."_s});
@@ -267,8 +267,8 @@ void PeriodStatsTest::refusesFiguresItCannotShow()
 void PeriodStatsTest::htmlWritesOpensAndCloses()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
-    TestFolder::write(u"books.html"_s, QByteArray(20000, 'x'));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
+    QVERIFY(TestFolder::write(u"books.html"_s, QByteArray(20000, 'x')));
     AnalysedHistory history;
     const QPointer<PeriodStats> stats = history.showPeriod(0, 0);
     OpenedPages opened;
@@ -297,7 +297,7 @@ void PeriodStatsTest::htmlAfterAnInvalidRating()
     TestFolder folder;
     QByteArray bytes = Fixtures::twoSnapshots();
     bytes.replace("\r\n9\r\n8\r\n7\r\n9\r\n", "\r\n9\r\n8\r\n7\r\n09\r\n"); // book 4 rated "09" at the end
-    TestFolder::write(u"History.ini"_s, bytes);
+    QVERIFY(TestFolder::write(u"History.ini"_s, bytes));
     AnalysedHistory history;
     const QPointer<PeriodStats> stats = history.showPeriod(0, 0);
     QCOMPARE(bookText(stats, u"Rating"_s, 3), u"09"_s);
@@ -316,8 +316,8 @@ void PeriodStatsTest::htmlAfterAnInvalidRating()
 void PeriodStatsTest::htmlAfterTheHistoryShrank()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::history(3));
-    TestFolder::write(u"books.html"_s, "earlier page");
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(3)));
+    QVERIFY(TestFolder::write(u"books.html"_s, "earlier page"));
     AnalysedHistory history;
     PeriodStats *stats = history.showPeriod(1, 1);
     OpenedPages opened;
@@ -335,7 +335,7 @@ void PeriodStatsTest::htmlAfterTheHistoryShrank()
 void PeriodStatsTest::reportsAViewerThatDoesNotStart()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     AnalysedHistory history;
     PeriodStats *stats = history.showPeriod(0, 0);
     OpenedPages opened;
@@ -350,8 +350,8 @@ void PeriodStatsTest::reportsAViewerThatDoesNotStart()
 void PeriodStatsTest::showsThePaceOfTheChoice()
 {
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::snapshot(0, "01.03.2003") + Fixtures::snapshot(10, "11.03.2003")
-                                            + Fixtures::snapshot(40, "21.03.2003"));
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::snapshot(0, "01.03.2003") + Fixtures::snapshot(10, "11.03.2003")
+                                                    + Fixtures::snapshot(40, "21.03.2003")));
     AnalysedHistory history;
     PeriodStats *stats = history.showPeriod(0, 0);
     QVERIFY(stats);

@@ -248,7 +248,7 @@ void SecondCopyTest::writeBuildsOnTheFileAsItStands()
 
     TestFolder folder;
     if (!start.isNull())
-        TestFolder::write(kHistory, start);
+        QVERIFY(TestFolder::write(kHistory, start));
     MessageAnswerer messages;
     Copy a(kFirstMoment);
     Copy b(kSecondMoment);
@@ -263,7 +263,7 @@ void SecondCopyTest::writeBuildsOnTheFileAsItStands()
         a.deleteAt(0);
         break;
     case Action::Edit:
-        TestFolder::write(kHistory, edited);
+        QVERIFY(TestFolder::write(kHistory, edited));
         break;
     case Action::Remove:
         QVERIFY(QFile::remove(kHistory));
@@ -313,14 +313,14 @@ void SecondCopyTest::ownWriteIsTheNewStartingPoint()
     QFETCH(QString, records);
 
     TestFolder folder;
-    TestFolder::write(kHistory, Fixtures::history(4));
+    QVERIFY(TestFolder::write(kHistory, Fixtures::history(4)));
     MessageAnswerer messages;
     Copy b(kSecondMoment);
     b.analyse();
     b.deleteAt(0);
     QCOMPARE(b.records(), u"3"_s);
     if (editedAfter)
-        TestFolder::write(kHistory, TestFolder::read(kHistory) + Fixtures::snapshot(50, "by hand"));
+        QVERIFY(TestFolder::write(kHistory, TestFolder::read(kHistory) + Fixtures::snapshot(50, "by hand")));
     b.add();
 
     QCOMPARE(TestFolder::read(kHistory), expected);
@@ -340,7 +340,7 @@ void SecondCopyTest::lockOfAnotherProcess()
     QFETCH(bool, killed);
     TestFolder folder;
     const QByteArray base = Fixtures::history(4);
-    TestFolder::write(kHistory, base);
+    QVERIFY(TestFolder::write(kHistory, base));
     MessageAnswerer messages;
     Copy copy(kSecondMoment);
     copy.analyse();
@@ -414,7 +414,7 @@ void SecondCopyTest::notAFileIsNeverOpened()
 void SecondCopyTest::writeRefusesWhatIsNotAFile()
 {
     TestFolder folder;
-    TestFolder::write(kHistory, Fixtures::history(4));
+    QVERIFY(TestFolder::write(kHistory, Fixtures::history(4)));
     MessageAnswerer messages;
     Copy copy(kFirstMoment);
     copy.analyse();
@@ -432,7 +432,7 @@ void SecondCopyTest::backupKeepsTheHistoryBeforeTheWrite()
 {
     TestFolder folder;
     const QByteArray base = Fixtures::history(4);
-    TestFolder::write(kHistory, base);
+    QVERIFY(TestFolder::write(kHistory, base));
     struct stat before;
     QCOMPARE(::stat(QFile::encodeName(kHistory).constData(), &before), 0);
     MessageAnswerer messages;
@@ -460,7 +460,7 @@ void SecondCopyTest::linkedHistoryKeepsItsLinkAndBackup()
     TestFolder folder;
     const QByteArray base = Fixtures::history(4);
     QVERIFY(QDir().mkdir(u"kept"_s));
-    TestFolder::write(u"kept/History.ini"_s, base);
+    QVERIFY(TestFolder::write(u"kept/History.ini"_s, base));
     QVERIFY(QFile::link(u"kept/History.ini"_s, kHistory));
     MessageAnswerer messages;
     Copy copy(kFirstMoment);
@@ -478,7 +478,7 @@ void SecondCopyTest::wrongDeletionIsUndoneByRenaming()
 {
     TestFolder folder;
     const QByteArray base = Fixtures::history(4);
-    TestFolder::write(kHistory, base);
+    QVERIFY(TestFolder::write(kHistory, base));
     MessageAnswerer messages;
     Copy copy(kFirstMoment);
     copy.analyse();
@@ -497,8 +497,8 @@ void SecondCopyTest::failedWriteLeavesTheFolderAsItWas()
 {
     TestFolder folder;
     const QByteArray base = Fixtures::history(100);
-    TestFolder::write(kHistory, base);
-    TestFolder::write(kBackup, "an older history");
+    QVERIFY(TestFolder::write(kHistory, base));
+    QVERIFY(TestFolder::write(kBackup, "an older history"));
     MessageAnswerer messages;
     Copy copy(kFirstMoment);
     copy.analyse();
@@ -522,7 +522,7 @@ void SecondCopyTest::failureAfterSetAsideSaysWhereTheHistoryIs()
 {
     TestFolder folder;
     const QByteArray unreadable = Fixtures::history(4) + "\r\n";
-    TestFolder::write(kHistory, unreadable);
+    QVERIFY(TestFolder::write(kHistory, unreadable));
     MessageAnswerer messages;
     Copy copy(kSecondMoment);
     copy.analyse();

@@ -89,9 +89,9 @@ void SystemWritesTest::folderIsSyncedAfterTheRename()
     if (!straceCanTrace())
         QSKIP("strace cannot trace here: ptrace is not permitted");
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     if (replaced && file != u"History.ini"_s)
-        TestFolder::write(file, "the earlier page");
+        QVERIFY(TestFolder::write(file, "the earlier page"));
     const QString trace = folder.path() + u"/../"_s + QFileInfo(folder.path()).fileName() + u".trace"_s;
     QCOMPARE(runWriter(file, {u"strace"_s, u"-f"_s, u"-o"_s, trace, u"-e"_s,
                               u"trace=openat,fsync,fdatasync,rename,renameat,renameat2,linkat"_s}),
@@ -140,9 +140,9 @@ void SystemWritesTest::ownerGroupAndModeAreKept()
     QVERIFY(gid != gid_t(-1));
 
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     if (file != u"History.ini"_s)
-        TestFolder::write(file, "the earlier page");
+        QVERIFY(TestFolder::write(file, "the earlier page"));
     const QByteArray path = QFile::encodeName(file);
     QCOMPARE(::chown(path.constData(), nobody->pw_uid, gid), 0);
     QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);

@@ -167,7 +167,7 @@ void TextFitTest::initTestCase()
 {
     failTheTestOnAFailedStep();
     m_folder = std::make_unique<TestFolder>();
-    TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots()));
     m_history = std::make_unique<HistoryForm>(russian, Fixtures::lateEvening);
     m_history->analyze();
     // The entry window as the user opens it, pre-filled from the history.

@@ -85,7 +85,7 @@ void WindowPlacesTest::windowsOpenOnTheScreen()
     QFETCH(QSize, size);
     QFETCH(bool, moved);
     TestFolder folder;
-    TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots());
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
     MessageAnswerer messages;
     HistoryForm form(QLocale(QLocale::Russian, QLocale::Russia), Fixtures::lateEvening);
     form.show();
