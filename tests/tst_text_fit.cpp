@@ -129,13 +129,15 @@ QString describe(const QWidget *control)
     return control->window()->objectName() + u'/' + frame + u'/' + name;
 }
 
-void verifyFits(const QWidget *control, const QString &text)
+// Why `text` does not fit into `control`; empty when it fits.
+QString misfit(const QWidget *control, const QString &text)
 {
     const std::optional<Fit> fit = fitOf(control, text);
-    QVERIFY2(fit, qPrintable(describe(control) + u" shows no text"_s));
-    QVERIFY2(fit->text <= fit->room, qPrintable(u"%1: «%2» needs %3 pixels in %4"_s.arg(describe(control), text)
-                                                    .arg(fit->text)
-                                                    .arg(fit->room)));
+    if (!fit)
+        return describe(control) + u" shows no text"_s;
+    if (fit->text > fit->room)
+        return u"%1: «%2» needs %3 pixels in %4"_s.arg(describe(control), text).arg(fit->text).arg(fit->room);
+    return {};
 }
 
 } // namespace
@@ -232,10 +234,18 @@ void TextFitTest::windowsHaveTheirFaces()
 void TextFitTest::everyCaptionFits()
 {
     for (const QString &name : {u"HistoryForm"_s, u"AddForm"_s, u"PeriodStats"_s}) {
-        for (const QWidget *shown : window(name)->findChildren<QWidget *>()) {
-            if (fitOf(shown, {}) && !shownText(shown).isEmpty())
-                verifyFits(shown, shownText(shown));
+        const QWidget *shownWindow = window(name);
+        QVERIFY2(shownWindow, qPrintable(name + u" is not open"_s));
+        int measured = 0;
+        for (const QWidget *shown : shownWindow->findChildren<QWidget *>()) {
+            if (!fitOf(shown, {}) || shownText(shown).isEmpty())
+                continue;
+            const QString failure = misfit(shown, shownText(shown));
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            ++measured;
         }
+        // Every window shows captions: none measured is a window made without its controls.
+        QVERIFY2(measured > 0, qPrintable(name + u": no caption measured"_s));
     }
 }
 
@@ -276,12 +286,13 @@ void TextFitTest::widestValuesFit()
     QFETCH(QString, text);
     const QWidget *shown = control(this->window(window), name);
     QVERIFY(shown);
-    verifyFits(shown, text);
+    const QString failure = misfit(shown, text);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 
-// The frames draw their border themselves, to spare the start the loading of image plugins; they
-// must look exactly as a group box of the application's style.
+// The frames are the application style's group boxes: they look exactly as a plain one of the
+// same caption, font and size.
 void TextFitTest::framesLookAsTheStyleDrawsThem()
 {
     QList<QGroupBox *> frames;
@@ -290,16 +301,16 @@ void TextFitTest::framesLookAsTheStyleDrawsThem()
         QVERIFY(!framesOfWindow.isEmpty());
         frames += framesOfWindow;
     }
-    // And one too small for the border image's middle, without a caption.
+    // And a small one without a caption.
     QWidget parent;
     frames << FormDesign::placeFrame(&parent, u"Small"_s, QString(), FormDesign::twipsRect(0, 0, 150, 600));
     for (QGroupBox *frame : frames) {
         QGroupBox plain(frame->title());
         plain.setFont(frame->font());
         plain.resize(frame->size());
-        // At the scales of high-density screens too, where the border image is scaled, and
-        // in the forms of a window's pixels on screen, over the window's colour: the blending
-        // of the border's faint pixels rounds differently from one drawing to another.
+        QCOMPARE(frame->style(), QApplication::style());
+        // At the scales of high-density screens too, and in the forms of a window's pixels on
+        // screen, over the window's colour.
         for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
             for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
                 const auto rendered = [&](QWidget &widget) {
