@@ -143,7 +143,7 @@ FolderContents folderContents()
 void makeFolder(const QString &name)
 {
     QVERIFY(QDir().mkdir(name));
-    TestFolder::write(name + u"/inside"_s, "the user's");
+    QVERIFY(TestFolder::write(name + u"/inside"_s, "the user's"));
 }
 
 void giveToAnotherUser(const QString &name)
@@ -222,19 +222,19 @@ void putFile(FileState state)
     case FileState::EmptyAtAnalysis:
         break;
     case FileState::Appended:
-        TestFolder::write(kHistory, kAppended);
+        QVERIFY(TestFolder::write(kHistory, kAppended));
         break;
     case FileState::Emptied:
-        TestFolder::write(kHistory, {});
+        QVERIFY(TestFolder::write(kHistory, {}));
         break;
     case FileState::Cut:
-        TestFolder::write(kHistory, kCut);
+        QVERIFY(TestFolder::write(kHistory, kCut));
         break;
     case FileState::Garbage:
-        TestFolder::write(kHistory, kGarbage);
+        QVERIFY(TestFolder::write(kHistory, kGarbage));
         break;
     case FileState::LfLineEnds:
-        TestFolder::write(kHistory, kLfLineEnds);
+        QVERIFY(TestFolder::write(kHistory, kLfLineEnds));
         break;
     case FileState::Unreadable:
         QCOMPARE(::chmod(QFile::encodeName(kHistory).constData(), 0), 0);
@@ -259,13 +259,13 @@ void putBackup(BackupState state)
     case BackupState::None:
         break;
     case BackupState::Good:
-        TestFolder::write(kBackup, kOlder);
+        QVERIFY(TestFolder::write(kBackup, kOlder));
         break;
     case BackupState::Folder:
         makeFolder(kBackup);
         break;
     case BackupState::NotWritable:
-        TestFolder::write(kBackup, kOlder);
+        QVERIFY(TestFolder::write(kBackup, kOlder));
         giveToAnotherUser(kBackup);
         break;
     }
@@ -427,7 +427,7 @@ void WriteStatesTest::writeKeepsEverySnapshot()
         QSKIP("only root may give a file to another user");
 
     RowFolder folder(othersFiles);
-    TestFolder::write(kHistory, file == FileState::EmptyAtAnalysis ? QByteArray() : kBase);
+    QVERIFY(TestFolder::write(kHistory, file == FileState::EmptyAtAnalysis ? QByteArray() : kBase));
     putBackup(backup);
     Fixtures::AnalysedHistory windows;
     putFile(file);
