@@ -19,7 +19,36 @@ screen_reader_packages=(xvfb xauth dbus-daemon at-spi2-core python3-gi gir1.2-at
 # The fuzz preset's compiler and its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
 
-# Installs those of the named Debian packages that are missing.
+# How long an install waits for another program's hold on the package manager (an unattended
+# upgrade, apt-get in another terminal) before it gives up.
+apt_lock_wait_seconds=300
+
+# Runs apt-get with the arguments given, showing its output. While another program holds the
+# package manager's lock, it says so and tries again every 5 seconds, up to apt_lock_wait_seconds:
+# apt-get itself waits for dpkg's lock (DPkg::Lock::Timeout) but not for that of its lists.
+apt_get_waiting_for_lock() {
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    local log status waited=0
+    log=$(mktemp)
+    while true; do
+        # The exit status goes through a file, past the pipe and the callers' errexit.
+        { DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$apt_lock_wait_seconds" "$@" \
+              2>&1 && echo 0 >"$log.status" || echo $? >"$log.status"; } | tee "$log"
+        status=$(cat "$log.status")
+        if [ "$status" -eq 0 ] || ! grep -q 'Could not get lock' "$log" || [ "$waited" -ge "$apt_lock_wait_seconds" ]; then
+            break
+        fi
+        [ "$waited" -gt 0 ] || echo "Another program holds the package manager's lock: waiting up to $apt_lock_wait_seconds s for it ..."
+        sleep 5
+        waited=$((waited + 5))
+    done
+    rm -f "$log" "$log.status"
+    return "$status"
+}
+
+# Installs those of the named Debian packages that are missing, showing what it installs and how
+# far it is.
 ensure_packages() {
     local missing=()
     local package
@@ -29,11 +58,10 @@ ensure_packages() {
         fi
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing ${missing[*]} ..."
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    echo "Installing ${missing[*]} and what they need ..."
+    echo "Reading the package lists ..."
+    apt_get_waiting_for_lock update -qq || return 1
+    apt_get_waiting_for_lock install -y --no-install-recommends -o Dpkg::Progress=1 "${missing[@]}"
 }
 
 # Generates the named locale (such as ru_RU.UTF-8) when the machine lacks it, so that the C

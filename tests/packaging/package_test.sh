@@ -8,7 +8,7 @@ source "$here/checks.sh"
 # runtime_packages: what the program loads at run time, which the package must bring;
 # recommended_packages: what it uses when it is there.
 source "$here/../../scripts/lib.sh"
-require dpkg-deb:dpkg ldd:libc-bin lintian:lintian
+require dpkg-deb:dpkg ldd:libc-bin lintian:lintian hardening-check:devscripts git:git
 
 deb=${1:?usage: package_test.sh PACKAGE.deb}
 version=$project_version
@@ -57,19 +57,72 @@ lists() {
 }
 
 # lintian, as a maintainer runs it: not as root (as nobody when the test is root), showing the
-# informational tags too; any error or warning fails.
+# informational tags too; any error or warning fails. It runs in a folder of its own that nobody
+# may enter, wherever the checkout is: lintian stops in a current folder it cannot enter, such as
+# a private clone's in root's home.
 lintian_accepts() {
     local as=() report
     if [ "$(id -u)" -eq 0 ]; then
-        mkdir -p "$scratch/lintian" && cp "$deb" "$scratch/lintian/" && chmod -R a+rwX "$scratch/lintian" \
-            && chmod a+x "$scratch" || return 1
         as=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$scratch/lintian")
     fi
-    report=$("${as[@]}" lintian --display-info --pedantic --fail-on error,warning \
-        "$scratch/lintian/$(basename "$deb")" 2>&1)
+    mkdir -p "$scratch/lintian" && cp "$deb" "$scratch/lintian/" && chmod -R a+rwX "$scratch/lintian" \
+        && chmod a+x "$scratch" || return 1
+    report=$(cd "$scratch/lintian" && "${as[@]}" lintian --display-info --pedantic --fail-on error,warning \
+        "$(basename "$deb")" 2>&1)
     local status=$?
     [ -z "$report" ] || sed 's/^/      lintian: /' <<<"$report"
     [ "$status" -eq 0 ]
+}
+
+# hardening-check finds the features dpkg-buildflags hardens a program with: PIE, the stack
+# protector, RELRO and BIND_NOW. Of _FORTIFY_SOURCE it can only find the checked calls, and the
+# program's memcpy and memmove are of sizes that no compiler knows, so "only unprotected functions
+# found" is as good as it gets; the build's flags show _FORTIFY_SOURCE (compiled_with).
+is_hardened() {
+    local report
+    report=$(hardening-check "$1" 2>&1)
+    sed 's/^/      /' <<<"$report"
+    local feature
+    for feature in "Position Independent Executable" "Stack protected" "Read-only relocations" "Immediate binding"; do
+        grep -qx " $feature: yes" <<<"$report" || return 1
+    done
+    grep -Eqx " Fortify Source functions: (yes|no, only unprotected functions found!)" <<<"$report"
+}
+
+# compiled_with FLAG: the release build the package was made from compiled the program with FLAG.
+compiled_with() {
+    awk -v flag="$1" '/^  FLAGS = / && index($0 " ", " " flag " ") { found = 1 } END { exit !found }' \
+        "$(dirname "$deb")/build.ninja"
+}
+
+# scripts/package, run in two clones of the checkout's commit in folders of different names and
+# depths, makes the same package byte for byte; when the checkout holds no change of its own, the
+# package under test is that package too. Prints the packages' SHA-256 sums.
+builds_reproducibly() {
+    local commit clone packages=()
+    commit=$(git -C "$project_root" rev-parse HEAD) || return 1
+    for clone in "$scratch/reproducible/first" "$scratch/reproducible/second/clone"; do
+        git clone -q "$project_root" "$clone" && git -C "$clone" checkout -q --detach "$commit" || return 1
+        packages+=("$("$clone/scripts/package" 2>"$clone.log")") || { tail -n 20 "$clone.log"; return 1; }
+    done
+    sha256sum "${packages[@]}" | sed 's/^/      /'
+    cmp "${packages[0]}" "${packages[1]}" || return 1
+    if [ -z "$(git -C "$project_root" status --porcelain)" ]; then
+        cmp "$deb" "${packages[0]}"
+    fi
+}
+
+# Every entry of dpkg-deb -c, and of the package's own ar archive, has the time of the
+# changelog's latest entry (SOURCE_DATE_EPOCH, as Debian's reproducible builds take it).
+has_the_changelogs_times() {
+    local epoch wanted
+    epoch=$(dpkg-parsechangelog -l "$project_root/packaging/changelog" -STimestamp) || return 1
+    wanted=$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M')
+    TZ=UTC dpkg-deb -c "$deb" | awk -v wanted="$wanted" '$4 " " $5 != wanted { print "      " $0; bad = 1 } END { exit bad }' \
+        || return 1
+    TZ=UTC ar tv "$deb" | awk -v wanted="$(TZ=UTC date -d "@$epoch" '+%b %e %H:%M %Y')" '
+        { time = $4 " " $5 " " $6 " " $7; gsub(/  +/, " ", time); w = wanted; gsub(/  +/, " ", w)
+          if (time != w) { print "      " $0; bad = 1 } } END { exit bad }'
 }
 
 links_all_its_libraries() {
@@ -110,8 +163,16 @@ check "lintian reports no error and no warning" lintian_accepts
 if dpkg-deb -x "$deb" "$scratch/root"; then
     check_installed_tree "$scratch/root/usr" "$scratch"
     check "the packaged program is stripped" grep -q ', stripped' <(file -b "$scratch/root/usr/bin/brevikon")
+    check "hardening-check finds the packaged program hardened" is_hardened "$scratch/root/usr/bin/brevikon"
+    for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong "-ffile-prefix-map=$(cd "$(dirname "$deb")/../.." && pwd)=."; do
+        check "the program was compiled with $flag, from dpkg-buildflags" compiled_with "$flag"
+    done
+    check "the packaged program names no folder it was built in" \
+        bash -c '! grep -q -e "$1" -e /build/package "$2"' - "$project_root" "$scratch/root/usr/bin/brevikon"
     check "every library the packaged program needs is found" links_all_its_libraries "$scratch/root/usr/bin/brevikon"
 else
     check "dpkg-deb -x unpacks the package" false
 fi
+check "every file time in the package is the changelog's latest entry's" has_the_changelogs_times
+check "two builds from clones in two folders make the same package" builds_reproducibly
 finish package

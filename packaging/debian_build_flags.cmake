@@ -1,0 +1,19 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The compile and link flags Debian builds its own packages with, from dpkg-buildflags, with every
+# hardening feature: the stack protector, _FORTIFY_SOURCE, PIE, RELRO and BIND_NOW. Run from the
+# source folder, its -ffile-prefix-map records the sources, and the build folders inside it, as
+# "./", so that the folder the package was built in leaves no trace in the program. Included by
+# the top CMakeLists.txt before any target, for BREVIKON_DEBIAN_BUILD (the package preset).
+find_program(BREVIKON_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                ${BREVIKON_DPKG_BUILDFLAGS} --get ${kind}
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        OUTPUT_VARIABLE debian_${kind}
+        OUTPUT_STRIP_TRAILING_WHITESPACE
+        COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+string(APPEND CMAKE_CXX_FLAGS " ${debian_CPPFLAGS} ${debian_CXXFLAGS}")
+string(APPEND CMAKE_EXE_LINKER_FLAGS " ${debian_LDFLAGS}")
+message(STATUS "Debian's build flags: ${debian_CPPFLAGS} ${debian_CXXFLAGS}; linked with ${debian_LDFLAGS}")
