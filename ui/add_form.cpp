@@ -76,8 +76,9 @@ void AddForm::createControls()
         QGroupBox *frame = placeFrame(this, u"Frame"_s + QString::number(book + 1), BookList::frameCaption(book),
                                       twipsRect(120, 1200 * book, 4935, 1215));
 
-        placeLabel(frame, {}, u"Название:"_s, twipsRect(120, 240, 855, 255));
-        placeLabel(frame, arrayName(u"BookName"_s, book), books[book].title, twipsRect(1080, 240, 3735, 255));
+        QLabel *titleCaption = placeLabel(frame, {}, u"Название:"_s, twipsRect(120, 240, 855, 255));
+        titleCaption->setBuddy(
+            placeLabel(frame, arrayName(u"BookName"_s, book), books[book].title, twipsRect(1080, 240, 3735, 255)));
         const QString namePrefix = BookList::frameCaption(book) + u": "_s;
         QLabel *pagesCaption = placeLabel(frame, {}, u"Страницы:"_s, twipsRect(120, 480, 855, 255));
         PagesRead[book] = placeBox(frame, arrayName(kPagesRead, book), books[book].pagesRead, twipsRect(960, 480, 615, 285));

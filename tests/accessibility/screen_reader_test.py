@@ -223,6 +223,9 @@ def check_entry_window(checks, entry):
     names = [n.get_name() for n in descendants(entry)]
     for text in ("Книжка 1: Страницы", "Книжка 6: Рейтинг", "Добавить", "Отмена"):
         checks.expect(text in names, "the entry window has no %r" % text)
+    title, _ = labelled_figure(entry, "Название:")
+    checks.expect(title is not None and title.get_name() == "JavaScript 1.5 - Учебный курс",
+                  "the first title is %r" % (title.get_name() if title else None))
 
 
 def chart_of(main):
