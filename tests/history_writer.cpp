@@ -7,6 +7,7 @@
 // aim its kill at the write; stdout ends with "ok" once the write is done.
 
 #include "history/history_store.h"
+#include "history/save_file.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -18,6 +19,8 @@ using namespace Qt::StringLiterals;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // As the program does at start.
+    letWritesFailPastTheFileSizeLimit();
     const QStringList arguments = app.arguments().mid(1);
     QTextStream out(stdout);
 

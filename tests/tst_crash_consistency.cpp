@@ -70,12 +70,21 @@ struct WriterRun
     qint64 microseconds = 0;        // from the announcement to the end of the process
 };
 
-// Runs history_writer and, given a delay, kills it with SIGKILL that long after it began to write.
-WriterRun runWriter(const QStringList &arguments, std::optional<std::chrono::microseconds> killAfter)
+// Runs history_writer and, given a delay, kills it with SIGKILL that long after it began to write;
+// given a size in KiB, under that file-size limit.
+WriterRun runWriter(const QStringList &arguments, std::optional<std::chrono::microseconds> killAfter,
+                    std::optional<int> sizeLimit = std::nullopt)
 {
     QProcess writer;
-    writer.setProgram(QStringLiteral(HISTORY_WRITER));
-    writer.setArguments(arguments);
+    if (sizeLimit) {
+        writer.setProgram(u"bash"_s);
+        writer.setArguments(QStringList{u"-c"_s, u"ulimit -f %1 && exec \"$0\" \"$@\""_s.arg(*sizeLimit),
+                                        QStringLiteral(HISTORY_WRITER)}
+                            + arguments);
+    } else {
+        writer.setProgram(QStringLiteral(HISTORY_WRITER));
+        writer.setArguments(arguments);
+    }
     writer.setReadChannel(QProcess::StandardError);
     writer.start();
     WriterRun run;
@@ -116,6 +125,8 @@ class CrashConsistencyTest : public QObject
 
 private Q_SLOTS:
     void killedWritesLeaveTheOldOrTheNewHistory();
+    void nextWriteFinishesAKilledOne_data();
+    void nextWriteFinishesAKilledOne();
 };
 
 void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
@@ -138,6 +149,7 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
     int inTheWrite = 0;
     int oldKept = 0;
     int strays = 0;
+    int betweenRenameAndBackup = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         const int count = snapshotCount(history);
         const bool adding = random.bounded(2) == 0;
@@ -165,6 +177,13 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
         // A finished write keeps the history from before it as the backup; a killed one may leave
         // its lock (or Qt's marks of a stale lock being removed, ".lock.rmlock"...) and the backup it
         // had begun, which the next write takes over.
+        // Killed after the rename, before the old file took the backup's name: it waits under the
+        // staged name, whole, and the next write makes it the backup.
+        const QString staged = HistoryStore::kFileName + u".bak.new"_s;
+        if (!writer.done && left == after && QFileInfo::exists(staged)) {
+            QCOMPARE(TestFolder::read(staged), history);
+            ++betweenRenameAndBackup;
+        }
         QStringList entries = folderEntries();
         if (!writer.done) {
             entries.removeIf([](const QString &entry) { return entry.startsWith(HistoryStore::kFileName + u".lock"_s); });
@@ -188,6 +207,38 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
     Reliability::count("kills-that-left-the-old-history", oldKept);
     Reliability::count("kills-that-left-the-new-history", kKills - oldKept);
     Reliability::count("kills-that-left-a-whole-stray-copy", strays);
+    Reliability::count("kills-between-the-rename-and-the-backup", betweenRenameAndBackup);
+}
+
+void CrashConsistencyTest::nextWriteFinishesAKilledOne_data()
+{
+    QTest::addColumn<bool>("renamed");  // the killed write's new file had taken History.ini's place
+    QTest::newRow("killed before the rename") << false;
+    QTest::newRow("killed between the rename and the backup") << true;
+}
+
+// What a write killed on either side of its rename leaves: History.ini, the old file under the
+// staged backup name, the backup of the write before. The next write, even one that fails, leaves
+// the backup the history from before the last write that came in place.
+void CrashConsistencyTest::nextWriteFinishesAKilledOne()
+{
+    QFETCH(bool, renamed);
+    TestFolder folder;
+    const QByteArray older = Fixtures::history(99);
+    const QByteArray previous = Fixtures::history(100);
+    const QByteArray current = renamed ? previous + addedSnapshot(100) : previous;
+    TestFolder::write(HistoryStore::kFileName + u".bak"_s, older);
+    TestFolder::write(HistoryStore::kFileName + u".bak.new"_s, previous);
+    TestFolder::write(HistoryStore::kFileName, current);
+
+    // Below the size of the new file, so that the write fails once it has begun.
+    const WriterRun writer = runWriter({u"add"_s}, std::nullopt, 4);
+    QVERIFY(writer.began);
+    QVERIFY(!writer.done);
+
+    QCOMPARE(folderEntries(), (QStringList{HistoryStore::kFileName, HistoryStore::kFileName + u".bak"_s}));
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName), current);
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName + u".bak"_s), renamed ? previous : older);
 }
 
 QTEST_GUILESS_MAIN(CrashConsistencyTest)
