@@ -200,6 +200,10 @@ check_installed_tree() {
     check "appstreamcli validate-tree finds the menu entry the metadata launches" \
         appstream_accepts validate-tree "$prefix"
     check "the metadata's id is org.example.brevikon" grep -q '<id>org.example.brevikon</id>' "$metainfo"
+    check "the metadata launches the menu entry named after its id" \
+        grep -q '<launchable type="desktop-id">org.example.brevikon.desktop</launchable>' "$metainfo"
+    check "the metadata's icon is the icon named after its id" \
+        grep -q '<icon type="stock">org.example.brevikon</icon>' "$metainfo"
     check "the metadata gives the project's licence as GPL-3.0-or-later" \
         grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo"
     check "the metadata's latest release is $project_version" \
