@@ -227,9 +227,9 @@ void CrashConsistencyTest::nextWriteFinishesAKilledOne()
     const QByteArray older = Fixtures::history(99);
     const QByteArray previous = Fixtures::history(100);
     const QByteArray current = renamed ? previous + addedSnapshot(100) : previous;
-    TestFolder::write(HistoryStore::kFileName + u".bak"_s, older);
-    TestFolder::write(HistoryStore::kFileName + u".bak.new"_s, previous);
-    TestFolder::write(HistoryStore::kFileName, current);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName + u".bak"_s, older));
+    QVERIFY(TestFolder::write(HistoryStore::kFileName + u".bak.new"_s, previous));
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, current));
 
     // Below the size of the new file, so that the write fails once it has begun.
     const WriterRun writer = runWriter({u"add"_s}, std::nullopt, 4);
