@@ -14,8 +14,8 @@ using namespace Qt::StringLiterals;
 int exportHistoryCsv(QIODevice &out, QIODevice &errors, const QLocale &locale)
 {
     HistoryStore store(locale);
-    const HistoryFile::LoadError error = store.ReadFromFile();
-    if (const std::optional<HistoryProblem> problem = problemOfLoad(store, error)) {
+    const HistoryFile::LoadResult loaded = store.ReadFromFile();
+    if (const std::optional<HistoryProblem> problem = problemOfLoad(store, loaded)) {
         errors.write((u"brevikon: "_s + problem->reason + u" Папка: %1\n"_s.arg(QDir::currentPath())).toUtf8());
         return 1;
     }

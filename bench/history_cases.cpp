@@ -122,9 +122,9 @@ Run readFromFile(int count)
     return [count](Stopwatch &stopwatch) {
         HistoryStore store(kRussian);
         stopwatch.start();
-        const HistoryFile::LoadError error = store.ReadFromFile();
+        const HistoryFile::LoadResult loaded = store.ReadFromFile();
         stopwatch.stop();
-        require(error == HistoryFile::LoadError::None && store.quantity() == count, "the load failed");
+        require(loaded.ok() && store.quantity() == count, "the load failed");
     };
 }
 
@@ -209,7 +209,7 @@ Measured HistoryCases::analysis() const
     QStringList dates;
     {
         HistoryStore store(kRussian);
-        require(store.ReadFromFile() == HistoryFile::LoadError::None, "the load failed");
+        require(store.ReadFromFile().ok(), "the load failed");
         for (qint16 x = 0; x < store.quantity(); ++x)
             dates.append(store.dateText(x));
     }

@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const QLocale russian(QLocale::Russian, QLocale::Russia);
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
 
-    const HistoryFile::ParseResult parsed = HistoryFile::parse(bytes, russian);
-    if (parsed.error == HistoryFile::LoadError::None) {
-        const QByteArray rewritten = parsed.snapshots.bytes();
-        const HistoryFile::ParseResult again = HistoryFile::parse(rewritten, russian);
-        if (again.error != HistoryFile::LoadError::None || again.snapshots.bytes() != rewritten)
+    const auto parsed = HistoryFile::parse(bytes, russian);
+    if (parsed) {
+        const QByteArray rewritten = parsed->bytes();
+        const auto again = HistoryFile::parse(rewritten, russian);
+        if (!again || again->bytes() != rewritten)
             std::abort();
     }
 

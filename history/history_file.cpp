@@ -138,7 +138,7 @@ std::optional<ReadSnapshot> LineReader::nextWrittenSnapshot()
 }
 
 // Reads six pages lines; `asWritten` is cleared when one of them is not as the program writes it.
-LoadError readPages(LineReader &reader, BookPages &pages, const QLocale &locale, bool &asWritten)
+std::optional<LoadFailure> readPages(LineReader &reader, BookPages &pages, const QLocale &locale, bool &asWritten)
 {
     for (qint16 &value : pages) {
         if (const std::optional<qint16> plain = reader.nextPlainPages()) {
@@ -149,21 +149,21 @@ LoadError readPages(LineReader &reader, BookPages &pages, const QLocale &locale,
         asWritten = false;
         const auto line = reader.next();
         if (!line)
-            return LoadError::Truncated;
+            return LoadFailure::Truncated;
         const TextForms::Int16Result number = TextForms::toInt16(*line, locale);
         if (number.error) {
             // The two slips of an editor that the user can mend at once are told apart. A file
             // with LF line ends reads as one line that starts with a page count and an LF.
             if (const qsizetype feed = line->indexOf('\n');
                 feed > 0 && !TextForms::toInt16(line->first(feed), locale).error)
-                return LoadError::BareLineFeeds;
+                return LoadFailure::BareLineFeeds;
             if (line->isEmpty() && reader.atEnd())
-                return LoadError::BlankLineAtEnd;
-            return LoadError::BadPages;
+                return LoadFailure::BlankLineAtEnd;
+            return LoadFailure::BadPages;
         }
         value = number.value;
     }
-    return LoadError::None;
+    return std::nullopt;
 }
 
 // Puts the snapshots read from a file into a list. While they are as the program writes them, the
@@ -188,9 +188,6 @@ public:
         m_list.append(snapshot.pages, snapshot.texts);
     }
 
-    // The list's bytes are the file's as it was read.
-    bool bytesAsRead() const { return !m_rewriting; }
-
     void finish()
     {
         if (!m_rewriting)
@@ -205,80 +202,80 @@ private:
     bool m_rewriting = false;
 };
 
-LoadError readSnapshot(LineReader &reader, ListBuilder &builder, const QLocale &locale)
+std::optional<LoadFailure> readSnapshot(LineReader &reader, ListBuilder &builder, const QLocale &locale)
 {
     if (const std::optional<ReadSnapshot> written = reader.nextWrittenSnapshot()) {
         builder.add(*written, true);
-        return LoadError::None;
+        return std::nullopt;
     }
     ReadSnapshot snapshot;
     snapshot.begin = reader.position();
     bool asWritten = true;
-    if (const LoadError error = readPages(reader, snapshot.pages.pagesRead, locale, asWritten); error != LoadError::None)
-        return error;
-    if (const LoadError error = readPages(reader, snapshot.pages.pagesTotal, locale, asWritten); error != LoadError::None)
-        return error;
+    for (BookPages *pages : {&snapshot.pages.pagesRead, &snapshot.pages.pagesTotal}) {
+        if (const std::optional<LoadFailure> failure = readPages(reader, *pages, locale, asWritten))
+            return failure;
+    }
     for (QByteArrayView &text : snapshot.texts) {
         const std::optional<QByteArrayView> line = reader.next();
         if (!line)
-            return LoadError::Truncated;
+            return LoadFailure::Truncated;
         text = *line;
         asWritten = asWritten && reader.lastEndedWithCrLf();
     }
     snapshot.end = reader.position();
     builder.add(snapshot, asWritten);
-    return LoadError::None;
+    return std::nullopt;
+}
+
+// What is wrong with a file whose load failed with `failure` at `line`, in the user's words.
+QString failureText(LoadFailure failure, qsizetype line)
+{
+    const QString at = QString::number(line);
+    switch (failure) {
+    case LoadFailure::Truncated:
+        return u"файл обрывается на середине записи, строки %1 в нём нет"_s.arg(at);
+    case LoadFailure::BadPages:
+        return u"строка %1 — не число от -32768 до 32767"_s.arg(at);
+    case LoadFailure::BlankLineAtEnd:
+        return u"строка %1 — пустая строка в конце файла"_s.arg(at);
+    case LoadFailure::BareLineFeeds:
+        return u"строка %1 кончается одним LF, а строки файла истории должны кончаться CR LF"_s.arg(at);
+    case LoadFailure::TooManySnapshots:
+        return u"строкой %1 начинается запись %2, а файл истории вмещает не больше %3 записей"_s.arg(at)
+            .arg(kMaxSnapshots + 1)
+            .arg(kMaxSnapshots);
+    case LoadFailure::Missing:
+    case LoadFailure::Unreadable:
+    case LoadFailure::NotAFile:
+        // Found before the bytes are read, and told by the one who read them.
+        break;
+    }
+    Q_UNREACHABLE();
+    return {};
 }
 
 } // namespace
 
-ParseResult parse(const QByteArray &bytes, const QLocale &locale)
+Result<SnapshotList, LoadFailure> parse(const QByteArray &bytes, const QLocale &locale)
 {
-    ParseResult result;
-    result.snapshots.reserve(std::min<qsizetype>(bytes.size() / kBytesPerSnapshot + 1, kMaxSnapshots));
-    ListBuilder builder(bytes, result.snapshots);
+    SnapshotList snapshots;
+    snapshots.reserve(std::min<qsizetype>(bytes.size() / kBytesPerSnapshot + 1, kMaxSnapshots));
+    ListBuilder builder(bytes, snapshots);
     LineReader reader(bytes);
     // The end of the file is looked for only before a snapshot.
     while (!reader.atEnd()) {
-        if (result.snapshots.size() == kMaxSnapshots) {
-            result.error = LoadError::TooManySnapshots;
-            result.errorLine = reader.lineCount() + 1;
-            break;
+        if (snapshots.size() == kMaxSnapshots) {
+            return Failure<LoadFailure>{LoadFailure::TooManySnapshots,
+                                        failureText(LoadFailure::TooManySnapshots, reader.lineCount() + 1)};
         }
-        result.error = readSnapshot(reader, builder, locale);
-        if (result.error != LoadError::None) {
+        if (const std::optional<LoadFailure> failure = readSnapshot(reader, builder, locale)) {
             // A bad pages line has been read; a missing line is the one after the last.
-            result.errorLine = reader.lineCount() + (result.error == LoadError::Truncated ? 1 : 0);
-            break;
+            const qsizetype line = reader.lineCount() + (*failure == LoadFailure::Truncated ? 1 : 0);
+            return Failure<LoadFailure>{*failure, failureText(*failure, line)};
         }
     }
     builder.finish();
-    result.bytesAsRead = builder.bytesAsRead();
-    return result;
-}
-
-QString problemText(LoadError error, qsizetype line)
-{
-    const QString at = QString::number(line);
-    switch (error) {
-    case LoadError::Truncated:
-        return u"файл обрывается на середине записи, строки %1 в нём нет"_s.arg(at);
-    case LoadError::BadPages:
-        return u"строка %1 — не число от -32768 до 32767"_s.arg(at);
-    case LoadError::BlankLineAtEnd:
-        return u"строка %1 — пустая строка в конце файла"_s.arg(at);
-    case LoadError::BareLineFeeds:
-        return u"строка %1 кончается одним LF, а строки файла истории должны кончаться CR LF"_s.arg(at);
-    case LoadError::TooManySnapshots:
-        return u"строкой %1 начинается запись %2, а файл истории вмещает не больше %3 записей"_s.arg(at)
-            .arg(kMaxSnapshots + 1)
-            .arg(kMaxSnapshots);
-    case LoadError::None:
-    case LoadError::CannotOpen:
-    case LoadError::NotAFile:
-        break;
-    }
-    return {};
+    return snapshots;
 }
 
 } // namespace HistoryFile

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/result.h"
 #include "history/snapshot.h"
 
 #include <QByteArray>
@@ -14,9 +15,10 @@ namespace HistoryFile {
 inline constexpr int kMaxSnapshots = 32767;
 inline constexpr int kLinesPerSnapshot = 19;
 
-enum class LoadError {
-    None,
-    CannotOpen,        // the file is missing or cannot be read
+// Why a load of History.ini failed.
+enum class LoadFailure {
+    Missing,           // there is no file
+    Unreadable,        // the file cannot be opened or read; the text gives the system's reason
     NotAFile,          // a folder, a pipe, a device stands in the file's place; it is never opened
     Truncated,         // the file ends inside a snapshot
     BadPages,          // a pages line is not a 16-bit number
@@ -25,23 +27,13 @@ enum class LoadError {
     BareLineFeeds,     // a page count and a line feed at a pages line: the lines end with LF alone
 };
 
-struct ParseResult
-{
-    SnapshotList snapshots;
-    LoadError error = LoadError::None;
-    // Where the load stopped, counted from 1: the pages line that is no number, the line that
-    // is missing at the end of a cut-off file, the first line of the 32768th snapshot.
-    qsizetype errorLine = 0;
-    // The list holds the file's bytes as they were read, shared with them; otherwise a rewrite in
-    // the program's form, of a file whose lines were not all as the program writes them.
-    bool bytesAsRead = true;
-};
+// A load's outcome: the store holds the file's snapshots, or the failure tells the user why not.
+using LoadResult = Result<void, LoadFailure>;
 
-// Reads the snapshots from the file's bytes; pages lines are read in the locale's notation.
-ParseResult parse(const QByteArray &bytes, const QLocale &locale);
-
-// What is wrong with a file whose parse failed with `error` at `line`, in words for the user's
-// messages: "строка 3 — не число от -32768 до 32767".
-QString problemText(LoadError error, qsizetype line);
+// Reads the snapshots from the file's bytes; pages lines are read in the locale's notation. A
+// failure's text tells the user where the file is wrong and how, by its line counted from 1: the
+// pages line that is no number, the line that is missing at the end of a cut-off file, the first
+// line of the 32768th snapshot ("строка 9 — не число от -32768 до 32767").
+Result<SnapshotList, LoadFailure> parse(const QByteArray &bytes, const QLocale &locale);
 
 } // namespace HistoryFile

@@ -4,56 +4,37 @@
 #include "history/history_store.h"
 #include "history/history_summary.h"
 
-
 using namespace Qt::StringLiterals;
 
-HistoryProblem loadProblem(HistoryFile::LoadError error, qsizetype line, qint16 snapshots, const QString &readError)
+QString unusableHistoryReason(const QString &why)
 {
-    using HistoryFile::LoadError;
-    QString why;
-    switch (error) {
-    case LoadError::CannotOpen:
-        if (readError.isEmpty())
-            return {u"Файл истории отсутствует."_s, false};
-        // A file that cannot be read is no history to set aside: no write goes over it.
-        return {u"Файл истории %1 есть, но прочитать его нельзя: %2. Brevikon его не трогает: запись станет возможна, "
-                u"когда файл снова будет читаться."_s.arg(HistoryStore::kFileName, readError),
-                false};
-    case LoadError::NotAFile:
-        // Told apart before: what is not a file is never opened.
-        Q_UNREACHABLE();
-        break;
-    case LoadError::None:
-        // An empty file holds nothing to keep: the first write replaces it.
-        if (snapshots == 0)
-            return {u"Файл истории %1 пуст."_s.arg(HistoryStore::kFileName), false};
-        why = u"сумма страниц шести книжек в первой или последней записи выходит за пределы от -32768 до 32767"_s;
-        break;
-    case LoadError::Truncated:
-    case LoadError::BadPages:
-    case LoadError::BlankLineAtEnd:
-    case LoadError::BareLineFeeds:
-    case LoadError::TooManySnapshots:
-        why = HistoryFile::problemText(error, line);
-        break;
-    }
-    return {u"Файл истории %1 есть, но прочитать его нельзя: %2."_s.arg(HistoryStore::kFileName, why), true};
+    return u"Файл истории %1 есть, но прочитать его нельзя: %2."_s.arg(HistoryStore::kFileName, why);
 }
 
-HistoryProblem notAFileProblem(EntryKind found)
+HistoryProblem loadProblem(const Failure<HistoryFile::LoadFailure> &failure)
 {
-    return {u"На месте файла истории %1 находится не файл, а %2."_s.arg(HistoryStore::kFileName,
-                                                                        entryKindName(found)),
-            false};
+    using HistoryFile::LoadFailure;
+    // Only a file that was read and is no history is set aside: one that cannot be read is not
+    // touched at all.
+    return {failure.text, failure.kind != LoadFailure::Missing && failure.kind != LoadFailure::Unreadable
+                              && failure.kind != LoadFailure::NotAFile};
 }
 
-std::optional<HistoryProblem> problemOfLoad(const HistoryStore &store, HistoryFile::LoadError error)
+HistoryProblem figuresProblem(qint16 snapshots)
 {
-    if (error == HistoryFile::LoadError::NotAFile)
-        return notAFileProblem(store.loadedKind());
-    if (error != HistoryFile::LoadError::None)
-        return loadProblem(error, store.loadErrorLine(), 0, store.readErrorText());
+    // An empty file holds nothing to keep: the first write replaces it.
+    if (snapshots == 0)
+        return {u"Файл истории %1 пуст."_s.arg(HistoryStore::kFileName), false};
+    return {unusableHistoryReason(
+                u"сумма страниц шести книжек в первой или последней записи выходит за пределы от -32768 до 32767"_s),
+            true};
+}
+
+std::optional<HistoryProblem> problemOfLoad(const HistoryStore &store, const HistoryFile::LoadResult &loaded)
+{
+    if (!loaded)
+        return loadProblem(loaded.failure());
     if (!summarize(store).complete())
-        return loadProblem(HistoryFile::LoadError::None, 0, store.quantity(), {});
+        return figuresProblem(store.quantity());
     return std::nullopt;
 }

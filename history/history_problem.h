@@ -2,7 +2,6 @@
 #pragma once
 
 #include "history/history_file.h"
-#include "history/history_guard.h"
 
 #include <QString>
 
@@ -15,20 +14,21 @@ class HistoryStore;
 struct HistoryProblem
 {
     QString reason;  // one or two sentences, ending with a full stop
-    // A file stands there and is kept as it is; a write sets it aside first. Not so for a missing
-    // or empty file, nor for anything that is not a file, which is never replaced.
+    // A file stands there and is kept as it is; a write sets it aside first. Not so for a missing,
+    // empty or unreadable file, nor for anything that is not a file, which is never replaced.
     bool fileKept = false;
 };
 
-// The problem of a load that failed with `error` (None when the file loaded but its figures leave
-// the 16-bit range), `line` the load's line; `snapshots` tells an empty file from such a history,
-// `readError` (the system's reason why the file could not be read) a missing file from one that
-// cannot be read.
-HistoryProblem loadProblem(HistoryFile::LoadError error, qsizetype line, qint16 snapshots, const QString &readError);
+// The reason told of a History.ini that stands there but cannot be used, `why` saying what is
+// wrong with it: "Файл истории History.ini есть, но прочитать его нельзя: <why>."
+QString unusableHistoryReason(const QString &why);
 
-// The problem of something that is not a file in History.ini's place, of the kind `found`.
-HistoryProblem notAFileProblem(EntryKind found);
+// The problem of a load that failed.
+HistoryProblem loadProblem(const Failure<HistoryFile::LoadFailure> &failure);
+// The problem of a history that loaded but whose figures cannot be shown: one without snapshots,
+// or one whose first or last page sums leave the 16-bit range.
+HistoryProblem figuresProblem(qint16 snapshots);
 
-// The problem of the store's last load, or nothing when it gave a history whose figures can be
-// shown: what the analysis checks after its load.
-std::optional<HistoryProblem> problemOfLoad(const HistoryStore &store, HistoryFile::LoadError error);
+// The problem of the store's last load, `loaded`, or nothing when it gave a history whose figures
+// can be shown: what the analysis checks after its load.
+std::optional<HistoryProblem> problemOfLoad(const HistoryStore &store, const HistoryFile::LoadResult &loaded);

@@ -3,6 +3,7 @@
 
 #include "history/codepage.h"
 #include "history/save_file.h"
+#include "history/history_problem.h"
 #include "history/text_forms.h"
 
 #include <QFile>
@@ -125,7 +126,7 @@ void HistoryStore::AddDataToArray(QStringView ArrayType, qint16 y, const QVarian
     }
 }
 
-HistoryFile::LoadError HistoryStore::ReadFromFile()
+HistoryFile::LoadResult HistoryStore::ReadFromFile()
 {
     // The history held so far goes first, so that it and the one read are never in memory together.
     m_snapshots = {};
@@ -133,27 +134,36 @@ HistoryFile::LoadError HistoryStore::ReadFromFile()
     return load(readRegularFile(kFileName));
 }
 
-HistoryFile::LoadError HistoryStore::loadWritten()
+HistoryFile::LoadResult HistoryStore::loadWritten()
 {
     if (m_file.kind != EntryKind::File || !m_file.bytes.isSharedWith(m_snapshots.bytes()))
         return ReadFromFile();
-    m_loadErrorLine = 0;
-    return HistoryFile::LoadError::None;
+    return {};
 }
 
-HistoryFile::LoadError HistoryStore::load(FileContent content)
+HistoryFile::LoadResult HistoryStore::load(FileContent content)
 {
-    m_loadErrorLine = 0;
+    using HistoryFile::LoadFailure;
     m_snapshots = {};
     m_file = std::move(content);
-    if (m_file.kind != EntryKind::File || m_file.readError) {
-        return m_file.kind == EntryKind::File || m_file.kind == EntryKind::Missing ? HistoryFile::LoadError::CannotOpen
-                                                                                  : HistoryFile::LoadError::NotAFile;
+    if (m_file.kind == EntryKind::Missing)
+        return Failure<LoadFailure>{LoadFailure::Missing, u"Файл истории отсутствует."_s};
+    if (m_file.kind != EntryKind::File) {
+        return Failure<LoadFailure>{LoadFailure::NotAFile, u"На месте файла истории %1 находится не файл, а %2."_s.arg(
+                                                               kFileName, entryKindName(m_file.kind))};
     }
-    HistoryFile::ParseResult result = HistoryFile::parse(m_file.bytes, m_locale);
-    m_snapshots = std::move(result.snapshots);
-    m_loadErrorLine = result.errorLine;
-    return result.error;
+    if (m_file.readError) {
+        // A file that cannot be read is no history to set aside: no write goes over it.
+        return Failure<LoadFailure>{LoadFailure::Unreadable,
+                                    unusableHistoryReason(m_file.errorText)
+                                        + u" Brevikon его не трогает: запись станет возможна, когда файл снова будет "
+                                          u"читаться."_s};
+    }
+    Result<SnapshotList, LoadFailure> parsed = HistoryFile::parse(m_file.bytes, m_locale);
+    if (!parsed)
+        return Failure<LoadFailure>{parsed.kind(), unusableHistoryReason(parsed.text())};
+    m_snapshots = std::move(parsed).value();
+    return {};
 }
 
 // What every write of History.ini keeps, whatever became of the folder since the analysis:
@@ -215,7 +225,7 @@ WriteResult HistoryStore::WriteWithout(qint16 x)
     if (std::optional<FileContent> change = write.takeChange()) {
         // A changed file that loads would be read again, and the chosen snapshot may then be
         // another: nothing is deleted, and the user chooses anew.
-        if (!change->bytes.isEmpty() && HistoryFile::parse(change->bytes, m_locale).error == HistoryFile::LoadError::None)
+        if (!change->bytes.isEmpty() && HistoryFile::parse(change->bytes, m_locale))
             return {false,
                     u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
                         kFileName),
@@ -238,14 +248,14 @@ bool HistoryStore::takeUpChange(FileContent change, WriteResult &result, std::op
         damage = QString();
         return false;
     }
-    HistoryFile::ParseResult parsed = HistoryFile::parse(change.bytes, m_locale);
-    if (parsed.error == HistoryFile::LoadError::None) {
-        m_snapshots = std::move(parsed.snapshots);
+    Result<SnapshotList, HistoryFile::LoadFailure> parsed = HistoryFile::parse(change.bytes, m_locale);
+    if (parsed) {
+        m_snapshots = std::move(parsed).value();
         m_file = std::move(change);
         result.notices << kChangedAndReread.arg(kFileName);
         return true;
     }
-    damage = HistoryFile::problemText(parsed.error, parsed.errorLine);
+    damage = parsed.text();
     const WriteResult setAside = this->setAside();
     if (!setAside.ok)
         result = setAside;

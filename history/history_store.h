@@ -62,19 +62,14 @@ public:
     // One value into the pending entry; an unknown key does nothing. Throws StoreError.
     void AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar);
 
-    // Loads History.ini from the current folder in place of the loaded snapshots.
-    HistoryFile::LoadError ReadFromFile();
+    // Loads History.ini from the current folder in place of the loaded snapshots. A failure's text
+    // is what the user is told of the file, with the system's reason where it gave one: "Файл
+    // истории History.ini есть, но прочитать его нельзя: строка 9 — не число от -32768 до 32767."
+    HistoryFile::LoadResult ReadFromFile();
     // For the analysis right after the program's own write: loads History.ini as ReadFromFile()
     // would find it, from what the store wrote rather than from the file. When the snapshots are
     // not what the file held at the store's last load or write, it reads the file.
-    HistoryFile::LoadError loadWritten();
-    // The file's line at which the last load failed, counted from 1; 0 when it did not fail
-    // inside the file.
-    qsizetype loadErrorLine() const { return m_loadErrorLine; }
-    // What stood at History.ini at the last load; anything but a file fails it with NotAFile.
-    EntryKind loadedKind() const { return m_file.kind; }
-    // Why the last load could not read History.ini, in the system's words; empty when it could.
-    QString readErrorText() const { return m_file.errorText; }
+    HistoryFile::LoadResult loadWritten();
     // Replaces History.ini by the loaded snapshots followed by the pending entry.
     WriteResult WriteToFile();
     // Replaces History.ini by the loaded snapshots without snapshot `x`.
@@ -111,7 +106,7 @@ private:
     qint16 toPages(const QVariant &value) const;
     // The pending entry as a snapshot of the file.
     SnapshotList pendingSnapshot() const;
-    HistoryFile::LoadError load(FileContent content);
+    HistoryFile::LoadResult load(FileContent content);
     // After a write that put the snapshots changed by `change` into the file.
     template <typename Change>
     void written(Change change);
@@ -135,7 +130,6 @@ private:
     QLocale m_locale;
     Clock m_clock;
     SnapshotList m_snapshots;
-    qsizetype m_loadErrorLine = 0;
     // What History.ini held at the store's last load, or what its last write put there: what the
     // next write compares the file with. When the snapshots hold the file as it was read or
     // written, its bytes are theirs, shared with them.

@@ -26,8 +26,9 @@ int main(int argc, char *argv[])
 
     HistoryStore store(QLocale(QLocale::Russian, QLocale::Russia),
                        [] { return QDateTime(QDate(2026, 12, 21), QTime(23, 15)); });
-    const HistoryFile::LoadError loaded = store.ReadFromFile();
-    if (loaded != HistoryFile::LoadError::None && loaded != HistoryFile::LoadError::CannotOpen) {
+    const HistoryFile::LoadResult loaded = store.ReadFromFile();
+    if (!loaded && loaded.kind() != HistoryFile::LoadFailure::Missing
+        && loaded.kind() != HistoryFile::LoadFailure::Unreadable) {
         out << "load failed\n";
         return 2;
     }

@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     HistoryStore store(QLocale(QLocale::Russian, QLocale::Russia));
-    if (store.ReadFromFile() != HistoryFile::LoadError::None || store.quantity() < 2)
+    if (!store.ReadFromFile() || store.quantity() < 2)
         return 2;
     BooksPageInput input{.store = store, .per1_index = 0, .per2_index = 0, .titles = {}, .shownRatings = {}};
     for (int book = 0; book < kBookCount; ++book) {

@@ -83,7 +83,7 @@ std::unique_ptr<HistoryStore> loadStore(const Books &books, const QLocale &local
 {
     auto store = std::make_unique<HistoryStore>(locale, steppingClock(0));
     if (!TestFolder::write(HistoryStore::kFileName, historyBytes(books))
-        || store->ReadFromFile() != HistoryFile::LoadError::None)
+        || !store->ReadFromFile())
         return nullptr;
     return store;
 }

@@ -193,7 +193,7 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
         if (writer.done)
             QCOMPARE(TestFolder::read(HistoryStore::kFileName + u".bak"_s), history);
         HistoryStore store(russian);
-        QCOMPARE(store.ReadFromFile(), HistoryFile::LoadError::None);
+        QVERIFY(store.ReadFromFile().ok());
         QCOMPARE(int(store.quantity()), snapshotCount(left));
 
         inTheWrite += !writer.done;

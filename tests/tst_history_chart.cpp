@@ -78,7 +78,7 @@ struct LoadedStore
 {
     explicit LoadedStore(const QByteArray &bytes)
     {
-        loaded = TestFolder::write(u"History.ini"_s, bytes) && store.ReadFromFile() == HistoryFile::LoadError::None;
+        loaded = TestFolder::write(u"History.ini"_s, bytes) && store.ReadFromFile().ok();
     }
     TestFolder folder;
     HistoryStore store{russian, Fixtures::lateEvening};
@@ -406,11 +406,11 @@ void HistoryChartTest::rebuildAfterAWriteLaysOutAsABuild()
     } else {
         QVERIFY(loaded.store.WriteWithout(qint16(removed)).ok);
     }
-    QCOMPARE(loaded.store.loadWritten(), HistoryFile::LoadError::None);
+    QVERIFY(loaded.store.loadWritten().ok());
     rebuilt.rebuild(loaded.store, 401, HistoryEdit{removed});
 
     HistoryStore reader(russian, Fixtures::lateEvening);
-    QCOMPARE(reader.ReadFromFile(), HistoryFile::LoadError::None);
+    QVERIFY(reader.ReadFromFile().ok());
     HistoryChartModel built;
     built.build(reader, 401);
     QCOMPARE(built.byTime(), byTime);

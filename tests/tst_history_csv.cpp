@@ -117,7 +117,7 @@ void HistoryCsvTest::writesARowASnapshot()
     TestFolder folder;
     QVERIFY(TestFolder::write(HistoryStore::kFileName, history));
     HistoryStore store{QLocale(locale), Fixtures::lateEvening};
-    QCOMPARE(store.ReadFromFile(), HistoryFile::LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     QVERIFY(HistoryCsv::write(out, store, DateReader(QLocale(locale), Fixtures::lateEvening)));
@@ -143,7 +143,7 @@ void HistoryCsvTest::saysWhenTheDeviceRefusesBytes()
     TestFolder folder;
     QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots()));
     HistoryStore store{QLocale(u"ru_RU"_s), Fixtures::lateEvening};
-    QCOMPARE(store.ReadFromFile(), HistoryFile::LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     const DateReader dates(store.locale(), Fixtures::lateEvening);
     QBuffer whole;
     whole.open(QIODevice::WriteOnly);

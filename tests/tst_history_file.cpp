@@ -13,7 +13,7 @@
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
-using HistoryFile::LoadError;
+using HistoryFile::LoadFailure;
 
 namespace {
 
@@ -79,7 +79,7 @@ void HistoryFileTest::loadsTheTwoSnapshotHistory()
     QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
 
     HistoryStore store(russian);
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 2);
     QCOMPARE(store.last_index(), 1);
     const HistorySummary summary = summarize(store);
@@ -130,7 +130,7 @@ void HistoryFileTest::loads()
     TestFolder folder;
     QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
     HistoryStore store = storeWithPending();
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), quantity);
     QCOMPARE(store.last_index(), quantity - 1);
     if (quantity > 0)
@@ -146,9 +146,9 @@ void HistoryFileTest::loads()
     const QByteArray file = TestFolder::read(HistoryStore::kFileName);
     QVERIFY(file.endsWith(pendingBytes));
     QCOMPARE(Fixtures::lineCount(file), (quantity + 1) * HistoryFile::kLinesPerSnapshot);
-    QCOMPARE(store.loadWritten(), LoadError::None);
+    QVERIFY(store.loadWritten().ok());
     HistoryStore reread(russian);
-    QCOMPARE(reread.ReadFromFile(), LoadError::None);
+    QVERIFY(reread.ReadFromFile().ok());
     for (HistoryStore *history : {&store, &reread}) {
         QCOMPARE(history->quantity(), quantity + 1);
         QCOMPARE(history->GetDataFromArray(u"histtime", qint16(quantity), 0), u"21.04.2003 8:00:05"_s);
@@ -160,7 +160,7 @@ void HistoryFileTest::loads()
 void HistoryFileTest::refusesToLoad_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<LoadError>("error");
+    QTest::addColumn<LoadFailure>("failure");
     QTest::addColumn<int>("line");
 
     const QByteArray two = Fixtures::twoSnapshots();
@@ -172,28 +172,28 @@ void HistoryFileTest::refusesToLoad_data()
     QByteArray lfOnly = two;
     lfOnly.replace("\r\n", "\n");
 
-    QTest::newRow("blank line after the last snapshot") << two + "\r\n" << LoadError::BlankLineAtEnd << 39;
+    QTest::newRow("blank line after the last snapshot") << two + "\r\n" << LoadFailure::BlankLineAtEnd << 39;
     QTest::newRow("blank line between the snapshots")
-        << firstSnapshot + "\r\n" + two.mid(firstSnapshot.size()) << LoadError::BadPages << 20;
+        << firstSnapshot + "\r\n" + two.mid(firstSnapshot.size()) << LoadFailure::BadPages << 20;
     QTest::newRow("ends after 10 lines of the second snapshot")
         << firstSnapshot + Fixtures::lines({"98", "0", "12", "65", "40", "0", "261", "654", "984", "403"})
-        << LoadError::Truncated << 30;
-    QTest::newRow("ends after the ratings") << two.left(two.lastIndexOf("20.04.2003")) << LoadError::Truncated << 38;
-    QTest::newRow("pages not a number") << notANumber << LoadError::BadPages << 9;
-    QTest::newRow("pages beyond 16 bits") << tooLarge << LoadError::BadPages << 9;
+        << LoadFailure::Truncated << 30;
+    QTest::newRow("ends after the ratings") << two.left(two.lastIndexOf("20.04.2003")) << LoadFailure::Truncated << 38;
+    QTest::newRow("pages not a number") << notANumber << LoadFailure::BadPages << 9;
+    QTest::newRow("pages beyond 16 bits") << tooLarge << LoadFailure::BadPages << 9;
     // The first "line" is the whole file.
-    QTest::newRow("LF-only line ends") << lfOnly << LoadError::BareLineFeeds << 1;
-    QTest::newRow("a line of 10,000 characters") << QByteArray(10000, '7') + "\r\n" << LoadError::BadPages << 1;
-    QTest::newRow("binary noise") << Fixtures::noise(4096, 1251) << LoadError::BadPages << 1;
+    QTest::newRow("LF-only line ends") << lfOnly << LoadFailure::BareLineFeeds << 1;
+    QTest::newRow("a line of 10,000 characters") << QByteArray(10000, '7') + "\r\n" << LoadFailure::BadPages << 1;
+    QTest::newRow("binary noise") << Fixtures::noise(4096, 1251) << LoadFailure::BadPages << 1;
     // Cut off at every line but the one that ends the first snapshot: after the line, and inside it.
     for (int line = 1; line < 2 * HistoryFile::kLinesPerSnapshot; ++line) {
         if (line == HistoryFile::kLinesPerSnapshot)
             continue;
         const QByteArray upToLine = Fixtures::firstLines(two, line);
         const qsizetype textSize = Fixtures::lineAt(two, line - 1).size();
-        QTest::addRow("ends after line %d", line) << upToLine << LoadError::Truncated << line + 1;
+        QTest::addRow("ends after line %d", line) << upToLine << LoadFailure::Truncated << line + 1;
         // Half a line is still a line: the one after it is missing.
-        QTest::addRow("ends inside line %d", line) << upToLine.chopped(2 + textSize / 2) << LoadError::Truncated
+        QTest::addRow("ends inside line %d", line) << upToLine.chopped(2 + textSize / 2) << LoadFailure::Truncated
                                                    << line + 1;
     }
 }
@@ -201,13 +201,18 @@ void HistoryFileTest::refusesToLoad_data()
 void HistoryFileTest::refusesToLoad()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(LoadError, error);
+    QFETCH(LoadFailure, failure);
     QFETCH(int, line);
     TestFolder folder;
     QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
     HistoryStore store(russian);
-    QCOMPARE(store.ReadFromFile(), error);
-    QCOMPARE(store.loadErrorLine(), line);
+    const HistoryFile::LoadResult loaded = store.ReadFromFile();
+    QVERIFY(!loaded);
+    QCOMPARE(loaded.kind(), failure);
+    // The user is told the line where the file goes wrong.
+    QVERIFY2(loaded.text().startsWith(u"Файл истории History.ini есть, но прочитать его нельзя: "_s)
+                 && loaded.text().contains(u" %1 "_s.arg(line)),
+             qPrintable(loaded.text()));
     Reliability::count("damaged-files-refused");
 }
 
@@ -215,16 +220,23 @@ void HistoryFileTest::refusesMoreThanTheLargestHistory()
 {
     TestFolder folder;
     HistoryStore store(russian);
-    QCOMPARE(store.ReadFromFile(), LoadError::CannotOpen);
+    const HistoryFile::LoadResult missing = store.ReadFromFile();
+    QVERIFY(!missing);
+    QCOMPARE(missing.kind(), LoadFailure::Missing);
+    QCOMPARE(missing.text(), u"Файл истории отсутствует."_s);
 
     const QByteArray largest = Fixtures::history(HistoryFile::kMaxSnapshots);
     QVERIFY(TestFolder::write(HistoryStore::kFileName, largest));
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), HistoryFile::kMaxSnapshots);
 
     QVERIFY(TestFolder::write(HistoryStore::kFileName, largest + Fixtures::snapshot(1, "one too many")));
-    QCOMPARE(store.ReadFromFile(), LoadError::TooManySnapshots);
-    QCOMPARE(store.loadErrorLine(), HistoryFile::kMaxSnapshots * HistoryFile::kLinesPerSnapshot + 1);
+    const HistoryFile::LoadResult tooMany = store.ReadFromFile();
+    QVERIFY(!tooMany);
+    QCOMPARE(tooMany.kind(), LoadFailure::TooManySnapshots);
+    QCOMPARE(tooMany.text(), u"Файл истории History.ini есть, но прочитать его нельзя: строкой %1 начинается запись "
+                             u"32768, а файл истории вмещает не больше 32767 записей."_s.arg(
+                                 HistoryFile::kMaxSnapshots * HistoryFile::kLinesPerSnapshot + 1));
     Reliability::count("damaged-files-refused");
 }
 
@@ -270,7 +282,7 @@ void HistoryFileTest::readsPagesAndRatingsAsWritten()
     QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
 
     HistoryStore store(russian);
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 2);
     QCOMPARE(store.GetDataFromArray(u"PagesRead", 0, 0), shownPages);
     QCOMPARE(store.GetDataFromArray(u"PagesTotal", 0, 5), shownPages);
@@ -290,18 +302,18 @@ void HistoryFileTest::reloadHoldsOnlyTheNewHistory()
     TestFolder folder;
     HistoryStore store(russian);
     QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::history(100)));
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 100);
 
     // A shorter history loaded in place of a longer one, and a longer in place of a shorter.
     QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots()));
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 2);
     QCOMPARE(summarize(store).period, u"С 19.04.2003 0:03:56 по 20.04.2003 21:15:02"_s);
     QCOMPARE(store.GetDataFromArray(u"Rating", 1, 2), u"7"_s);
 
     QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::history(5)));
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 5);
     QCOMPARE(summarize(store).period, u"С d0 по d4"_s);
     QCOMPARE(store.GetDataFromArray(u"PagesRead", 1, 0), u"1"_s);
@@ -315,7 +327,7 @@ void HistoryFileTest::writesFirstSnapshotWhenThereIsNoFile()
     QVERIFY2(result.ok, qPrintable(result.errorText));
     QCOMPARE(TestFolder::read(HistoryStore::kFileName), pendingBytes);
     QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 1);
 }
 
@@ -331,7 +343,7 @@ void HistoryFileTest::writeKeepsLoadedSnapshotsByteForByte()
     QVERIFY(TestFolder::write(HistoryStore::kFileName, loaded));
 
     HistoryStore store = storeWithPending();
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.GetDataFromArray(u"Rating", 1, 2), u"отлично"_s);
     QVERIFY(store.WriteToFile().ok);
 
@@ -346,12 +358,12 @@ void HistoryFileTest::writeAppendsAfterHundredSnapshots()
     const QByteArray hundred = Fixtures::history(100);
     QVERIFY(TestFolder::write(HistoryStore::kFileName, hundred));
     HistoryStore store = storeWithPending();
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QVERIFY(store.WriteToFile().ok);
     const QByteArray written = TestFolder::read(HistoryStore::kFileName);
     QCOMPARE(Fixtures::lineCount(written), 19 * 101);
     QCOMPARE(written, hundred + pendingBytes);
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 101);
 }
 
@@ -361,7 +373,7 @@ void HistoryFileTest::deletionKeepsTheOthersInOrder()
     const QByteArray five = Fixtures::history(5);
     QVERIFY(TestFolder::write(HistoryStore::kFileName, five));
     HistoryStore store = storeWithPending();
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QVERIFY(store.WriteWithout(1).ok);
     QCOMPARE(TestFolder::read(HistoryStore::kFileName),
              Fixtures::snapshot(0, "d0") + Fixtures::snapshot(2, "d2") + Fixtures::snapshot(3, "d3")
@@ -392,14 +404,14 @@ void HistoryFileTest::analysisAfterAWriteFindsWhatTheFileHolds()
     TestFolder folder;
     QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::history(5)));
     HistoryStore store = storeWithPending();
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     if (fileGone)
         QVERIFY(QFile::remove(HistoryStore::kFileName));
     QVERIFY(removed < 0 ? store.WriteToFile().ok : store.WriteWithout(qint16(removed)).ok);
 
-    QCOMPARE(store.loadWritten(), LoadError::None);
+    QVERIFY(store.loadWritten().ok());
     HistoryStore reader(russian);
-    QCOMPARE(reader.ReadFromFile(), LoadError::None);
+    QVERIFY(reader.ReadFromFile().ok());
     QCOMPARE(store.quantity(), reader.quantity());
     for (qint16 x = 0; x < reader.quantity(); ++x) {
         for (const QString &key : {u"histtime"_s, u"PagesRead"_s, u"PagesTotal"_s, u"Rating"_s}) {
@@ -420,7 +432,7 @@ void HistoryFileTest::setsAsideAnUnusableFile()
     const QByteArray unusable = "not a history\r\n";
     QVERIFY(TestFolder::write(HistoryStore::kFileName, unusable));
     HistoryStore store = storeWithPending();
-    QVERIFY(store.ReadFromFile() != LoadError::None);
+    QVERIFY(!store.ReadFromFile());
     store.forget();
 
     const WriteResult first = store.WriteToFile();
@@ -447,7 +459,7 @@ void HistoryFileTest::refusesToGrowPastTheLargestHistory()
     const QByteArray largest = Fixtures::history(HistoryFile::kMaxSnapshots);
     QVERIFY(TestFolder::write(HistoryStore::kFileName, largest));
     HistoryStore store = storeWithPending();
-    QCOMPARE(store.ReadFromFile(), LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     const WriteResult result = store.WriteToFile();
     QVERIFY(!result.ok);
     QVERIFY(result.errorText.contains(u"32767"));
@@ -485,8 +497,10 @@ void HistoryFileTest::historyThatIsAFolderIsNotReplaced()
     TestFolder folder;
     QVERIFY(QDir::current().mkdir(HistoryStore::kFileName));
     HistoryStore store = storeWithPending();
-    QCOMPARE(store.ReadFromFile(), LoadError::NotAFile);
-    QCOMPARE(store.loadedKind(), EntryKind::Folder);
+    const HistoryFile::LoadResult loaded = store.ReadFromFile();
+    QVERIFY(!loaded);
+    QCOMPARE(loaded.kind(), LoadFailure::NotAFile);
+    QCOMPARE(loaded.text(), u"На месте файла истории History.ini находится не файл, а папка."_s);
     const WriteResult result = store.WriteToFile();
     QVERIFY(!result.ok);
     QVERIFY(!result.errorText.isEmpty());
@@ -517,7 +531,7 @@ void HistoryFileTest::newDateLineReadsBackUnchanged()
     QCOMPARE(Fixtures::lineAt(written, HistoryFile::kLinesPerSnapshot - 1), line);
 
     HistoryStore reader(locale, Fixtures::lateEvening);
-    QCOMPARE(reader.ReadFromFile(), LoadError::None);
+    QVERIFY(reader.ReadFromFile().ok());
     QCOMPARE(reader.dateText(0), QString::fromLatin1(line));
     // Written back with the next snapshot, the line stays as it was.
     reader.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(0, 0)));

@@ -98,8 +98,8 @@ std::optional<QString> rewriteProblem(const QByteArray &file, const QList<FileLi
     if ((rewritten == file) != alreadyPlain)
         return alreadyPlain ? u"a file in the program's own form was not written back unchanged"_s
                             : u"a changed file was written back unchanged"_s;
-    const HistoryFile::ParseResult again = HistoryFile::parse(rewritten, russian);
-    if (again.error != HistoryFile::LoadError::None || again.snapshots.bytes() != rewritten)
+    const auto again = HistoryFile::parse(rewritten, russian);
+    if (!again || again->bytes() != rewritten)
         return u"the rewritten file does not load back to itself"_s;
     return std::nullopt;
 }
@@ -205,8 +205,8 @@ void HistoryMutationsTest::mutatedFilesLoadWholeOrNotAtAll()
     for (int index = 0; index < kMutatedFiles; ++index) {
         const QByteArray file = mutator.mutate(fixture);
         const QList<FileLine> lines = linesOf(file);
-        const HistoryFile::ParseResult parsed = HistoryFile::parse(file, russian);
-        const bool loads = parsed.error == HistoryFile::LoadError::None;
+        const auto parsed = HistoryFile::parse(file, russian);
+        const bool loads = parsed.ok();
         const auto where = [&] {
             return u"mutated file %1 of seed %2 (%3)"_s.arg(index).arg(kSeed).arg(QString::fromLatin1(file.toHex()));
         };
@@ -214,8 +214,8 @@ void HistoryMutationsTest::mutatedFilesLoadWholeOrNotAtAll()
             QFAIL(qPrintable(where() + (loads ? u" loaded"_s : u" was refused"_s)));
         if (!loads)
             continue;
-        QCOMPARE(qsizetype(parsed.snapshots.size()), lines.size() / HistoryFile::kLinesPerSnapshot);
-        const QByteArray rewritten = parsed.snapshots.bytes();
+        QCOMPARE(qsizetype(parsed->size()), lines.size() / HistoryFile::kLinesPerSnapshot);
+        const QByteArray rewritten = parsed->bytes();
         if (const std::optional<QString> problem = rewriteProblem(file, lines, rewritten))
             QFAIL(qPrintable(where() + u": "_s + *problem));
         ++loaded;

@@ -18,7 +18,7 @@ std::optional<HistoryStore> loadedStore()
 {
     std::optional<HistoryStore> store(std::in_place, russian);
     if (!TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots())
-        || store->ReadFromFile() != HistoryFile::LoadError::None)
+        || !store->ReadFromFile())
         return std::nullopt;
     return store;
 }
@@ -196,7 +196,7 @@ void HistoryStoreTest::negativePagesComeBackAsText()
     bytes.replace("\r\n65\r\n", "\r\n-5\r\n");
     QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
     HistoryStore store(russian);
-    QCOMPARE(store.ReadFromFile(), HistoryFile::LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.GetDataFromArray(u"PagesRead", 0, 3), u"-5"_s);
     QCOMPARE(store.GetDataFromArray(u"PagesRead", 1, 3), u"-5"_s);
 }

@@ -119,7 +119,7 @@ void PeriodPaceTest::showsThePace()
     TestFolder folder;
     QVERIFY(TestFolder::write(u"History.ini"_s, history));
     HistoryStore store(QLocale(locale), Fixtures::lateEvening);
-    QCOMPARE(store.ReadFromFile(), HistoryFile::LoadError::None);
+    QVERIFY(store.ReadFromFile().ok());
     const PeriodPace pace = periodPace(store, qint16(start), qint16(end));
     QCOMPARE(pace.rate, rate);
     QCOMPARE(pace.remaining, remaining);

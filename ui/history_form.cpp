@@ -29,9 +29,9 @@ using FormDesign::twipsRect;
 namespace {
 
 // What the analysis says of a History.ini that is not a file, which it never opens.
-QString notAFileText(EntryKind found)
+QString notAFileText(const HistoryProblem &problem)
 {
-    return notAFileProblem(found).reason
+    return problem.reason
            + u" Brevikon его не открывает и не заменяет: уберите его оттуда или переименуйте и нажмите "
              u"«Проанализировать»."_s;
 }
@@ -75,11 +75,9 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
 }
 
 // The first message of an analysis that could not use History.ini: the design's message when
-// there is no file; otherwise, in one line, what is wrong with it and what becomes of it. `error`
-// is the load's, with the load's line; None when the file loaded but gave no figures.
-QString unusableHistoryText(HistoryFile::LoadError error, qsizetype line, qint16 snapshots, const QString &readError)
+// there is no file; otherwise, in one line, what is wrong with it and what becomes of it.
+QString unusableHistoryText(const HistoryProblem &problem)
 {
-    const HistoryProblem problem = loadProblem(error, line, snapshots, readError);
     QString text = problem.reason + u' ';
     if (problem.fileKept)
         text += u"Файл оставлен как есть; перед первой записью он будет целиком сохранён под другим именем. "_s;
@@ -209,15 +207,15 @@ void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 
-    const HistoryFile::LoadError error = ownWrite ? m_store.loadWritten() : m_store.ReadFromFile();
-    if (error == HistoryFile::LoadError::NotAFile) {
+    const HistoryFile::LoadResult loaded = ownWrite ? m_store.loadWritten() : m_store.ReadFromFile();
+    if (!loaded && loaded.kind() == HistoryFile::LoadFailure::NotAFile) {
         // Nothing may be set aside or written in place of what stands there.
-        dropHistory(notAFileText(m_store.loadedKind()));
+        dropHistory(notAFileText(loadProblem(loaded.failure())));
         AddFormShow->setEnabled(false);
         return;
     }
-    if (error != HistoryFile::LoadError::None) {
-        failAnalysis(unusableHistoryText(error, m_store.loadErrorLine(), 0, m_store.readErrorText()));
+    if (!loaded) {
+        failAnalysis(unusableHistoryText(loadProblem(loaded.failure())));
         return;
     }
     const HistorySummary summary = summarize(m_store);
@@ -225,7 +223,7 @@ void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
     if (summary.period)
         Period->setText(*summary.period);
     if (!summary.complete()) {
-        failAnalysis(unusableHistoryText(HistoryFile::LoadError::None, 0, m_store.quantity(), {}));
+        failAnalysis(unusableHistoryText(figuresProblem(m_store.quantity())));
         return;
     }
     TotalPagesRead->setText(*summary.pagesRead);
