@@ -303,14 +303,14 @@ Result<void, LockFailure> WriteLock::lock()
     const QString name = m_file.fileName();
     // Qt would open a pipe there and wait in the open for good.
     if (const EntryKind kind = entryKind(name); kind != EntryKind::Missing && kind != EntryKind::File) {
-        return Failure{LockFailure::Blocked,
+        return Failure<LockFailure>{LockFailure::Blocked,
                        u"на месте файла блокировки %1 не файл, а %2; если Brevikon больше нигде не запущен, удалите "
                        u"или переименуйте %1 и повторите запись"_s.arg(name, entryKindName(kind))};
     }
     Result<void, LockFailure> taken;
     if (!m_file.tryLock(kLockWaitMilliseconds)) {
         if (m_file.error() != QLockFile::LockFailedError)
-            return Failure{LockFailure::CannotCreate, QString()};
+            return Failure<LockFailure>{LockFailure::CannotCreate, QString()};
         taken = takeOver();
     }
     if (taken)
@@ -328,12 +328,12 @@ Result<void, LockFailure> WriteLock::takeOver()
         // Gone since the last try, or a file that holds no copy's mark.
         if (m_file.tryLock(0))
             return {};
-        return Failure{LockFailure::Blocked,
+        return Failure<LockFailure>{LockFailure::Blocked,
                        u"файл блокировки %1 нельзя прочитать (%2); если Brevikon больше нигде не запущен, удалите "
                        u"%1 и повторите запись"_s.arg(name, unreadableLockReason(name))};
     }
     if (host != QSysInfo::machineHostName() || processRuns(pid)) {
-        return Failure{LockFailure::HeldByAnother,
+        return Failure<LockFailure>{LockFailure::HeldByAnother,
                        u"его сейчас записывает другая копия Brevikon (процесс %1 на компьютере %2)"_s.arg(pid).arg(host)};
     }
     // A dead copy's lock that Qt could not remove: it opens a lock for writing before it removes
@@ -341,14 +341,14 @@ Result<void, LockFailure> WriteLock::takeOver()
     QLockFile removal(name + u".rmlock"_s);
     removal.setStaleLockTime(kStaleLockMilliseconds);
     if (removal.tryLock(0) && ::unlink(nativeName(name).constData()) != 0) {
-        return Failure{LockFailure::Blocked,
+        return Failure<LockFailure>{LockFailure::Blocked,
                        u"файл блокировки %1 остался от копии Brevikon, которой больше нет (процесс %2), но удалить его "
                        u"нельзя (%3); удалите %1 и повторите запись"_s.arg(name).arg(pid).arg(systemErrorText(errno))};
     }
     removal.unlock();
     if (m_file.tryLock(0))
         return {};
-    return Failure{LockFailure::HeldByAnother, u"его сейчас записывает другая копия Brevikon"_s};
+    return Failure<LockFailure>{LockFailure::HeldByAnother, u"его сейчас записывает другая копия Brevikon"_s};
 }
 
 void WriteLock::clearMarksOfKilledCopies()
