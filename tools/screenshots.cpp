@@ -5,6 +5,7 @@
 // its window manager's frame included, as a PNG in the folder named on the command line.
 
 #include "driver/window_driver.h"
+#include "forms/program_identity.h"
 #include "ui/history_form.h"
 
 #include <QApplication>
@@ -99,6 +100,8 @@ void takeScreenshots(const QDir &folder)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The windows' icon in their title bars, as the program gives it.
+    ProgramIdentity::apply();
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT-FOLDER (run in the folder of a History.ini)\n", argv[0]);
         return 2;
