@@ -17,6 +17,10 @@ struct Failure
     QString text;
 };
 
+// Said out for the compilers that do not yet deduce an aggregate's arguments (clang before 17).
+template <typename Kind, typename Text>
+Failure(Kind, Text) -> Failure<Kind>;
+
 // What an operation that can fail gives back: its value, or its failure, never both. Each part of
 // the program names the kinds of failure it can have in an enum of its own.
 template <typename T, typename Kind>
