@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
 
-    const TextForms::Int16Result fromFile = TextForms::toInt16(QByteArrayView(bytes), russian);
-    const TextForms::Int16Result typed = TextForms::toInt16(QStringView(Codepage::decode(bytes)), russian);
-    if (fromFile.error != typed.error || fromFile.value != typed.value)
+    const TextForms::Int16Reading fromFile = TextForms::toInt16(QByteArrayView(bytes), russian);
+    const TextForms::Int16Reading typed = TextForms::toInt16(QStringView(Codepage::decode(bytes)), russian);
+    if (fromFile.ok() != typed.ok() || (fromFile ? *fromFile != *typed : fromFile.kind() != typed.kind()))
         std::abort();
     return 0;
 }

@@ -150,18 +150,18 @@ std::optional<LoadFailure> readPages(LineReader &reader, BookPages &pages, const
         const auto line = reader.next();
         if (!line)
             return LoadFailure::Truncated;
-        const TextForms::Int16Result number = TextForms::toInt16(*line, locale);
-        if (number.error) {
+        const TextForms::Int16Reading number = TextForms::toInt16(*line, locale);
+        if (!number) {
             // The two slips of an editor that the user can mend at once are told apart. A file
             // with LF line ends reads as one line that starts with a page count and an LF.
             if (const qsizetype feed = line->indexOf('\n');
-                feed > 0 && !TextForms::toInt16(line->first(feed), locale).error)
+                feed > 0 && TextForms::toInt16(line->first(feed), locale))
                 return LoadFailure::BareLineFeeds;
             if (line->isEmpty() && reader.atEnd())
                 return LoadFailure::BlankLineAtEnd;
             return LoadFailure::BadPages;
         }
-        value = number.value;
+        value = *number;
     }
     return std::nullopt;
 }

@@ -356,19 +356,15 @@ void HistoryStore::checkBook(qint16 y)
 
 qint16 HistoryStore::toPages(const QVariant &value) const
 {
-    TextForms::Int16Result number;
-    if (value.typeId() == QMetaType::QString) {
-        number = TextForms::toInt16(value.toString(), m_locale);
-    } else {
-        bool ok = false;
-        const double asNumber = value.toDouble(&ok);
-        number = ok ? TextForms::toInt16(asNumber) : TextForms::Int16Result{0, TextForms::Int16Error::NotANumber};
-    }
-    if (number.error == TextForms::Int16Error::NotANumber)
+    bool isNumber = true;
+    const TextForms::Int16Reading number = value.typeId() == QMetaType::QString
+                                               ? TextForms::toInt16(value.toString(), m_locale)
+                                               : TextForms::toInt16(value.toDouble(&isNumber));
+    if (!isNumber || (!number && number.kind() == TextForms::Int16Failure::NotANumber))
         throw StoreError(StoreError::Kind::Conversion, "not a number");
-    if (number.error == TextForms::Int16Error::OutOfRange)
+    if (!number)
         throw StoreError(StoreError::Kind::Range, "outside -32768 to 32767");
-    return number.value;
+    return *number;
 }
 
 SnapshotList HistoryStore::pendingSnapshot() const

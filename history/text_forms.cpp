@@ -20,6 +20,16 @@ std::optional<qint16> fitInt16(long long value)
     return static_cast<qint16>(value);
 }
 
+Failure<Int16Failure> notANumber()
+{
+    return {Int16Failure::NotANumber, u"не число"_s};
+}
+
+Failure<Int16Failure> outOfRange()
+{
+    return {Int16Failure::OutOfRange, u"выходит за пределы от -32768 до 32767"_s};
+}
+
 } // namespace
 
 // The locale's time form with seconds, without the time zone, and with the hour unpadded:
@@ -107,32 +117,32 @@ QString pageDecimalPoint(const QLocale &locale)
     return Codepage::canEncode(point) ? point : u"."_s;
 }
 
-Int16Result toInt16(double value)
+Int16Reading toInt16(double value)
 {
     if (!std::isfinite(value))
-        return {0, Int16Error::NotANumber};
+        return notANumber();
     const double rounded = roundHalfEven(value);
     if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
-        return {0, Int16Error::OutOfRange};
-    return {static_cast<qint16>(rounded), std::nullopt};
+        return outOfRange();
+    return static_cast<qint16>(rounded);
 }
 
-Int16Result toInt16(QStringView text, const QLocale &locale)
+Int16Reading toInt16(QStringView text, const QLocale &locale)
 {
     bool ok = false;
     const double value = locale.toDouble(text.trimmed(), &ok);
     // A number beyond a double fails the same way as letters, but with infinity for a value: it
     // is a number all the same, far out of range.
     if (!ok)
-        return {0, std::isinf(value) ? Int16Error::OutOfRange : Int16Error::NotANumber};
+        return std::isinf(value) ? outOfRange() : notANumber();
     return toInt16(value);
 }
 
-Int16Result toInt16(QByteArrayView text, const QLocale &locale)
+Int16Reading toInt16(QByteArrayView text, const QLocale &locale)
 {
     // The regional reading is slow, and the program's own form gives the same value without it.
     if (const auto plain = plainPagesAt(text); plain && plain->length == text.size())
-        return {plain->value, std::nullopt};
+        return plain->value;
     return toInt16(Codepage::decode(text), locale);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/result.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -28,17 +30,13 @@ QString pageDecimalPoint(const QLocale &locale);
 double roundHalfEven(double value);
 
 // Reading a text as a page count: a number in the locale's notation, blanks around it ignored,
-// a fraction rounded half to even. The error takes one byte, so that a result fits in a register:
-// a load reads up to 393,204 page counts.
-enum class Int16Error : quint8 { NotANumber, OutOfRange };
-struct Int16Result
-{
-    qint16 value = 0;
-    std::optional<Int16Error> error;
-};
-Int16Result toInt16(QStringView text, const QLocale &locale);
+// a fraction rounded half to even. A failure's text says why for the user: "не число", "выходит за
+// пределы от -32768 до 32767".
+enum class Int16Failure { NotANumber, OutOfRange };
+using Int16Reading = Result<qint16, Int16Failure>;
+Int16Reading toInt16(QStringView text, const QLocale &locale);
 // The same for bytes read from the history file; plain ASCII integers take a fast path.
-Int16Result toInt16(QByteArrayView text, const QLocale &locale);
+Int16Reading toInt16(QByteArrayView text, const QLocale &locale);
 // A page count at the start of `bytes` in the form the program writes: at most five decimal
 // digits after an optional "-", within 16 bits. Gives the value and the bytes it takes up, or
 // nothing for any other form, which is left to the regional reading.
@@ -51,7 +49,7 @@ inline std::optional<PlainPages> plainPagesAt(QByteArrayView bytes);
 // The characters of `pages` as the program writes it: "-" for a negative count, and its digits.
 inline qsizetype plainPagesLength(qint16 pages);
 // A number that is already a double, rounded and range-checked as above.
-Int16Result toInt16(double value);
+Int16Reading toInt16(double value);
 
 // The date-time text of a new snapshot: the locale's short date, a blank and its time with
 // seconds and an unpadded hour ("19.04.2003 0:03:56" under Russian settings); the date alone

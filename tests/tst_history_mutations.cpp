@@ -58,10 +58,10 @@ bool isPagesLine(qsizetype index)
 
 std::optional<qint16> pagesValue(const QByteArray &line)
 {
-    const TextForms::Int16Result number = TextForms::toInt16(QByteArrayView(line), russian);
-    if (number.error)
+    const TextForms::Int16Reading number = TextForms::toInt16(QByteArrayView(line), russian);
+    if (!number)
         return std::nullopt;
-    return number.value;
+    return *number;
 }
 
 // What the layout says of a file: it loads when its lines make whole snapshots, no more than the

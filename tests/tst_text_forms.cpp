@@ -86,8 +86,8 @@ void TextFormsTest::textToInt16_data()
     QTest::addColumn<int>("error"); // -1 for none
 
     const int none = -1;
-    const int notANumber = int(TextForms::Int16Error::NotANumber);
-    const int outOfRange = int(TextForms::Int16Error::OutOfRange);
+    const int notANumber = int(TextForms::Int16Failure::NotANumber);
+    const int outOfRange = int(TextForms::Int16Failure::OutOfRange);
     QTest::newRow("blanks around") << u" 42 "_s << russian << 42 << none;
     QTest::newRow("half down to even") << u"12,5"_s << russian << 12 << none;
     QTest::newRow("half up to even") << u"13,5"_s << russian << 14 << none;
@@ -122,10 +122,10 @@ void TextFormsTest::textToInt16()
     QFETCH(QLocale, locale);
     QFETCH(int, value);
     QFETCH(int, error);
-    const TextForms::Int16Result result = TextForms::toInt16(text, locale);
-    QCOMPARE(result.error ? int(*result.error) : -1, error);
-    if (!result.error)
-        QCOMPARE(int(result.value), value);
+    const TextForms::Int16Reading result = TextForms::toInt16(text, locale);
+    QCOMPARE(result ? -1 : int(result.kind()), error);
+    if (result)
+        QCOMPARE(int(*result), value);
 }
 
 void TextFormsTest::fileLineToInt16_data()
@@ -135,8 +135,8 @@ void TextFormsTest::fileLineToInt16_data()
     QTest::addColumn<int>("error");
 
     const int none = -1;
-    const int notANumber = int(TextForms::Int16Error::NotANumber);
-    const int outOfRange = int(TextForms::Int16Error::OutOfRange);
+    const int notANumber = int(TextForms::Int16Failure::NotANumber);
+    const int outOfRange = int(TextForms::Int16Failure::OutOfRange);
     QTest::newRow("plain") << QByteArray("73") << 73 << none;
     QTest::newRow("negative") << QByteArray("-5") << -5 << none;
     QTest::newRow("leading blank") << QByteArray(" 73") << 73 << none;
@@ -156,10 +156,10 @@ void TextFormsTest::fileLineToInt16()
     QFETCH(QByteArray, line);
     QFETCH(int, value);
     QFETCH(int, error);
-    const TextForms::Int16Result result = TextForms::toInt16(QByteArrayView(line), russian);
-    QCOMPARE(result.error ? int(*result.error) : -1, error);
-    if (!result.error)
-        QCOMPARE(int(result.value), value);
+    const TextForms::Int16Reading result = TextForms::toInt16(QByteArrayView(line), russian);
+    QCOMPARE(result ? -1 : int(result.kind()), error);
+    if (result)
+        QCOMPARE(int(*result), value);
 }
 
 void TextFormsTest::fileLineReadsAsTheRegionalReading_data()
@@ -180,10 +180,13 @@ void TextFormsTest::fileLineReadsAsTheRegionalReading()
 {
     QFETCH(QByteArray, line);
     QFETCH(QLocale, locale);
-    const TextForms::Int16Result fromFile = TextForms::toInt16(QByteArrayView(line), locale);
-    const TextForms::Int16Result regional = TextForms::toInt16(QString::fromLatin1(line), locale);
-    QCOMPARE(fromFile.error, regional.error);
-    QCOMPARE(fromFile.value, regional.value);
+    const TextForms::Int16Reading fromFile = TextForms::toInt16(QByteArrayView(line), locale);
+    const TextForms::Int16Reading regional = TextForms::toInt16(QString::fromLatin1(line), locale);
+    QCOMPARE(fromFile.ok(), regional.ok());
+    if (fromFile)
+        QCOMPARE(*fromFile, *regional);
+    else
+        QCOMPARE(fromFile.kind(), regional.kind());
 }
 
 void TextFormsTest::dateTimeText_data()
