@@ -36,7 +36,7 @@ const QString kSeeHelp = u" Список ключей: brevikon --help"_s;
 
 } // namespace
 
-CommandLine::CommandLine(const QStringList &arguments)
+CommandLine::CommandLine(const QStringList &arguments) : m_arguments(arguments)
 {
     // Qt's options are single words after a single dash, as "-platform offscreen".
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -59,8 +59,8 @@ CommandLine::CommandLine(const QStringList &arguments)
         m_parser.addOption(option);
     }
 
-    m_refusal = refusalOf(arguments);
-    if (!m_refusal.isEmpty())
+    const bool parsed = m_parser.parse(arguments);
+    if (!parsed || !m_parser.positionalArguments().isEmpty())
         m_action = Action::Refuse;
     else if (m_parser.isSet(kHelp))
         m_action = Action::ShowHelp;
@@ -70,12 +70,14 @@ CommandLine::CommandLine(const QStringList &arguments)
         m_action = Action::ExportCsv;
 }
 
-QString CommandLine::refusalOf(const QStringList &arguments)
+QString CommandLine::refusal() const
 {
-    if (!m_parser.parse(arguments)) {
+    if (m_action != Action::Refuse)
+        return {};
+    if (!m_parser.parse(m_arguments)) {
         const QStringList unknown = m_parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            return u"brevikon: неизвестный ключ «%1»."_s.arg(asWritten(unknown.first(), arguments)) + kSeeHelp;
+            return u"brevikon: неизвестный ключ «%1»."_s.arg(asWritten(unknown.first(), m_arguments)) + kSeeHelp;
         return u"brevikon: "_s + m_parser.errorText() + kSeeHelp;
     }
     if (!m_parser.positionalArguments().isEmpty())

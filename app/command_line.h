@@ -18,8 +18,9 @@ public:
     explicit CommandLine(const QStringList &arguments);
 
     Action action() const { return m_action; }
-    // Why the line is refused, for the error output; empty unless the action is Refuse.
-    const QString &refusal() const { return m_refusal; }
+    // Why the line is refused, for the error output; empty unless the action is Refuse. Qt's
+    // own words in it follow the translations installed by then.
+    QString refusal() const;
     // The options and what they do; Qt's words ("Usage:") follow its installed translations.
     QString helpText() const { return m_parser.helpText(); }
     // Whether the window has a display to open on in `environment`: false when Qt would reach
@@ -27,10 +28,8 @@ public:
     bool displayReachable(const QProcessEnvironment &environment) const;
 
 private:
-    // Parses `arguments`; why they are refused, or nothing.
-    QString refusalOf(const QStringList &arguments);
-
-    QCommandLineParser m_parser;
+    QStringList m_arguments;
+    // Parsed again for the refusal's text, which Qt's parser translates as it parses.
+    mutable QCommandLineParser m_parser;
     Action m_action = Action::OpenWindow;
-    QString m_refusal;
 };

@@ -110,31 +110,44 @@ void CommandLineTest::refusesWhatItDoesNotTake_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("refusal");
+    // The session's language, for Qt's own words, which follow its installed translations.
+    QTest::addColumn<QString>("language");
 
     const QString seeHelp = u" Список ключей: brevikon --help\n"_s;
+    const QString plain = u"C.UTF-8"_s;
+    const QString russian = u"ru_RU.UTF-8"_s;
     QTest::newRow("an unknown long option")
-        << QStringList{u"--export-pdf"_s} << u"brevikon: неизвестный ключ «--export-pdf»."_s + seeHelp;
-    QTest::newRow("an unknown short option") << QStringList{u"-x"_s} << u"brevikon: неизвестный ключ «-x»."_s + seeHelp;
+        << QStringList{u"--export-pdf"_s} << u"brevikon: неизвестный ключ «--export-pdf»."_s + seeHelp << plain;
+    QTest::newRow("an unknown short option")
+        << QStringList{u"-x"_s} << u"brevikon: неизвестный ключ «-x»."_s + seeHelp << plain;
     QTest::newRow("an unknown option after --help")
-        << QStringList{u"--help"_s, u"--halp"_s} << u"brevikon: неизвестный ключ «--halp»."_s + seeHelp;
+        << QStringList{u"--help"_s, u"--halp"_s} << u"brevikon: неизвестный ключ «--halp»."_s + seeHelp << plain;
     QTest::newRow("an unknown option with a value")
-        << QStringList{u"--folder=/tmp"_s} << u"brevikon: неизвестный ключ «--folder»."_s + seeHelp;
+        << QStringList{u"--folder=/tmp"_s} << u"brevikon: неизвестный ключ «--folder»."_s + seeHelp << plain;
     QTest::newRow("a file name") << QStringList{u"History.ini"_s}
                                  << u"brevikon: лишний аргумент «History.ini»: программа принимает только ключи."_s
-                                        + seeHelp;
+                                        + seeHelp << plain;
     QTest::newRow("a value given to --version")
         << QStringList{u"--version=2"_s}
-        << u"brevikon: Unexpected value after '--version'."_s + seeHelp;
+        << u"brevikon: Unexpected value after '--version'."_s + seeHelp << plain;
     QTest::newRow("Qt's -platform without its value")
-        << QStringList{u"-platform"_s} << u"brevikon: Missing value after '-platform'."_s + seeHelp;
+        << QStringList{u"-platform"_s} << u"brevikon: Missing value after '-platform'."_s + seeHelp << plain;
+    QTest::newRow("Qt's -platform without its value, in Russian")
+        << QStringList{u"-platform"_s} << u"brevikon: Отсутствует значение после «-platform»."_s + seeHelp
+        << russian;
+    QTest::newRow("an unknown option, in Russian")
+        << QStringList{u"--bogus"_s} << u"brevikon: неизвестный ключ «--bogus»."_s + seeHelp << russian;
 }
 
 void CommandLineTest::refusesWhatItDoesNotTake()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, refusal);
+    QFETCH(QString, language);
 
-    const Outcome outcome = run(arguments);
+    QProcessEnvironment environment = sessionWithoutDisplay();
+    environment.insert(u"LC_ALL"_s, language);
+    const Outcome outcome = run(arguments, environment);
     QCOMPARE(outcome.exitCode, 2);
     QCOMPARE(outcome.out, QByteArray());
     QCOMPARE(QString::fromUtf8(outcome.errors), refusal);
