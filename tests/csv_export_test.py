@@ -21,12 +21,13 @@ def snapshot_lines(read, total, ratings, date):
 
 def history():
     """Snapshots that cover what a cell can hold: dates in the Russian, ISO and no form, ratings
-    with separators, quotes and Cyrillic letters; then many plain ones."""
+    with separators, quotes, Cyrillic letters and a line feed of their own (a line of the file
+    ends only at CR LF); then many plain ones."""
     snapshots = [
         snapshot_lines([73, 0, 0, 65, 21, 0], [261, 654, 984, 403, 523, 1],
                        ['9', '8', '*', '9', '8', '*'], '19.04.2003 0:03:56'),
         snapshot_lines([98, -5, 12, 65, 40, 32767], [261, 654, 984, 403, 523, -32768],
-                       ['9,5', '"8"', 'отл', '', 'a "b", c', '10'], '20.04.2003 21:15:02'),
+                       ['9,5', '"8"', 'отл', '', 'a "b", c', 'a line\nfeed'], '20.04.2003 21:15:02'),
         snapshot_lines([99, 0, 12, 65, 40, 0], [261, 654, 984, 403, 523, 1],
                        ['9', '8', '7', '9', '8', '*'], '2003-04-21 7:00:00'),
         snapshot_lines([100, 0, 12, 65, 40, 0], [261, 654, 984, 403, 523, 1],
@@ -75,7 +76,10 @@ def main():
         check('it exits 0 without a display', done.returncode == 0)
         check('it says nothing on the error output', done.stderr == b'')
         output = done.stdout
-        check('every row ends with CR LF', output.endswith(b'\r\n') and output.count(b'\n') == output.count(b'\r\n'))
+        # No cell holds a CR, so the rows' CR LFs are all there are: the rating's line feed stands
+        # alone inside its quotes.
+        check('every row ends with CR LF', output.endswith(b'\r\n') and output.count(b'\r\n') == 1 + len(snapshots))
+        check('a line feed of a rating stands in its quoted cell', b',"a line\nfeed"\r\n' in output)
         text = output.decode('utf-8')
         rows = list(csv.reader(io.StringIO(text, newline=''), strict=True))
         check('a header row and one row a snapshot', len(rows) == 1 + len(snapshots))
