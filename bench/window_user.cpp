@@ -67,13 +67,14 @@ void openFirstPopup(HistoryForm &form)
 
 void fillPendingEntry(HistoryForm &form)
 {
-    form.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5)));
+    bool filled = form.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5))).ok();
     for (qint16 book = 0; book < kBookCount; ++book) {
-        const QString total = form.GetDataFromArray(u"PagesTotal"_s, form.quantity() - 1, book);
-        form.AddDataToArray(u"PagesRead"_s, book, total);
-        form.AddDataToArray(u"PagesTotal"_s, book, total);
-        form.AddDataToArray(u"Rating"_s, book, u"10"_s);
+        const QString total = form.GetDataFromArray(u"PagesTotal"_s, form.quantity() - 1, book).value();
+        filled = filled && form.AddDataToArray(u"PagesRead"_s, book, total).ok()
+                 && form.AddDataToArray(u"PagesTotal"_s, book, total).ok()
+                 && form.AddDataToArray(u"Rating"_s, book, u"10"_s).ok();
     }
+    require(filled, "the pending entry was refused");
 }
 
 void chooseLastDeletable(HistoryForm &form)

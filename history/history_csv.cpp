@@ -83,7 +83,7 @@ bool write(QIODevice &out, const HistoryStore &store, const DateReader &dates)
         for (qint16 book = 0; book < kBookCount; ++book) {
             row.add(TextForms::integerText(snapshot.pagesRead[book]));
             row.add(TextForms::integerText(snapshot.pagesTotal[book]));
-            row.add(store.GetDataFromArray(u"Rating", x, book));
+            row.add(store.GetDataFromArray(u"Rating", x, book).value());
         }
         if (!row.writeTo(out))
             return false;

@@ -72,58 +72,61 @@ QString freeSetAsideName(const QDateTime &now)
 
 HistoryStore::HistoryStore(const QLocale &locale, Clock clock) : m_locale(locale), m_clock(std::move(clock)) {}
 
-QString HistoryStore::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const
+Result<QString, StoreFailure> HistoryStore::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const
 {
-    switch (keyOf(ArrayType)) {
+    const Key key = keyOf(ArrayType);
+    if (key == Key::Unknown)
+        return QString();
+    // The date-time is the snapshot's alone: the book index is not looked at.
+    if (const auto failure = indexFailure(x, key == Key::histtime ? 0 : y))
+        return *failure;
+    switch (key) {
     case Key::histtime:
-        checkIndices(x, 0);
         return Codepage::decode(m_snapshots.histtime(x));
     case Key::PagesRead:
-        checkIndices(x, y);
         return TextForms::integerText(m_snapshots.pagesRead(x)[y]);
     case Key::PagesTotal:
-        checkIndices(x, y);
         return TextForms::integerText(m_snapshots[x].pagesTotal[y]);
     case Key::Rating:
-        checkIndices(x, y);
         return Codepage::decode(m_snapshots.rating(x, y));
     case Key::Unknown:
         break;
     }
-    return {};
+    return QString();
 }
 
-void HistoryStore::AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar)
+Result<void, StoreFailure> HistoryStore::AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar)
 {
-    switch (keyOf(ArrayType)) {
-    case Key::histtime: {
+    const Key key = keyOf(ArrayType);
+    if (key == Key::histtime) {
+        // The date-time is the snapshot's alone: the book index is not looked at.
         const QDateTime moment = DataVar.toDateTime();
         if (!moment.isValid())
-            throw StoreError(StoreError::Kind::Conversion, "not a date-time");
+            return Failure<StoreFailure>{StoreFailure::Conversion, u"не дата и время"_s};
         m_pending.histtime = moment;
-        break;
+        return {};
     }
-    case Key::PagesRead:
-        checkBook(y);
-        m_pending.pagesRead[y] = toPages(DataVar);
-        break;
-    case Key::PagesTotal:
-        checkBook(y);
-        m_pending.pagesTotal[y] = toPages(DataVar);
-        break;
-    case Key::Rating: {
-        checkBook(y);
+    if (key == Key::Unknown)
+        return {};
+    if (const auto failure = bookFailure(y))
+        return *failure;
+    if (key == Key::Rating) {
         if (!DataVar.canConvert<QString>())
-            throw StoreError(StoreError::Kind::Conversion, "not a text");
+            return Failure<StoreFailure>{StoreFailure::Conversion, u"не текст"_s};
         QString rating = DataVar.toString();
-        if (!fitsOnOneLine(rating))
-            throw StoreError(StoreError::Kind::Conversion, "a rating must be one line of Windows-1251 text");
+        if (!fitsOnOneLine(rating)) {
+            return Failure<StoreFailure>{StoreFailure::Conversion,
+                                         u"рейтинг должен умещаться в одну строку и состоять из знаков кодировки "
+                                         u"Windows-1251"_s};
+        }
         m_pending.rating[y] = std::move(rating);
-        break;
+        return {};
     }
-    case Key::Unknown:
-        break;
-    }
+    const Result<qint16, StoreFailure> pages = toPages(DataVar);
+    if (!pages)
+        return pages.failure();
+    (key == Key::PagesRead ? m_pending.pagesRead : m_pending.pagesTotal)[y] = *pages;
+    return {};
 }
 
 HistoryFile::LoadResult HistoryStore::ReadFromFile()
@@ -215,7 +218,6 @@ WriteResult HistoryStore::WriteToFile()
 
 WriteResult HistoryStore::WriteWithout(qint16 x)
 {
-    checkIndices(x, 0);
     HistoryWrite write = beginWrite();
     if (!write.refusal().isEmpty())
         return writeFailure(write.refusal());
@@ -331,39 +333,41 @@ qint16 HistoryStore::last_index() const
 
 Snapshot HistoryStore::snapshot(qint16 x) const
 {
-    checkIndices(x, 0);
     return m_snapshots[x];
 }
 
 const BookPages &HistoryStore::pagesRead(qint16 x) const
 {
-    checkIndices(x, 0);
     return m_snapshots.pagesRead(x);
 }
 
-void HistoryStore::checkIndices(qint16 x, qint16 y) const
+std::optional<Failure<StoreFailure>> HistoryStore::indexFailure(qint16 x, qint16 y) const
 {
     if (x < 0 || x >= quantity())
-        throw StoreError(StoreError::Kind::Index, "no snapshot with this index");
-    checkBook(y);
+        return Failure<StoreFailure>{StoreFailure::Index, u"в истории нет записи %1"_s.arg(x)};
+    return bookFailure(y);
 }
 
-void HistoryStore::checkBook(qint16 y)
+std::optional<Failure<StoreFailure>> HistoryStore::bookFailure(qint16 y)
 {
     if (y < 0 || y >= kBookCount)
-        throw StoreError(StoreError::Kind::Index, "no book with this index");
+        return Failure<StoreFailure>{StoreFailure::Index, u"нет книжки с номером %1"_s.arg(y)};
+    return std::nullopt;
 }
 
-qint16 HistoryStore::toPages(const QVariant &value) const
+Result<qint16, StoreFailure> HistoryStore::toPages(const QVariant &value) const
 {
     bool isNumber = true;
     const TextForms::Int16Reading number = value.typeId() == QMetaType::QString
                                                ? TextForms::toInt16(value.toString(), m_locale)
                                                : TextForms::toInt16(value.toDouble(&isNumber));
-    if (!isNumber || (!number && number.kind() == TextForms::Int16Failure::NotANumber))
-        throw StoreError(StoreError::Kind::Conversion, "not a number");
-    if (!number)
-        throw StoreError(StoreError::Kind::Range, "outside -32768 to 32767");
+    if (!isNumber)
+        return Failure<StoreFailure>{StoreFailure::Conversion, u"не число"_s};
+    if (!number) {
+        return Failure<StoreFailure>{number.kind() == TextForms::Int16Failure::NotANumber ? StoreFailure::Conversion
+                                                                                            : StoreFailure::Range,
+                                     number.text()};
+    }
     return *number;
 }
 

@@ -14,23 +14,12 @@
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
-// A value asked of or handed to the store that it cannot take. The store is left unchanged.
-class StoreError : public std::runtime_error
-{
-public:
-    enum class Kind {
-        Index,      // a snapshot or book index outside the history
-        Conversion, // a value that is not of the key's kind
-        Range,      // a page count outside -32768 to 32767
-    };
-
-    StoreError(Kind kind, const char *what) : std::runtime_error(what), m_kind(kind) {}
-    Kind kind() const { return m_kind; }
-
-private:
-    Kind m_kind;
+// Why a value asked of or handed to the store could not be taken. The store is left unchanged.
+enum class StoreFailure {
+    Index,      // a snapshot or book index outside the history
+    Conversion, // a value that is not of the key's kind
+    Range,      // a page count outside -32768 to 32767
 };
 
 // The outcome of a rewrite of History.ini.
@@ -58,9 +47,9 @@ public:
     explicit HistoryStore(const QLocale &locale = QLocale::system(), Clock clock = currentMoment);
 
     // One stored value as text; an unknown key gives the empty text.
-    QString GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const;
-    // One value into the pending entry; an unknown key does nothing. Throws StoreError.
-    void AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar);
+    Result<QString, StoreFailure> GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const;
+    // One value into the pending entry; an unknown key does nothing.
+    Result<void, StoreFailure> AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar);
 
     // Loads History.ini from the current folder in place of the loaded snapshots. A failure's text
     // is what the user is told of the file, with the system's reason where it gave one: "Файл
@@ -72,7 +61,7 @@ public:
     HistoryFile::LoadResult loadWritten();
     // Replaces History.ini by the loaded snapshots followed by the pending entry.
     WriteResult WriteToFile();
-    // Replaces History.ini by the loaded snapshots without snapshot `x`.
+    // Replaces History.ini by the loaded snapshots without snapshot `x`, one of them.
     WriteResult WriteWithout(qint16 x);
     // After an analysis that could not use the file: no snapshots are loaded.
     void forget();
@@ -85,6 +74,7 @@ public:
 
     qint16 quantity() const;
     qint16 last_index() const;
+    // Snapshot x's page counts; x is one of the history's (see SnapshotList).
     Snapshot snapshot(qint16 x) const;
     // Snapshot x's pages read alone, which cost nothing to read: for the chart, which reads
     // every snapshot's.
@@ -101,9 +91,10 @@ private:
         std::array<QString, kBookCount> rating;
     };
 
-    void checkIndices(qint16 x, qint16 y) const;
-    static void checkBook(qint16 y);
-    qint16 toPages(const QVariant &value) const;
+    // Snapshot x's values, and book y's: a failure when either is outside the history.
+    std::optional<Failure<StoreFailure>> indexFailure(qint16 x, qint16 y) const;
+    static std::optional<Failure<StoreFailure>> bookFailure(qint16 y);
+    Result<qint16, StoreFailure> toPages(const QVariant &value) const;
     // The pending entry as a snapshot of the file.
     SnapshotList pendingSnapshot() const;
     HistoryFile::LoadResult load(FileContent content);

@@ -23,8 +23,8 @@ HistorySummary summarize(const HistoryStore &store)
     summary.records = TextForms::integerText(store.quantity());
     if (store.quantity() == 0)
         return summary;
-    summary.period = u"С "_s + store.GetDataFromArray(u"histtime", 0, 0) + u" по "_s
-                     + store.GetDataFromArray(u"histtime", store.last_index(), 0);
+    summary.period = u"С "_s + store.GetDataFromArray(u"histtime", 0, 0).value() + u" по "_s
+                     + store.GetDataFromArray(u"histtime", store.last_index(), 0).value();
 
     const Snapshot &first = store.snapshot(0);
     const Snapshot &last = store.snapshot(store.last_index());

@@ -23,7 +23,7 @@ qsizetype lineLength(QByteArrayView lines)
 
 QByteArrayView SnapshotList::rating(qsizetype x, int book) const
 {
-    const Entry &entry = m_entries[std::size_t(x)];
+    const Entry &entry = m_entries.at(std::size_t(x));
     QByteArrayView ratings = QByteArrayView(m_bytes).sliced(entry.textsBegin, entry.dateBegin - entry.textsBegin);
     for (int before = 0; before < book; ++before)
         ratings = ratings.sliced(std::min(lineLength(ratings) + 2, ratings.size()));
@@ -32,14 +32,14 @@ QByteArrayView SnapshotList::rating(qsizetype x, int book) const
 
 QByteArrayView SnapshotList::histtime(qsizetype x) const
 {
-    const Entry &entry = m_entries[std::size_t(x)];
+    const Entry &entry = m_entries.at(std::size_t(x));
     return QByteArrayView(m_bytes).sliced(entry.dateBegin, entry.end - 2 - entry.dateBegin);
 }
 
 std::pair<qsizetype, qsizetype> SnapshotList::linesOf(qsizetype x) const
 {
-    const qsizetype begin = x == 0 ? 0 : m_entries[std::size_t(x - 1)].end;
-    return {begin, m_entries[std::size_t(x)].end - begin};
+    const qsizetype begin = x == 0 ? 0 : m_entries.at(std::size_t(x - 1)).end;
+    return {begin, m_entries.at(std::size_t(x)).end - begin};
 }
 
 void SnapshotList::append(const Snapshot &pages, const TextLines &texts)

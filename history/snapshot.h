@@ -37,14 +37,16 @@ using TextLines = std::array<QByteArrayView, kTextLineCount>;
 //   first text line, its date-time line and its end. The first snapshot begins at byte 0, each
 //   next one where the one before ends, and the last ends with bytes().
 // - Texts are read as slices between those places, so no read leaves bytes(), whatever they hold.
+// - A snapshot index outside the list is a fault of the caller: it throws std::out_of_range
+//   rather than read beside the list.
 class SnapshotList
 {
 public:
     qsizetype size() const { return qsizetype(m_entries.size()); }
     bool empty() const { return m_entries.empty(); }
     // Snapshot x's page counts.
-    const Snapshot &operator[](qsizetype x) const { return m_entries[std::size_t(x)].pages; }
-    const BookPages &pagesRead(qsizetype x) const { return m_entries[std::size_t(x)].pages.pagesRead; }
+    const Snapshot &operator[](qsizetype x) const { return m_entries.at(std::size_t(x)).pages; }
+    const BookPages &pagesRead(qsizetype x) const { return m_entries.at(std::size_t(x)).pages.pagesRead; }
 
     // The file's bytes for these snapshots.
     const QByteArray &bytes() const { return m_bytes; }

@@ -99,8 +99,8 @@ Reading readPeriod(const BooksPageInput &input)
     const Snapshot &start = store.snapshot(startIndex);
     const Snapshot &end = store.snapshot(*endIndex);
     PageFigures figures;
-    figures.startDate = store.GetDataFromArray(u"histtime", startIndex, 0);
-    figures.endDate = store.GetDataFromArray(u"histtime", *endIndex, 0);
+    figures.startDate = store.GetDataFromArray(u"histtime", startIndex, 0).value();
+    figures.endDate = store.GetDataFromArray(u"histtime", *endIndex, 0).value();
     for (int i = 0; i < kBookCount; ++i) {
         PageBook &book = figures.books[i];
         book.r1 = start.pagesRead[i];
@@ -111,7 +111,7 @@ Reading readPeriod(const BooksPageInput &input)
 
     for (int i = 0; i < kBookCount; ++i) {
         const std::optional<QStringView> colour =
-            colourOf(store.GetDataFromArray(u"Rating", *endIndex, static_cast<qint16>(i)));
+            colourOf(store.GetDataFromArray(u"Rating", *endIndex, static_cast<qint16>(i)).value());
         if (!colour)
             return {{BooksPageStatus::InvalidRating, {}, i, kInvalidRatingMessage}, {}};
         figures.books[i].colour = colour->toString();

@@ -43,7 +43,7 @@ PeriodFiguresResult periodFigures(const HistoryStore &store, qint16 start, qint1
         BookPeriodFigures &shown = figures.books[book];
         shown.pagesRead = TextForms::integerText(*bookRead);
         shown.pagesTotal = TextForms::integerText(total);
-        shown.rating = store.GetDataFromArray(u"Rating", end, book);
+        shown.rating = store.GetDataFromArray(u"Rating", end, book).value();
         shown.percent = u'+' + TextForms::roundedText(percent, 1, store.locale()) + u'%';
     }
     return {figures, {}};

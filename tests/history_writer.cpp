@@ -39,11 +39,15 @@ int main(int argc, char *argv[])
         std::fflush(stderr);
     };
     if (arguments.value(0) == u"add") {
-        store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(1, 2, 3)));
+        bool filled = store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(1, 2, 3))).ok();
         for (qint16 book = 0; book < kBookCount; ++book) {
-            store.AddDataToArray(u"PagesRead"_s, book, store.quantity() + book);
-            store.AddDataToArray(u"PagesTotal"_s, book, 1000);
-            store.AddDataToArray(u"Rating"_s, book, u"*"_s);
+            filled = filled && store.AddDataToArray(u"PagesRead"_s, book, store.quantity() + book).ok()
+                     && store.AddDataToArray(u"PagesTotal"_s, book, 1000).ok()
+                     && store.AddDataToArray(u"Rating"_s, book, u"*"_s).ok();
+        }
+        if (!filled) {
+            out << "pending entry refused\n";
+            return 2;
         }
         announce();
         result = store.WriteToFile();

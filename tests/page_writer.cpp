@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     BooksPageInput input{.store = store, .per1_index = 0, .per2_index = 0, .titles = {}, .shownRatings = {}};
     for (int book = 0; book < kBookCount; ++book) {
         input.titles[book] = BookList::books()[book].title;
-        input.shownRatings[book] = store.GetDataFromArray(u"Rating"_s, 1, qint16(book));
+        input.shownRatings[book] = store.GetDataFromArray(u"Rating"_s, 1, qint16(book)).value();
     }
     if (saveBooksPage(input).status != BooksPageStatus::Ready)
         return 1;

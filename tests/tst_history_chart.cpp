@@ -401,7 +401,7 @@ void HistoryChartTest::rebuildAfterAWriteLaysOutAsABuild()
     HistoryChartModel rebuilt;
     rebuilt.build(loaded.store, 401);
     if (removed < 0) {
-        loaded.store.AddDataToArray(u"histtime"_s, 0, added);
+        QVERIFY(loaded.store.AddDataToArray(u"histtime"_s, 0, added).ok());
         QVERIFY(loaded.store.WriteToFile().ok);
     } else {
         QVERIFY(loaded.store.WriteWithout(qint16(removed)).ok);

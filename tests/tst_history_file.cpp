@@ -23,12 +23,14 @@ const QLocale russian(QLocale::Russian, QLocale::Russia);
 HistoryStore storeWithPending()
 {
     HistoryStore store(russian, Fixtures::lateEvening);
-    store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2003, 4, 21), QTime(8, 0, 5)));
+    bool filled = store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2003, 4, 21), QTime(8, 0, 5))).ok();
     for (qint16 book = 0; book < kBookCount; ++book) {
-        store.AddDataToArray(u"PagesRead"_s, book, book + 1);
-        store.AddDataToArray(u"PagesTotal"_s, book, 100);
-        store.AddDataToArray(u"Rating"_s, book, u"*"_s);
+        filled = filled && store.AddDataToArray(u"PagesRead"_s, book, book + 1).ok()
+                 && store.AddDataToArray(u"PagesTotal"_s, book, 100).ok()
+                 && store.AddDataToArray(u"Rating"_s, book, u"*"_s).ok();
     }
+    if (!filled)
+        QTest::qFail("the pending entry was refused", __FILE__, __LINE__);
     return store;
 }
 
@@ -134,7 +136,7 @@ void HistoryFileTest::loads()
     QCOMPARE(store.quantity(), quantity);
     QCOMPARE(store.last_index(), quantity - 1);
     if (quantity > 0)
-        QCOMPARE(store.GetDataFromArray(u"histtime", store.last_index(), 0), lastDate);
+        QCOMPARE(store.GetDataFromArray(u"histtime", store.last_index(), 0).value(), lastDate);
     if (damaged)
         Reliability::count("damaged-files-loaded");
 
@@ -151,9 +153,9 @@ void HistoryFileTest::loads()
     QVERIFY(reread.ReadFromFile().ok());
     for (HistoryStore *history : {&store, &reread}) {
         QCOMPARE(history->quantity(), quantity + 1);
-        QCOMPARE(history->GetDataFromArray(u"histtime", qint16(quantity), 0), u"21.04.2003 8:00:05"_s);
+        QCOMPARE(history->GetDataFromArray(u"histtime", qint16(quantity), 0).value(), u"21.04.2003 8:00:05"_s);
         if (quantity > 0)
-            QCOMPARE(history->GetDataFromArray(u"histtime", qint16(quantity - 1), 0), lastDate);
+            QCOMPARE(history->GetDataFromArray(u"histtime", qint16(quantity - 1), 0).value(), lastDate);
     }
 }
 
@@ -284,17 +286,17 @@ void HistoryFileTest::readsPagesAndRatingsAsWritten()
     HistoryStore store(russian);
     QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 2);
-    QCOMPARE(store.GetDataFromArray(u"PagesRead", 0, 0), shownPages);
-    QCOMPARE(store.GetDataFromArray(u"PagesTotal", 0, 5), shownPages);
-    QCOMPARE(store.GetDataFromArray(u"Rating", 0, 2), Codepage::decode(rating));
-    QCOMPARE(store.GetDataFromArray(u"Rating", 0, 3), u"9"_s);
-    QCOMPARE(store.GetDataFromArray(u"PagesRead", 1, 0), u"98"_s);
-    QCOMPARE(store.GetDataFromArray(u"histtime", 0, 0), u"19.04.2003 0:03:56"_s);
-    QCOMPARE(store.GetDataFromArray(u"histtime", 1, 0), u"20.04.2003 21:15:02"_s);
+    QCOMPARE(store.GetDataFromArray(u"PagesRead", 0, 0).value(), shownPages);
+    QCOMPARE(store.GetDataFromArray(u"PagesTotal", 0, 5).value(), shownPages);
+    QCOMPARE(store.GetDataFromArray(u"Rating", 0, 2).value(), Codepage::decode(rating));
+    QCOMPARE(store.GetDataFromArray(u"Rating", 0, 3).value(), u"9"_s);
+    QCOMPARE(store.GetDataFromArray(u"PagesRead", 1, 0).value(), u"98"_s);
+    QCOMPARE(store.GetDataFromArray(u"histtime", 0, 0).value(), u"19.04.2003 0:03:56"_s);
+    QCOMPARE(store.GetDataFromArray(u"histtime", 1, 0).value(), u"20.04.2003 21:15:02"_s);
     // A rewrite gives the rating back byte for byte.
     QVERIFY(store.WriteWithout(1).ok);
     QVERIFY(TestFolder::read(HistoryStore::kFileName).contains("\r\n8\r\n" + rating + "\r\n9\r\n"));
-    QCOMPARE(store.GetDataFromArray(u"histtime", 0, 0), u"19.04.2003 0:03:56"_s);
+    QCOMPARE(store.GetDataFromArray(u"histtime", 0, 0).value(), u"19.04.2003 0:03:56"_s);
 }
 
 void HistoryFileTest::reloadHoldsOnlyTheNewHistory()
@@ -310,13 +312,13 @@ void HistoryFileTest::reloadHoldsOnlyTheNewHistory()
     QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 2);
     QCOMPARE(summarize(store).period, u"С 19.04.2003 0:03:56 по 20.04.2003 21:15:02"_s);
-    QCOMPARE(store.GetDataFromArray(u"Rating", 1, 2), u"7"_s);
+    QCOMPARE(store.GetDataFromArray(u"Rating", 1, 2).value(), u"7"_s);
 
     QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::history(5)));
     QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 5);
     QCOMPARE(summarize(store).period, u"С d0 по d4"_s);
-    QCOMPARE(store.GetDataFromArray(u"PagesRead", 1, 0), u"1"_s);
+    QCOMPARE(store.GetDataFromArray(u"PagesRead", 1, 0).value(), u"1"_s);
 }
 
 void HistoryFileTest::writesFirstSnapshotWhenThereIsNoFile()
@@ -344,7 +346,7 @@ void HistoryFileTest::writeKeepsLoadedSnapshotsByteForByte()
 
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile().ok());
-    QCOMPARE(store.GetDataFromArray(u"Rating", 1, 2), u"отлично"_s);
+    QCOMPARE(store.GetDataFromArray(u"Rating", 1, 2).value(), u"отлично"_s);
     QVERIFY(store.WriteToFile().ok);
 
     QByteArray expected = loaded;
@@ -416,7 +418,7 @@ void HistoryFileTest::analysisAfterAWriteFindsWhatTheFileHolds()
     for (qint16 x = 0; x < reader.quantity(); ++x) {
         for (const QString &key : {u"histtime"_s, u"PagesRead"_s, u"PagesTotal"_s, u"Rating"_s}) {
             for (qint16 book = 0; book < kBookCount; ++book)
-                QCOMPARE(store.GetDataFromArray(key, x, book), reader.GetDataFromArray(key, x, book));
+                QCOMPARE(store.GetDataFromArray(key, x, book).value(), reader.GetDataFromArray(key, x, book).value());
         }
     }
     // What the store knows is the file as it now stands: the next write builds on it unwarned.
@@ -525,7 +527,7 @@ void HistoryFileTest::newDateLineReadsBackUnchanged()
     QFETCH(QByteArray, line);
     TestFolder folder;
     HistoryStore store(locale, Fixtures::lateEvening);
-    store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(5, 12, 23)));
+    QVERIFY(store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(5, 12, 23))).ok());
     QVERIFY(store.WriteToFile().ok);
     const QByteArray written = TestFolder::read(HistoryStore::kFileName);
     QCOMPARE(Fixtures::lineAt(written, HistoryFile::kLinesPerSnapshot - 1), line);
@@ -534,7 +536,7 @@ void HistoryFileTest::newDateLineReadsBackUnchanged()
     QVERIFY(reader.ReadFromFile().ok());
     QCOMPARE(reader.dateText(0), QString::fromLatin1(line));
     // Written back with the next snapshot, the line stays as it was.
-    reader.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(0, 0)));
+    QVERIFY(reader.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(0, 0))).ok());
     QVERIFY(reader.WriteToFile().ok);
     QCOMPARE(TestFolder::read(HistoryStore::kFileName).left(written.size()), written);
 }

@@ -78,7 +78,7 @@ void HistoryStoreTest::getByKey()
     TestFolder folder;
     const std::optional<HistoryStore> store = loadedStore();
     QVERIFY(store);
-    QCOMPARE(store->GetDataFromArray(key, qint16(x), qint16(y)), value);
+    QCOMPARE(store->GetDataFromArray(key, qint16(x), qint16(y)).value(), value);
 }
 
 void HistoryStoreTest::getWithBadIndex_data()
@@ -101,12 +101,9 @@ void HistoryStoreTest::getWithBadIndex()
     TestFolder folder;
     const std::optional<HistoryStore> store = loadedStore();
     QVERIFY(store);
-    try {
-        store->GetDataFromArray(key, qint16(x), qint16(y));
-        QFAIL("no index error");
-    } catch (const StoreError &error) {
-        QCOMPARE(error.kind(), StoreError::Kind::Index);
-    }
+    const Result<QString, StoreFailure> value = store->GetDataFromArray(key, qint16(x), qint16(y));
+    QVERIFY(!value);
+    QCOMPARE(value.kind(), StoreFailure::Index);
 }
 
 void HistoryStoreTest::addToPending_data()
@@ -142,7 +139,7 @@ void HistoryStoreTest::addToPending()
     QFETCH(QByteArray, written);
     TestFolder folder;
     HistoryStore store(russian);
-    store.AddDataToArray(key, qint16(y), value);
+    QVERIFY(store.AddDataToArray(key, qint16(y), value).ok());
     QCOMPARE(pendingLine(store, line), written);
 }
 
@@ -152,9 +149,9 @@ void HistoryStoreTest::failedAddKeepsPending_data()
     QTest::addColumn<int>("y");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<int>("kind"); // -1: no error, the call does nothing
-    const int conversion = int(StoreError::Kind::Conversion);
-    const int range = int(StoreError::Kind::Range);
-    const int index = int(StoreError::Kind::Index);
+    const int conversion = int(StoreFailure::Conversion);
+    const int range = int(StoreFailure::Range);
+    const int index = int(StoreFailure::Index);
     QTest::newRow("empty pages") << u"PagesRead"_s << 2 << QVariant(QString()) << conversion;
     QTest::newRow("letters") << u"PagesRead"_s << 2 << QVariant(u"сорок"_s) << conversion;
     QTest::newRow("point under Russian settings") << u"PagesRead"_s << 2 << QVariant(u"1.5"_s) << conversion;
@@ -177,14 +174,10 @@ void HistoryStoreTest::failedAddKeepsPending()
     QFETCH(int, kind);
     TestFolder folder;
     HistoryStore store(russian);
-    store.AddDataToArray(u"PagesRead"_s, 2, u"11"_s);
-    store.AddDataToArray(u"Rating"_s, 2, u"5"_s);
-    try {
-        store.AddDataToArray(key, qint16(y), value);
-        QCOMPARE(kind, -1);
-    } catch (const StoreError &error) {
-        QCOMPARE(int(error.kind()), kind);
-    }
+    QVERIFY(store.AddDataToArray(u"PagesRead"_s, 2, u"11"_s).ok());
+    QVERIFY(store.AddDataToArray(u"Rating"_s, 2, u"5"_s).ok());
+    const Result<void, StoreFailure> added = store.AddDataToArray(key, qint16(y), value);
+    QCOMPARE(added ? -1 : int(added.kind()), kind);
     QCOMPARE(pendingLine(store, 2), QByteArray("11"));
     QCOMPARE(pendingLine(store, 14), QByteArray("5"));
 }
@@ -197,8 +190,8 @@ void HistoryStoreTest::negativePagesComeBackAsText()
     QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
     HistoryStore store(russian);
     QVERIFY(store.ReadFromFile().ok());
-    QCOMPARE(store.GetDataFromArray(u"PagesRead", 0, 3), u"-5"_s);
-    QCOMPARE(store.GetDataFromArray(u"PagesRead", 1, 3), u"-5"_s);
+    QCOMPARE(store.GetDataFromArray(u"PagesRead", 0, 3).value(), u"-5"_s);
+    QCOMPARE(store.GetDataFromArray(u"PagesRead", 1, 3).value(), u"-5"_s);
 }
 
 QTEST_APPLESS_MAIN(HistoryStoreTest)

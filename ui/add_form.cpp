@@ -36,7 +36,7 @@ QLineEdit *placeBox(QWidget *parent, const QString &name, const QString &text, c
     return box;
 }
 
-QString rejectionText(const QString &key, int book, const QString &text, StoreError::Kind kind)
+QString rejectionText(const QString &key, int book, const QString &text, StoreFailure kind)
 {
     const QString where = BookList::frameCaption(book);
     if (key == kRating) {
@@ -44,7 +44,7 @@ QString rejectionText(const QString &key, int book, const QString &text, StoreEr
                u"и состоять из знаков кодировки Windows-1251."_s.arg(where, text);
     }
     const QString what = key == kPagesRead ? u"страниц прочитано"_s : u"страниц всего"_s;
-    if (kind == StoreError::Kind::Range)
+    if (kind == StoreFailure::Range)
         return u"%1: число %2 «%3» выходит за пределы от -32768 до 32767."_s.arg(where, what, text);
     return u"%1: «%2» — не число (%3). Введите целое число от -32768 до 32767."_s.arg(where, text, what);
 }
@@ -106,9 +106,9 @@ void AddForm::prefill(bool noData)
         return;
     const qint16 newest = qint16(m_store.quantity() - 1);
     for (int book = 0; book < kBookCount; ++book) {
-        PagesRead[book]->setText(m_store.GetDataFromArray(kPagesRead, newest, qint16(book)));
-        PagesTotal[book]->setText(m_store.GetDataFromArray(kPagesTotal, newest, qint16(book)));
-        Rating[book]->setText(m_store.GetDataFromArray(kRating, newest, qint16(book)));
+        PagesRead[book]->setText(m_store.GetDataFromArray(kPagesRead, newest, qint16(book)).value());
+        PagesTotal[book]->setText(m_store.GetDataFromArray(kPagesTotal, newest, qint16(book)).value());
+        Rating[book]->setText(m_store.GetDataFromArray(kRating, newest, qint16(book)).value());
     }
 }
 
@@ -129,7 +129,9 @@ void AddForm::storeEntry()
 
 bool AddForm::tryToStore()
 {
-    m_store.AddDataToArray(u"histtime"_s, 0, m_store.clock()());
+    // The clock's moment is always a date-time.
+    const Result<void, StoreFailure> dated = m_store.AddDataToArray(u"histtime"_s, 0, m_store.clock()());
+    Q_ASSERT(dated.ok());
     for (int book = 0; book < kBookCount; ++book) {
         if (!addToPending(kPagesRead, book, PagesRead[book]->text())
             || !addToPending(kPagesTotal, book, PagesTotal[book]->text())
@@ -141,11 +143,8 @@ bool AddForm::tryToStore()
 
 bool AddForm::addToPending(const QString &key, int book, const QString &text)
 {
-    try {
-        m_store.AddDataToArray(key, qint16(book), text);
-        return true;
-    } catch (const StoreError &error) {
-        showWarning(this, rejectionText(key, book, text, error.kind()));
-        return false;
-    }
+    const Result<void, StoreFailure> added = m_store.AddDataToArray(key, qint16(book), text);
+    if (!added)
+        showWarning(this, rejectionText(key, book, text, added.kind()));
+    return added.ok();
 }

@@ -156,14 +156,14 @@ void HistoryForm::createControls()
     Command3 = placeButton(this, u"Command3"_s, u"Выход"_s, twipsRect(4920, 4440, 1935, 375));
 }
 
-QString HistoryForm::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const
+Result<QString, StoreFailure> HistoryForm::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const
 {
     return m_store.GetDataFromArray(ArrayType, x, y);
 }
 
-void HistoryForm::AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar)
+Result<void, StoreFailure> HistoryForm::AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar)
 {
-    m_store.AddDataToArray(ArrayType, y, DataVar);
+    return m_store.AddDataToArray(ArrayType, y, DataVar);
 }
 
 bool HistoryForm::WriteToFile()

@@ -27,8 +27,8 @@ public:
     ~HistoryForm() override;
 
     // The history store, as the other windows reach it.
-    QString GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const;
-    void AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar);
+    Result<QString, StoreFailure> GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const;
+    Result<void, StoreFailure> AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar);
     // Writes the loaded snapshots and the pending entry, then analyses again. On failure the
     // user is told why and false is returned; the old file is then unchanged.
     bool WriteToFile();
