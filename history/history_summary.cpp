@@ -17,7 +17,7 @@ std::optional<qint16> sumOverBooks(const std::array<qint16, kBookCount> &pages)
     return sum;
 }
 
-HistorySummary summarize(const HistoryStore &store)
+HistorySummary summarize(const HistoryStore &store, const BookTimeline &books)
 {
     HistorySummary summary;
     summary.records = TextForms::integerText(store.quantity());
@@ -26,18 +26,19 @@ HistorySummary summarize(const HistoryStore &store)
     summary.period = u"С "_s + store.GetDataFromArray(u"histtime", 0, 0).value() + u" по "_s
                      + store.GetDataFromArray(u"histtime", store.last_index(), 0).value();
 
-    const Snapshot &first = store.snapshot(0);
-    const Snapshot &last = store.snapshot(store.last_index());
-    const auto readAtFirst = sumOverBooks(first.pagesRead);
-    const auto readAtLast = sumOverBooks(last.pagesRead);
-    const auto totalAtLast = sumOverBooks(last.pagesTotal);
+    const SpanPages span = books.span(store, 0, store.last_index());
+    const auto readAtFirst = sumOverBooks(span.start.pagesRead);
+    const auto readAtLast = sumOverBooks(span.end.pagesRead);
+    const auto totalAtLast = sumOverBooks(span.end.pagesTotal);
     if (!readAtFirst || !readAtLast || !totalAtLast)
         return summary;
-    const auto pagesRead = TextForms::subtract16(*readAtLast, *readAtFirst);
+    const auto readOfLastBooks = TextForms::subtract16(*readAtLast, *readAtFirst);
+    const auto pagesRead = readOfLastBooks ? TextForms::add16(*readOfLastBooks, span.replacedTotal()) : std::nullopt;
     if (!pagesRead)
         return summary;
     summary.pagesRead = TextForms::integerText(*pagesRead);
-    // Unlike the sums, the pages remaining are not held to 16 bits.
-    summary.remaining = TextForms::integerText(int(*totalAtLast) - *pagesRead);
+    // The pages of the books replaced on the way are read, not remaining. Unlike the sums, the
+    // pages remaining are not held to 16 bits.
+    summary.remaining = TextForms::integerText(int(*totalAtLast) - *readOfLastBooks);
     return summary;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/book_timeline.h"
 #include "history/history_store.h"
 
 #include <QString>
@@ -20,7 +21,10 @@ struct HistorySummary
     bool complete() const { return period && pagesRead && remaining; }
 };
 
-HistorySummary summarize(const HistoryStore &store);
+// `books` says which book each slot holds at the first and the last snapshot: a book begun since
+// the first counts from 0 pages, and the pages of the books it replaced count as read. The pages
+// remaining are those of the books the last snapshot holds.
+HistorySummary summarize(const HistoryStore &store, const BookTimeline &books = BookTimeline::design());
 
 // The sum of one kind of page count over the six books, or nothing on a 16-bit overflow.
 std::optional<qint16> sumOverBooks(const std::array<qint16, kBookCount> &pages);

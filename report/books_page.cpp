@@ -96,8 +96,9 @@ Reading readPeriod(const BooksPageInput &input)
     if (!exists(startIndex) || !endIndex || !exists(*endIndex))
         return {noPage(u"выбранного периода больше нет в истории. Выберите период заново."_s), {}};
 
-    const Snapshot &start = store.snapshot(startIndex);
-    const Snapshot &end = store.snapshot(*endIndex);
+    const SpanPages span = input.books.span(store, startIndex, *endIndex);
+    const Snapshot &start = span.start;
+    const Snapshot &end = span.end;
     PageFigures figures;
     figures.startDate = store.GetDataFromArray(u"histtime", startIndex, 0).value();
     figures.endDate = store.GetDataFromArray(u"histtime", *endIndex, 0).value();
@@ -178,6 +179,30 @@ private:
     std::optional<QString> m_failure;
 };
 
+// A title as the page's HTML holds it: the marks of HTML escaped, and a character that
+// Windows-1251 has no place for as its decimal reference ("&#937;" for Ω). The design's titles
+// have neither.
+QString pageTitle(const QString &title)
+{
+    Codepage::Encoder encoder;
+    QString text;
+    for (const char32_t character : title.toUcs4()) {
+        switch (character) {
+        case U'&': text += u"&amp;"_s; continue;
+        case U'<': text += u"&lt;"_s; continue;
+        case U'>': text += u"&gt;"_s; continue;
+        case U'"': text += u"&quot;"_s; continue;
+        default: break;
+        }
+        const QString one = QString::fromUcs4(&character, 1);
+        if (encoder.encode(one))
+            text += one;
+        else
+            text += u"&#"_s + QString::number(quint32(character)) + u';';
+    }
+    return text;
+}
+
 void addHead(PageLines &page)
 {
     page.add(u"<HTML>"_s);
@@ -203,9 +228,8 @@ void addBook(PageLines &page, int i, const PageBook &book, const BooksPageInput 
 
     page.add(u"<!-------------TABLE BLOCK "_s + n + u" START----------------->"_s);
     page.add(u"<TABLE WIDTH='210' HEIGHT='10' BORDER='1' ALIGN='CENTER'>"_s);
-    page.add(u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>"_s + input.titles[i]
-                 + u"</FONT></CENTER></TD></TR>"_s,
-             u"в названии книжки %1"_s.arg(n));
+    page.add(u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>"_s + pageTitle(input.titles[i])
+             + u"</FONT></CENTER></TD></TR>"_s);
     // A browser draws an image of a negative width at its full width, as a book read to the end.
     const QString barWidth = share2 < 0 ? u"0"_s : TextForms::roundedText(share2 * 200.0, 0, point);
     page.add(u"<TR><TD BGCOLOR='#000000'><IMG ID='progressbar1' SRC='jscript/img/progressbar.jpg' WIDTH='"_s

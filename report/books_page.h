@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/book_timeline.h"
 #include "history/clock.h"
 #include "history/history_store.h"
 #include "history/snapshot.h"
@@ -10,8 +11,9 @@
 
 #include <array>
 
-// What the reading-status page is made from: the history, the chosen period, the captions of
-// the period window's BookName(i) and Rating(i) labels, and the clock.
+// What the reading-status page is made from: the history, the chosen period, the whole titles of
+// the period window's BookName(i) labels and the captions of its Rating(i) labels, the clock, and
+// which book each slot holds.
 struct BooksPageInput
 {
     const HistoryStore &store;                        // figures, dates and stored ratings
@@ -20,6 +22,7 @@ struct BooksPageInput
     std::array<QString, kBookCount> titles;           // BookName(0) to BookName(5)
     std::array<QString, kBookCount> shownRatings;     // Rating(0) to Rating(5)
     Clock clock = currentMoment;                      // read at the start and after the version line
+    const BookTimeline &books = BookTimeline::design();  // which book each slot holds
 };
 
 // How an attempt at the page ended.

@@ -15,17 +15,19 @@ PeriodFiguresResult noFigures(const QString &reason)
 
 } // namespace
 
-PeriodFiguresResult periodFigures(const HistoryStore &store, qint16 start, qint16 end)
+PeriodFiguresResult periodFigures(const HistoryStore &store, qint16 start, qint16 end, const BookTimeline &books)
 {
     if (start < 0 || start >= store.quantity() || end < 0 || end >= store.quantity())
         return noFigures(u"выбранной записи больше нет в истории. Проанализируйте историю заново."_s);
-    const Snapshot &first = store.snapshot(start);
-    const Snapshot &last = store.snapshot(end);
+    const SpanPages span = books.span(store, start, end);
+    const Snapshot &first = span.start;
+    const Snapshot &last = span.end;
 
     const auto readAtStart = sumOverBooks(first.pagesRead);
     const auto readAtEnd = sumOverBooks(last.pagesRead);
-    const auto periodRead = readAtStart && readAtEnd ? TextForms::subtract16(*readAtEnd, *readAtStart)
-                                                     : std::nullopt;
+    const auto readOfEndBooks = readAtStart && readAtEnd ? TextForms::subtract16(*readAtEnd, *readAtStart)
+                                                         : std::nullopt;
+    const auto periodRead = readOfEndBooks ? TextForms::add16(*readOfEndBooks, span.replacedTotal()) : std::nullopt;
     if (!periodRead)
         return noFigures(u"сумма страниц выходит за пределы от -32768 до 32767."_s);
 
@@ -41,6 +43,7 @@ PeriodFiguresResult periodFigures(const HistoryStore &store, qint16 start, qint1
         const double percent = double(*bookRead) / double(total) * 100.0;
 
         BookPeriodFigures &shown = figures.books[book];
+        shown.title = books.shelfBookAt(book, end).title;
         shown.pagesRead = TextForms::integerText(*bookRead);
         shown.pagesTotal = TextForms::integerText(total);
         shown.rating = store.GetDataFromArray(u"Rating", end, book).value();

@@ -46,7 +46,7 @@ QString daysText(qint64 days)
     return QString::number(days) + u' ' + word;
 }
 
-PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end)
+PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end, const BookTimeline &books)
 {
     if (start < 0 || start >= store.quantity() || end < 0 || end >= store.quantity())
         return noPace(u"выбранной записи больше нет в истории."_s);
@@ -65,9 +65,10 @@ PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end)
     if (days == 0)
         return noPace(u"период короче дня."_s);
 
-    const Snapshot &first = store.snapshot(start);
-    const Snapshot &last = store.snapshot(end);
-    int read = 0;
+    const SpanPages span = books.span(store, start, end);
+    const Snapshot &first = span.start;
+    const Snapshot &last = span.end;
+    int read = span.replacedTotal();
     int left = 0;
     for (int book = 0; book < kBookCount; ++book) {
         read += last.pagesRead[book] - first.pagesRead[book];

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/book_timeline.h"
 #include "history/history_store.h"
 
 #include <QString>
@@ -20,8 +21,9 @@ struct PeriodPace
 // The pace from snapshot `start` to snapshot `end`, read under the store's locale and clock.
 // The period lasts the calendar days from the start's date to the end's (19.04 to 11.05 is 22
 // days, whatever the hours); the days a remainder takes are rounded up, and the day they lead
-// to is counted from the end's date.
-PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end);
+// to is counted from the end's date. `books` says which book each slot holds at the two snapshots:
+// the pages a day count those of the books replaced in the period too (SpanPages).
+PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end, const BookTimeline &books = BookTimeline::design());
 
 // "1 день", "2 дня", "5 дней", "21 день": the Russian form of the word for `days`.
 QString daysText(qint64 days);

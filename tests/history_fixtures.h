@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QList>
 #include <QDateTime>
 #include <QRandomGenerator>
 
@@ -42,6 +43,36 @@ inline QByteArray snapshot(int read, const QByteArray &date)
         texts << "1000";
     texts << "9" << "8" << "7" << "*" << "10" << "0" << date;
     return lines(texts);
+}
+
+// One snapshot with these pages read and totals of the six books, dated by `date`.
+inline QByteArray snapshotOf(const QList<int> &read, const QList<int> &total, const QByteArray &date)
+{
+    QByteArrayList texts;
+    for (const int pages : read + total)
+        texts << QByteArray::number(pages);
+    texts << "9" << "8" << "7" << "*" << "10" << "0" << date;
+    return lines(texts);
+}
+
+// A history in which book 3 changes: "Энциклопедия Linux", read to its end on 09.05.2024, gives
+// way on 10.05.2024 to a book of 241 pages (booksWithChange()), begun at 0.
+inline QByteArray changeOfBook()
+{
+    const QList<int> before{261, 654, 984, 403, 523, 1};
+    const QList<int> after{261, 654, 241, 403, 523, 1};
+    return snapshotOf({73, 0, 900, 65, 21, 0}, before, "08.05.2024 20:00:00")
+           + snapshotOf({80, 0, 984, 65, 30, 0}, before, "09.05.2024 21:00:00")
+           + snapshotOf({90, 0, 40, 70, 30, 0}, after, "11.05.2024 22:00:00")
+           + snapshotOf({100, 0, 120, 80, 40, 0}, after, "14.05.2024 10:00:00");
+}
+
+// The Books.ini of changeOfBook(), in UTF-8: a title with the marks of HTML and a letter that
+// Windows-1251 has no place for.
+inline QByteArray booksWithChange()
+{
+    return QStringLiteral("# Мои книжки\r\n3: Энциклопедия Linux; 984\r\n"
+                          "3 с 10.05.2024: Пикник «на обочине» & <Ω>; 241\r\n").toUtf8();
 }
 
 // `count` snapshots dated "d0", "d1", ..., one page more in each (up to a thousand).

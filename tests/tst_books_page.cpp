@@ -191,6 +191,8 @@ private Q_SLOTS:
     void wholePage_data();
     void wholePage();
     void titleBytes();
+    void escapesTitles_data();
+    void escapesTitles();
     void invalidRating_data();
     void invalidRating();
     void noPage_data();
@@ -261,6 +263,36 @@ void BooksPageTest::titleBytes()
     const QByteArray line = "<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>JavaScript 1.5 - "
                             "\xD3\xF7\xE5\xE1\xED\xFB\xE9 \xEA\xF3\xF0\xF1</FONT></CENTER></TD></TR>\r\n";
     QVERIFY2(bytes.contains(line), bytes.constData());
+}
+
+void BooksPageTest::escapesTitles_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArray>("written");  // in Windows-1251
+
+    QTest::newRow("marks of HTML") << u"A & B <C> \"D\" 'E'"_s << QByteArray("A &amp; B &lt;C&gt; &quot;D&quot; 'E'");
+    QTest::newRow("a letter beyond Windows-1251") << u"Книга 书"_s << QByteArray("\xca\xed\xe8\xe3\xe0 &#20070;");
+    QTest::newRow("Greek omega") << u"Ω"_s << QByteArray("&#937;");
+    QTest::newRow("beyond 16 bits") << u"Smile 😀"_s << QByteArray("Smile &#128512;");
+    QTest::newRow("quotes of Windows-1251 stay") << u"«Дюна» №1"_s << QByteArray("\xab\xc4\xfe\xed\xe0\xbb \xb9" "1");
+    QTest::newRow("an escape written by the user") << u"&amp;"_s << QByteArray("&amp;amp;");
+}
+
+void BooksPageTest::escapesTitles()
+{
+    QFETCH(QString, title);
+    QFETCH(QByteArray, written);
+
+    TestFolder folder;
+    const auto store = loadStore(kBase);
+    QVERIFY(store);
+    BooksPageInput input = inputFor(*store, kBase);
+    input.titles[2] = title;
+    const BooksPageResult result = buildBooksPage(input);
+    QCOMPARE(result.status, BooksPageStatus::Ready);
+    const QByteArray line = "<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>" + written
+                            + "</FONT></CENTER></TD></TR>\r\n";
+    QVERIFY2(result.bytes.contains(line), result.bytes.constData());
 }
 
 void BooksPageTest::invalidRating_data()
@@ -364,8 +396,6 @@ void BooksPageTest::unencodableText_data()
     QTest::addColumn<QString>("message");
 
     const QString tail = u" есть знаки, которых нет в кодировке Windows-1251."_s;
-    QTest::newRow("title") << 2 << u"Книга 书"_s << u"*"_s
-                           << u"Страницу нельзя составить: в названии книжки 3"_s + tail;
     QTest::newRow("shown rating") << 4 << kTitles[4] << u"★"_s
                                   << u"Страницу нельзя составить: в рейтинге книжки 5"_s + tail;
 }

@@ -9,16 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A snapshot of the six books with these pages read and total pages.
-QByteArray snapshotOf(const QList<int> &read, const QList<int> &total, const QByteArray &date)
-{
-    QByteArrayList texts;
-    for (const int pages : read + total)
-        texts << QByteArray::number(pages);
-    texts << "9" << "8" << "7" << "*" << "10" << "0" << date;
-    return Fixtures::lines(texts);
-}
-
 // The same finish for every book but the last.
 QStringList tips(const QString &fiveBooks, const QString &lastBook)
 {
@@ -66,22 +56,22 @@ void PeriodPaceTest::showsThePace_data()
         << tips(u"при этом темпе дочитана около 11/5/03"_s, u"при этом темпе дочитана около 11/4/03"_s);
     QTest::newRow("books finished or standing")
         << u"ru_RU"_s
-        << snapshotOf({100, 20, 30, 40, 50, 60}, {200, 200, 200, 200, 200, 200}, "01.03.2003")
-               + snapshotOf({200, 20, 50, 40, 70, 250}, {200, 200, 200, 200, 200, 200}, "11.03.2003")
+        << Fixtures::snapshotOf({100, 20, 30, 40, 50, 60}, {200, 200, 200, 200, 200, 200}, "01.03.2003")
+               + Fixtures::snapshotOf({200, 20, 50, 40, 70, 250}, {200, 200, 200, 200, 200, 200}, "11.03.2003")
         << 0 << 1 << u"За 10 дней — 33 стр. в день"_s << u"До конца книжек 620 стр.: при этом темпе около 19 дней, до 30.03.2003"_s
         << QStringList{u"Книжка 1: уже дочитана"_s, u"Книжка 2: при этом темпе не дочитать"_s,
                        u"Книжка 3: при этом темпе дочитана около 25.05.2003"_s, u"Книжка 4: при этом темпе не дочитать"_s,
                        u"Книжка 5: при этом темпе дочитана около 15.05.2003"_s, u"Книжка 6: уже дочитана"_s};
     QTest::newRow("everything read")
-        << u"ru_RU"_s << snapshotOf({0, 0, 0, 0, 0, 0}, {9, 9, 9, 9, 9, 9}, "01.03.2003")
-               + snapshotOf({9, 9, 9, 9, 9, 9}, {9, 9, 9, 9, 9, 9}, "02.03.2003 12:00:00")
+        << u"ru_RU"_s << Fixtures::snapshotOf({0, 0, 0, 0, 0, 0}, {9, 9, 9, 9, 9, 9}, "01.03.2003")
+               + Fixtures::snapshotOf({9, 9, 9, 9, 9, 9}, {9, 9, 9, 9, 9, 9}, "02.03.2003 12:00:00")
         << 0 << 1 << u"За 1 день — 54 стр. в день"_s << u"До конца книжек 0 стр.: всё дочитано"_s
         << tips(u"уже дочитана"_s, u"уже дочитана"_s);
     // The user's guide's history: 22 calendar days, though 23:31 is later in the day than 0:03.
     QTest::newRow("days as the calendar counts them")
         << u"ru_RU"_s
-        << snapshotOf({73, 0, 0, 65, 21, 0}, {261, 654, 984, 403, 523, 1}, "19.04.2003 0:03:56")
-               + snapshotOf({190, 122, 64, 160, 83, 1}, {261, 654, 984, 403, 523, 1}, "11.05.2003 23:31:09")
+        << Fixtures::snapshotOf({73, 0, 0, 65, 21, 0}, {261, 654, 984, 403, 523, 1}, "19.04.2003 0:03:56")
+               + Fixtures::snapshotOf({190, 122, 64, 160, 83, 1}, {261, 654, 984, 403, 523, 1}, "11.05.2003 23:31:09")
         << 0 << 1 << u"За 22 дня — 21 стр. в день"_s
         << u"До конца книжек 2206 стр.: при этом темпе около 106 дней, до 25.08.2003"_s
         << QStringList{u"Книжка 1: при этом темпе дочитана около 25.05.2003"_s,

@@ -143,8 +143,10 @@ QAccessibleInterface *chartInterface(const QString &className, QObject *object)
 
 } // namespace
 
-HistoryChart::HistoryChart(const HistoryStore &store, QWidget *parent) : QWidget(parent), m_store(store)
+HistoryChart::HistoryChart(const HistoryStore &store, const BookTimeline &books, QWidget *parent)
+    : QWidget(parent), m_store(store)
 {
+    m_model.setBooks(books);
     static const bool interfaceKnown = (QAccessible::installFactory(chartInterface), true);
     Q_UNUSED(interfaceKnown);
     setObjectName(u"HistoryChart"_s);

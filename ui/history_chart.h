@@ -16,7 +16,8 @@ class HistoryChart : public QWidget
     Q_OBJECT
 
 public:
-    HistoryChart(const HistoryStore &store, QWidget *parent);
+    // `books` says which book each slot holds; both must outlive the chart.
+    HistoryChart(const HistoryStore &store, const BookTimeline &books, QWidget *parent);
     ~HistoryChart() override;
 
     // Draws the store's history afresh and unshaded, after an analysis.

@@ -11,13 +11,6 @@
 
 namespace {
 
-// The pages read of a snapshot, over the six books.
-int pagesReadOf(const HistoryStore &store, int snapshot)
-{
-    const BookPages &read = store.pagesRead(qint16(snapshot));
-    return std::accumulate(read.begin(), read.end(), 0);
-}
-
 // A history longer than this, in seconds from its first moment (68 years), has a mistyped year
 // rather than the reading of a lifetime, and is drawn by snapshot number; within it, a moment
 // takes half the memory.
@@ -100,10 +93,10 @@ void HistoryChartModel::layOut(int columns)
     // A history whose moments are all the same has no time to spread it over.
     m_byTime = !m_moments.empty() && m_moments.back() > m_moments.front();
     m_columns.assign(columns, {});
-    m_least = m_greatest = pagesReadOf(*m_store, 0);
+    m_least = m_greatest = pagesAt(0);
     m_leastAt = m_greatestAt = 0;
     for (int snapshot = 0; snapshot < count; ++snapshot) {
-        const int pages = pagesReadOf(*m_store, snapshot);
+        const int pages = pagesAt(snapshot);
         ChartColumn &shown = m_columns[columnOf(snapshot)];
         if (shown.empty()) {
             shown = {snapshot, snapshot, pages, pages, pages, pages};
@@ -129,7 +122,13 @@ int HistoryChartModel::pagesOf(int snapshot) const
     // The store may have changed since the layout, until the analysis lays it out again.
     if (!m_store || snapshot < 0 || snapshot >= m_store->quantity())
         return 0;
-    return pagesReadOf(*m_store, snapshot);
+    return pagesAt(snapshot);
+}
+
+int HistoryChartModel::pagesAt(int snapshot) const
+{
+    const BookPages &read = m_store->pagesRead(qint16(snapshot));
+    return std::accumulate(read.begin(), read.end(), 0) + m_books->replacedPagesAt(qint16(snapshot));
 }
 
 int HistoryChartModel::columnOf(int snapshot) const

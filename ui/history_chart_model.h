@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/book_timeline.h"
 #include "history/history_store.h"
 
 #include <optional>
@@ -29,7 +30,9 @@ struct HistoryEdit
 
 // The main window's chart of the pages read over the history, laid out in pixel columns once per
 // analysis, so that drawing and pointing cost the same for any length of history. The pages of
-// a snapshot are the sum over the six books, in full: a sum beyond 16 bits is drawn as it is.
+// a snapshot are the pages read of all books so far: the sum over the six books, in full (a sum
+// beyond 16 bits is drawn as it is), and the pages of the books replaced before it, so that the
+// line does not drop where a new book begins.
 class HistoryChartModel
 {
 public:
@@ -42,6 +45,9 @@ public:
     // a new snapshot's date is read, where a build reads every one.
     void rebuild(const HistoryStore &store, int columns, const HistoryEdit &edit);
     void clear();
+    // Which book each slot holds, for the builds that follow; the design's books until then. The
+    // timeline must outlive the model, or its next build.
+    void setBooks(const BookTimeline &books) { m_books = &books; }
 
     bool isEmpty() const { return m_columns.empty(); }
     bool byTime() const { return m_byTime; }
@@ -52,7 +58,7 @@ public:
     int leastAt() const { return m_leastAt; }
     int greatestAt() const { return m_greatestAt; }
     int snapshots() const { return m_snapshots; }
-    // The pages read of a snapshot, over the six books, as the store holds them.
+    // The pages read of all books so far at a snapshot.
     int pagesOf(int snapshot) const;
     // The column that snapshot `snapshot` is drawn in.
     int columnOf(int snapshot) const;
@@ -68,11 +74,13 @@ private:
     // Places the store's snapshots, at least two, in `columns` columns: by m_moments when there
     // are any, by number otherwise.
     void layOut(int columns);
+    int pagesAt(int snapshot) const;
 
     std::vector<ChartColumn> m_columns;
     // The store laid out last, which the model reads the pages from: a figure per snapshot would
     // cost the largest history another 128 KiB.
     const HistoryStore *m_store = nullptr;
+    const BookTimeline *m_books = &BookTimeline::design();
     int m_snapshots = 0;
     // The moment of every snapshot in seconds from m_origin, when every date reads, none goes back
     // and the history is not too long; empty otherwise.

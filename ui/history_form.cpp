@@ -124,7 +124,7 @@ void HistoryForm::createControls()
     Remain = placeFigure(u"Label4"_s, u"Осталось:"_s, u"Remain"_s, 960);
 
     // The chart fills the frame's empty middle, clear of Remain above and Label5 below.
-    m_chart = new HistoryChart(m_store, frame);
+    m_chart = new HistoryChart(m_store, m_books, frame);
     m_chart->setGeometry(8, 86, 433, 140);
 
     // Once a date is chosen, a screen reader names a list by it: the description still tells
@@ -195,6 +195,24 @@ void HistoryForm::analyze()
 
 void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
 {
+    analyzeHistory(ownWrite);
+    // The history's own result comes first: the books only change what its figures are of.
+    if (!m_booksFault.isEmpty()) {
+        showWarning(this, u"Список книжек %1 не прочитан: %2. Пока он не исправлен, показаны книжки программы; "
+                          u"файл оставлен как есть."_s.arg(BookShelf::kFileName, m_booksFault));
+    }
+}
+
+void HistoryForm::readBooks(bool historyLoaded)
+{
+    Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(m_store.locale(), m_store.clock());
+    m_booksFault = shelf ? QString() : shelf.text();
+    BookShelf read = shelf ? std::move(*shelf) : BookShelf();
+    m_books = historyLoaded ? BookTimeline(std::move(read), m_store) : BookTimeline(std::move(read));
+}
+
+void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
+{
     // New lists withdraw the choices made in the old ones.
     for (SnapshotDatesModel *items : {&m_period1Items, &m_period2Items, &m_dateItems})
         items->setCount(0);
@@ -208,6 +226,7 @@ void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
     PeriodStatsDelete->setEnabled(false);
 
     const HistoryFile::LoadResult loaded = ownWrite ? m_store.loadWritten() : m_store.ReadFromFile();
+    readBooks(loaded.ok());
     if (!loaded && loaded.kind() == HistoryFile::LoadFailure::NotAFile) {
         // Nothing may be set aside or written in place of what stands there.
         dropHistory(notAFileText(loadProblem(loaded.failure())));
@@ -218,7 +237,7 @@ void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
         failAnalysis(unusableHistoryText(loadProblem(loaded.failure())));
         return;
     }
-    const HistorySummary summary = summarize(m_store);
+    const HistorySummary summary = summarize(m_store, m_books);
     TotalRec->setText(summary.records);
     if (summary.period)
         Period->setText(*summary.period);
@@ -245,6 +264,7 @@ void HistoryForm::dropHistory(const QString &message)
     m_chart->clear();
     showWarning(this, message);
     m_store.forget();
+    m_books = BookTimeline(m_books.shelf());
     m_noData = true;
 }
 
@@ -325,13 +345,14 @@ void HistoryForm::deleteChosenSnapshot()
 void HistoryForm::showPeriodStats()
 {
     const PeriodFiguresResult result =
-        periodFigures(m_store, qint16(PeriodList1->currentIndex()), qint16(PeriodList2->currentIndex() + 1));
+        periodFigures(m_store, qint16(PeriodList1->currentIndex()), qint16(PeriodList2->currentIndex() + 1), m_books);
     if (!result.figures) {
         showWarning(this, result.errorText);
         return;
     }
     if (!m_periodStats)
-        m_periodStats = new PeriodStats(m_store, [this] { return PeriodChoice{m_per1Index, m_per2Index}; });
+        m_periodStats = new PeriodStats(m_store, [this] { return PeriodChoice{m_per1Index, m_per2Index}; },
+                                        openWithDesktop, m_books);
     m_periodStats->showFigures(*result.figures);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "forms/form_design.h"
+#include "history/book_timeline.h"
 #include "history/clock.h"
 #include "history/history_store.h"
 #include "ui/history_chart_model.h"
@@ -34,6 +35,8 @@ public:
     bool WriteToFile();
 
     const HistoryStore &store() const { return m_store; }
+    // Which book each slot holds at each snapshot, as the last analysis read Books.ini.
+    const BookTimeline &books() const { return m_books; }
     qint16 quantity() const { return m_store.quantity(); }
     bool NoData() const { return m_noData; }
     qint16 per1_index() const { return m_per1Index; }
@@ -49,6 +52,10 @@ private:
     // An analysis of History.ini or, given the edit that the program's own write has just made
     // with nothing shown to the user in between, of what that write put there.
     void analyzeFrom(std::optional<HistoryEdit> ownWrite);
+    void analyzeHistory(std::optional<HistoryEdit> ownWrite);
+    // Reads Books.ini for the snapshots loaded, or for none; the design's books when it cannot
+    // be read, which m_booksFault then tells.
+    void readBooks(bool historyLoaded);
     // Shows what a write of History.ini has to tell: what became of the file, then its failure.
     void tellOfWrite(const WriteResult &result);
     void createControls();
@@ -69,6 +76,8 @@ private:
     AddForm *addForm();
 
     HistoryStore m_store;
+    BookTimeline m_books;
+    QString m_booksFault;
     bool m_noData = false;
     qint16 m_per1Index = 0;
     qint16 m_per2Index = 0;

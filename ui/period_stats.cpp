@@ -42,8 +42,9 @@ bool openWithDesktop(const QString &fileName)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(fileName)));
 }
 
-PeriodStats::PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOpener opener)
-    : m_store(store), m_choice(std::move(choice)), m_opener(std::move(opener))
+PeriodStats::PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOpener opener,
+                         const BookTimeline &books)
+    : m_store(store), m_books(books), m_choice(std::move(choice)), m_opener(std::move(opener))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // A tool window: small title bar, kept out of the task bar.
@@ -78,7 +79,8 @@ void PeriodStats::createControls()
         m_bookFrames[book] = frame;
         const int *captions = kCaptionNumbers[book];
         QLabel *titleCaption = placeLabel(frame, labelName(captions[0]), u"Название:"_s, twipsRect(120, 240, 855, 255));
-        BookName[book] = placeLabel(frame, arrayName(u"BookName"_s, book), BookList::books()[book].title,
+        m_titles[book] = BookList::books()[book].title;
+        BookName[book] = placeLabel(frame, arrayName(u"BookName"_s, book), m_titles[book],
                                     twipsRect(1080, 240, 3735, 255));
         titleCaption->setBuddy(BookName[book]);
         QLabel *bookReadCaption = placeLabel(frame, labelName(captions[1]), u"Прочитано:"_s, twipsRect(120, 480, 855, 255));
@@ -116,7 +118,7 @@ void PeriodStats::createPaceLabels(QWidget *frame)
 void PeriodStats::showPace()
 {
     const PeriodChoice chosen = m_choice();
-    const PeriodPace pace = periodPace(m_store, chosen.per1_index, qint16(chosen.per2_index + 1));
+    const PeriodPace pace = periodPace(m_store, chosen.per1_index, qint16(chosen.per2_index + 1), m_books);
     m_paceRate->setText(pace.rate);
     m_paceRemaining->setText(pace.remaining);
     for (int book = 0; book < kBookCount; ++book)
@@ -127,6 +129,7 @@ void PeriodStats::showFigures(const PeriodFigures &figures)
 {
     PeriodRead->setText(figures.periodRead);
     for (int book = 0; book < kBookCount; ++book) {
+        showTitle(book, figures.books[book].title);
         PagesRead[book]->setText(figures.books[book].pagesRead);
         PagesTotal[book]->setText(figures.books[book].pagesTotal);
         Rating[book]->setText(figures.books[book].rating);
@@ -136,6 +139,18 @@ void PeriodStats::showFigures(const PeriodFigures &figures)
     show();
     raise();
     activateWindow();
+}
+
+void PeriodStats::showTitle(int book, const QString &title)
+{
+    m_titles[book] = title;
+    QLabel *label = BookName[book];
+    const QString shown = label->fontMetrics().elidedText(title, Qt::ElideRight, label->width());
+    label->setText(shown);
+    // A cut title is whole where the pointer and a screen reader find it.
+    const QString whole = shown == title ? QString() : title;
+    label->setToolTip(whole);
+    label->setAccessibleName(whole);
 }
 
 void PeriodStats::makePage()
@@ -150,9 +165,8 @@ void PeriodStats::makePage()
 void PeriodStats::WriteBooksPage()
 {
     const PeriodChoice chosen = m_choice();
-    BooksPageInput input{m_store, chosen.per1_index, chosen.per2_index, {}, {}, m_store.clock()};
+    BooksPageInput input{m_store, chosen.per1_index, chosen.per2_index, m_titles, {}, m_store.clock(), m_books};
     for (int book = 0; book < kBookCount; ++book) {
-        input.titles[book] = BookName[book]->text();
         input.shownRatings[book] = Rating[book]->text();
     }
     const BooksPageResult result = saveBooksPage(input);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "forms/form_design.h"
+#include "history/book_timeline.h"
 #include "report/period_figures.h"
 
 #include <array>
@@ -33,8 +34,9 @@ class PeriodStats : public FixedDialog
     Q_OBJECT
 
 public:
-    // The window deletes itself when closed.
-    PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOpener opener = openWithDesktop);
+    // The window deletes itself when closed. `books` says which book each slot holds.
+    PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOpener opener = openWithDesktop,
+                const BookTimeline &books = BookTimeline::design());
 
     // Shows these figures, bringing the window forward.
     void showFigures(const PeriodFigures &figures);
@@ -50,9 +52,12 @@ private:
     // The labels of the period's pace, under PeriodRead and in its font.
     void createPaceLabels(QWidget *frame);
     void showPace();
+    // Shows the whole `title` in BookName(book), or as much as fits with "…" after it.
+    void showTitle(int book, const QString &title);
     void makePage();
 
     const HistoryStore &m_store;
+    const BookTimeline &m_books;
     CurrentChoice m_choice;
     PageOpener m_opener;
     QLabel *PeriodRead = nullptr;
@@ -60,6 +65,8 @@ private:
     QLabel *m_paceRemaining = nullptr;
     std::array<QWidget *, kBookCount> m_bookFrames{};
     std::array<QLabel *, kBookCount> BookName{};
+    // The titles whole, for the page, where a label may show one cut.
+    std::array<QString, kBookCount> m_titles;
     std::array<QLabel *, kBookCount> PagesRead{};
     std::array<QLabel *, kBookCount> PagesTotal{};
     std::array<QLabel *, kBookCount> Percent{};

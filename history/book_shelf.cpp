@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/book_shelf.h"
+
+#include "history/book_list.h"
+#include "history/codepage.h"
+#include "history/date_reading.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Fault = BookShelf::Fault;
+
+constexpr qint16 kMaxTotal = 32767;
+
+// The file's text: UTF-8, with or without its mark, else Windows-1251, in which any bytes are text.
+QString textOf(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return Codepage::decode(bytes);
+}
+
+Failure<Fault> badLine(qsizetype line, const QString &why)
+{
+    return {Fault::BadLine, u"строка %1: %2"_s.arg(line).arg(why)};
+}
+
+// A whole number of pages in plain digits, within 1 to 32767.
+std::optional<qint16> totalOf(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 5)
+        return std::nullopt;
+    int value = 0;
+    for (const QChar digit : text) {
+        if (digit < u'0' || digit > u'9')
+            return std::nullopt;
+        value = value * 10 + (digit.unicode() - u'0');
+    }
+    if (value < 1 || value > kMaxTotal)
+        return std::nullopt;
+    return qint16(value);
+}
+
+// A book line taken apart: its slot, its date when it has one, its title and total.
+struct BookLine
+{
+    int slot = 0;
+    ShelfBook book;
+    QString why;  // why the line cannot be read; the rest is then unset
+};
+
+BookLine readLine(QStringView line, const DateReader &reader)
+{
+    // The first ":" ends the slot part and the last ";" the title, so a title may hold both.
+    const qsizetype colon = line.indexOf(u':');
+    if (colon < 0)
+        return {0, {}, u"нет двоеточия после номера книжки (ожидается «N: название; страниц» или "
+                       u"«N с дата: название; страниц»)"_s};
+    const QStringView rest = line.sliced(colon + 1);
+    const qsizetype semicolon = rest.lastIndexOf(u';');
+    if (semicolon < 0)
+        return {0, {}, u"нет точки с запятой перед числом страниц"_s};
+
+    const QStringView slotPart = line.first(colon).trimmed();
+    qsizetype digits = 0;
+    while (digits < slotPart.size() && slotPart[digits] >= u'0' && slotPart[digits] <= u'9')
+        ++digits;
+    const int slot = digits == 1 ? slotPart[0].unicode() - u'0' : 0;
+    if (slot < 1 || slot > kBookCount)
+        return {0, {}, u"номер книжки — не число от 1 до 6"_s};
+
+    BookLine read{slot - 1, {}, {}};
+    const QStringView datePart = slotPart.sliced(digits).trimmed();
+    if (!datePart.isEmpty()) {
+        if (!datePart.startsWith(u'с'))
+            return {0, {}, u"после номера книжки ожидается «с» и дата"_s};
+        const QStringView date = datePart.sliced(1).trimmed();
+        read.book.from = reader.seconds(date);
+        if (!read.book.from)
+            return {0, {}, u"«%1» не читается как дата"_s.arg(date)};
+    }
+    read.book.title = rest.first(semicolon).trimmed().toString();
+    if (read.book.title.isEmpty())
+        return {0, {}, u"у книжки нет названия"_s};
+    const QStringView totalText = rest.sliced(semicolon + 1).trimmed();
+    const std::optional<qint16> total = totalOf(totalText);
+    if (!total)
+        return {0, {}, u"число страниц «%1» — не целое число от 1 до 32767"_s.arg(totalText)};
+    read.book.total = *total;
+    read.book.named = true;
+    return read;
+}
+
+} // namespace
+
+BookShelf::BookShelf()
+{
+    const auto &design = BookList::books();
+    for (int slot = 0; slot < kBookCount; ++slot)
+        m_slots[slot] = {ShelfBook{design[slot].title, design[slot].pagesTotal.toShort(), false, std::nullopt}};
+}
+
+int BookShelf::bookAt(int slot, qint64 seconds) const
+{
+    const std::vector<ShelfBook> &list = books(slot);
+    // The first book has no date: it holds from the start.
+    const auto after = std::upper_bound(list.begin() + 1, list.end(), seconds,
+                                        [](qint64 moment, const ShelfBook &book) { return moment < *book.from; });
+    return int(after - list.begin()) - 1;
+}
+
+bool BookShelf::hasChanges() const
+{
+    return std::any_of(m_slots.begin(), m_slots.end(), [](const auto &list) { return list.size() > 1; });
+}
+
+Result<BookShelf, Fault> BookShelf::parse(QByteArrayView bytes, const DateReader &reader)
+{
+    BookShelf shelf;
+    // The line of each slot's undated book and of its latest dated one, 0 for none yet.
+    std::array<qsizetype, kBookCount> undatedLine{};
+    std::array<qsizetype, kBookCount> datedLine{};
+    std::array<std::vector<ShelfBook>, kBookCount> dated;
+
+    const QString text = textOf(bytes);
+    qsizetype number = 0;
+    for (QStringView line : QStringTokenizer(text, u'\n')) {
+        ++number;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QStringView content = line.trimmed();
+        if (content.isEmpty() || content.startsWith(u'#') || content.startsWith(u';'))
+            continue;
+        BookLine read = readLine(content, reader);
+        if (!read.why.isEmpty())
+            return badLine(number, read.why);
+        const int slot = read.slot;
+        if (!read.book.from) {
+            if (undatedLine[slot] != 0)
+                return badLine(number, u"у книжки %1 уже есть строка без даты, строка %2"_s.arg(slot + 1).arg(undatedLine[slot]));
+            undatedLine[slot] = number;
+            shelf.m_slots[slot].front() = std::move(read.book);
+            continue;
+        }
+        // Books of one day follow each other in the file's order: the later line holds from then.
+        if (!dated[slot].empty() && *read.book.from < *dated[slot].back().from)
+            return badLine(number, u"дата раньше, чем у той же книжки %1 в строке %2"_s.arg(slot + 1).arg(datedLine[slot]));
+        datedLine[slot] = number;
+        dated[slot].push_back(std::move(read.book));
+    }
+    for (int slot = 0; slot < kBookCount; ++slot)
+        shelf.m_slots[slot].insert(shelf.m_slots[slot].end(), dated[slot].begin(), dated[slot].end());
+    return shelf;
+}
+
+Result<BookShelf, Fault> BookShelf::load(const QLocale &locale, const Clock &clock)
+{
+    const QFileInfo info(kFileName);
+    if (!info.exists() && !info.isSymLink())
+        return BookShelf();
+    if (!info.isFile())
+        return Failure<Fault>{Fault::Unreadable, u"на его месте не файл"_s};
+    QFile file(kFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure<Fault>{Fault::Unreadable, file.errorString()};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Failure<Fault>{Fault::Unreadable, file.errorString()};
+    return parse(bytes, DateReader(locale, clock));
+}

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "history/clock.h"
+#include "history/result.h"
+#include "history/snapshot.h"
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class DateReader;
+
+// One book of a slot as Books.ini names it, or as the design gives it.
+struct ShelfBook
+{
+    QString title;
+    qint16 total = 0;
+    // Books.ini names it; the design's book of a slot without an undated line is not named.
+    bool named = false;
+    // The midnight it begins at, in the date reader's seconds; nothing for the slot's first book.
+    std::optional<qint64> from;
+};
+
+// The user's books, read from Books.ini beside History.ini: for each of the six slots its first
+// book, from the start of the history, then the books that followed it, in date order. Without
+// the file each slot holds the design's book throughout.
+class BookShelf
+{
+public:
+    static inline const QString kFileName = QStringLiteral("Books.ini");
+
+    // The design's six books.
+    BookShelf();
+
+    // The books of `slot` (0 to 5), the first one first; never empty.
+    const std::vector<ShelfBook> &books(int slot) const { return m_slots[std::size_t(slot)]; }
+    const ShelfBook &book(int slot, int index) const { return books(slot)[std::size_t(index)]; }
+    // The book of `slot` at `seconds`: the last one that begins at or before then.
+    int bookAt(int slot, qint64 seconds) const;
+    // Whether a slot changes its book at some date.
+    bool hasChanges() const;
+
+    // Reads the text of Books.ini; the first of its faults is the failure, told with its line.
+    enum class Fault { Unreadable, BadLine };
+    static Result<BookShelf, Fault> parse(QByteArrayView bytes, const DateReader &reader);
+    // Books.ini in the current folder, its dates read under `locale`; the design's books when
+    // there is none.
+    static Result<BookShelf, Fault> load(const QLocale &locale, const Clock &clock);
+
+private:
+    std::array<std::vector<ShelfBook>, kBookCount> m_slots;
+};

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/book_timeline.h"
+#include "history/history_summary.h"
+#include "report/books_page.h"
+#include "report/period_figures.h"
+#include "report/period_pace.h"
+
+#include "history_fixtures.h"
+#include "test_folder.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QLocale russian(QLocale::Russian, QLocale::Russia);
+
+// Fixtures::changeOfBook() loaded, with Fixtures::booksWithChange() beside it or without it.
+struct ChangeOfBook
+{
+    explicit ChangeOfBook(bool withBooksIni)
+    {
+        loaded = TestFolder::write(HistoryStore::kFileName, Fixtures::changeOfBook())
+                 && (!withBooksIni || TestFolder::write(BookShelf::kFileName, Fixtures::booksWithChange()))
+                 && store.ReadFromFile().ok();
+        Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(russian, Fixtures::lateEvening);
+        loaded = loaded && shelf;
+        if (shelf)
+            books = BookTimeline(std::move(*shelf), store);
+    }
+
+    TestFolder folder;
+    HistoryStore store{russian, Fixtures::lateEvening};
+    BookTimeline books;
+    bool loaded = false;
+};
+
+// A clock that stands still, so that the page says 0 seconds.
+QDateTime pageMoment()
+{
+    return QDateTime(QDate(2024, 5, 14), QTime(12, 0, 0));
+}
+
+} // namespace
+
+class BookFiguresTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void periodFiguresAcrossAChange_data();
+    void periodFiguresAcrossAChange();
+    void paceAcrossAChange_data();
+    void paceAcrossAChange();
+    void summaryAcrossAChange_data();
+    void summaryAcrossAChange();
+    void pageAcrossAChange();
+};
+
+void BookFiguresTest::periodFiguresAcrossAChange_data()
+{
+    QTest::addColumn<bool>("withBooksIni");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("periodRead");
+    QTest::addColumn<QStringList>("pagesRead");
+    QTest::addColumn<QStringList>("percents");
+    QTest::addColumn<QString>("title");  // book 3's
+    QTest::addColumn<QString>("total");  // book 3's
+
+    const QString oldTitle = u"Энциклопедия Linux"_s;
+    const QString newTitle = u"Пикник «на обочине» & <Ω>"_s;
+    QTest::newRow("before the change") << true << 0 << 1 << u"100"_s << QStringList{u"7"_s, u"0"_s, u"84"_s, u"0"_s, u"9"_s, u"0"_s}
+                                       << QStringList{u"+2,7%"_s, u"+0%"_s, u"+8,5%"_s, u"+0%"_s, u"+1,7%"_s, u"+0%"_s}
+                                       << oldTitle << u"984"_s;
+    // The new book counts from 0; the old one's last 84 pages were read in the period too.
+    QTest::newRow("across the change") << true << 0 << 3 << u"265"_s
+                                       << QStringList{u"27"_s, u"0"_s, u"120"_s, u"15"_s, u"19"_s, u"0"_s}
+                                       << QStringList{u"+10,3%"_s, u"+0%"_s, u"+49,8%"_s, u"+3,7%"_s, u"+3,6%"_s, u"+0%"_s}
+                                       << newTitle << u"241"_s;
+    QTest::newRow("from the old book's end to the new one")
+        << true << 1 << 2 << u"55"_s << QStringList{u"10"_s, u"0"_s, u"40"_s, u"5"_s, u"0"_s, u"0"_s}
+        << QStringList{u"+3,8%"_s, u"+0%"_s, u"+16,6%"_s, u"+1,2%"_s, u"+0%"_s, u"+0%"_s} << newTitle << u"241"_s;
+    QTest::newRow("after the change") << true << 2 << 3 << u"110"_s
+                                      << QStringList{u"10"_s, u"0"_s, u"80"_s, u"10"_s, u"10"_s, u"0"_s}
+                                      << QStringList{u"+3,8%"_s, u"+0%"_s, u"+33,2%"_s, u"+2,5%"_s, u"+1,9%"_s, u"+0%"_s}
+                                      << newTitle << u"241"_s;
+    // Without Books.ini the program knows of no change: the design's title and its arithmetic.
+    QTest::newRow("across, without Books.ini")
+        << false << 0 << 3 << u"-719"_s << QStringList{u"27"_s, u"0"_s, u"-780"_s, u"15"_s, u"19"_s, u"0"_s}
+        << QStringList{u"+10,3%"_s, u"+0%"_s, u"+-323,7%"_s, u"+3,7%"_s, u"+3,6%"_s, u"+0%"_s} << oldTitle << u"241"_s;
+}
+
+void BookFiguresTest::periodFiguresAcrossAChange()
+{
+    QFETCH(bool, withBooksIni);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, periodRead);
+    QFETCH(QStringList, pagesRead);
+    QFETCH(QStringList, percents);
+    QFETCH(QString, title);
+    QFETCH(QString, total);
+
+    const ChangeOfBook history(withBooksIni);
+    QVERIFY(history.loaded);
+    const PeriodFiguresResult result = periodFigures(history.store, qint16(start), qint16(end), history.books);
+    QVERIFY2(result.figures, qPrintable(result.errorText));
+    QCOMPARE(result.figures->periodRead, periodRead);
+    QStringList shownRead;
+    QStringList shownPercents;
+    for (const BookPeriodFigures &book : result.figures->books) {
+        shownRead << book.pagesRead;
+        shownPercents << book.percent;
+    }
+    QCOMPARE(shownRead, pagesRead);
+    QCOMPARE(shownPercents, percents);
+    QCOMPARE(result.figures->books[2].title, title);
+    QCOMPARE(result.figures->books[2].pagesTotal, total);
+    QCOMPARE(result.figures->books[0].title, u"JavaScript 1.5 - Учебный курс"_s);
+}
+
+void BookFiguresTest::paceAcrossAChange_data()
+{
+    QTest::addColumn<bool>("withBooksIni");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("remaining");
+    QTest::addColumn<QString>("thirdBookTip");
+
+    QTest::newRow("across the change") << true << 0 << 3 << u"За 6 дней — 44,2 стр. в день"_s
+                                       << u"До конца книжек 1743 стр.: при этом темпе около 40 дней, до 23.06.2024"_s
+                                       << u"Книжка 3: при этом темпе дочитана около 21.05.2024"_s;
+    QTest::newRow("from the old book's end to the new one")
+        << true << 1 << 2 << u"За 2 дня — 27,5 стр. в день"_s
+        << u"До конца книжек 1853 стр.: при этом темпе около 68 дней, до 18.07.2024"_s
+        << u"Книжка 3: при этом темпе дочитана около 22.05.2024"_s;
+    QTest::newRow("across, without Books.ini") << false << 0 << 3 << u"Темп не показан: за период страниц не прибавилось."_s
+                                               << QString() << QString();
+}
+
+void BookFiguresTest::paceAcrossAChange()
+{
+    QFETCH(bool, withBooksIni);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, rate);
+    QFETCH(QString, remaining);
+    QFETCH(QString, thirdBookTip);
+
+    const ChangeOfBook history(withBooksIni);
+    QVERIFY(history.loaded);
+    const PeriodPace pace = periodPace(history.store, qint16(start), qint16(end), history.books);
+    QCOMPARE(pace.rate, rate);
+    QCOMPARE(pace.remaining, remaining);
+    QCOMPARE(pace.bookTips[2], thirdBookTip);
+}
+
+void BookFiguresTest::summaryAcrossAChange_data()
+{
+    QTest::addColumn<bool>("withBooksIni");
+    QTest::addColumn<QString>("pagesRead");
+    QTest::addColumn<QString>("remaining");
+    QTest::newRow("with Books.ini") << true << u"265"_s << u"1902"_s;
+    QTest::newRow("without Books.ini") << false << u"-719"_s << u"2802"_s;
+}
+
+void BookFiguresTest::summaryAcrossAChange()
+{
+    QFETCH(bool, withBooksIni);
+    QFETCH(QString, pagesRead);
+    QFETCH(QString, remaining);
+
+    const ChangeOfBook history(withBooksIni);
+    QVERIFY(history.loaded);
+    const HistorySummary summary = summarize(history.store, history.books);
+    QCOMPARE(summary.records, u"4"_s);
+    QCOMPARE(summary.pagesRead, pagesRead);
+    QCOMPARE(summary.remaining, remaining);
+}
+
+void BookFiguresTest::pageAcrossAChange()
+{
+    const ChangeOfBook history(true);
+    QVERIFY(history.loaded);
+    const PeriodFiguresResult figures = periodFigures(history.store, 0, 3, history.books);
+    QVERIFY(figures.figures);
+    BooksPageInput input{.store = history.store, .per1_index = 0, .per2_index = 2, .titles = {}, .shownRatings = {},
+                         .clock = pageMoment, .books = history.books};
+    for (int book = 0; book < kBookCount; ++book) {
+        input.titles[book] = figures.figures->books[book].title;
+        input.shownRatings[book] = figures.figures->books[book].rating;
+    }
+    const BooksPageResult page = buildBooksPage(input);
+    QCOMPARE(page.status, BooksPageStatus::Ready);
+    QFile expected(QFINDTESTDATA("data/books-change.html"));
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    QCOMPARE(page.bytes, expected.readAll());
+}
+
+QTEST_GUILESS_MAIN(BookFiguresTest)
+#include "tst_book_figures.moc"
