@@ -277,7 +277,7 @@ Measured HistoryCases::writeToFile()
         PaintWatch painted(&form);
 
         stopwatch.start();
-        require(form.WriteToFile(), "the write failed");
+        require(form.WriteToFile().ok(), "the write failed");
         require(painted.waitForPaint(), "the window was not painted after the write");
         stopwatch.stop();
 

@@ -91,7 +91,7 @@ int session()
     requireNoMessage(answerer, "at the analysis");
     WindowUser::openFirstPopup(history);
     WindowUser::fillPendingEntry(history);
-    const bool written = history.WriteToFile();
+    const bool written = history.WriteToFile().ok();
     requireNoMessage(answerer, "at the new snapshot");
     WindowUser::require(written, "the write failed");
     WindowUser::chooseLastDeletable(history);

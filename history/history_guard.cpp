@@ -117,9 +117,11 @@ public:
             return;
         }
         const FileContent old = readRegularFile(path);
-        const SaveResult copied = old.readError ? SaveResult{false, old.errorText} : saveFile(m_stagedName, {old.bytes});
-        if (!copied.ok) {
-            m_errorText = u"не удалось сохранить прежний файл под именем %1: %2"_s.arg(m_stagedName, copied.errorText);
+        const Result<void, SaveFailure> copied =
+            old.readError ? Result<void, SaveFailure>(Failure<SaveFailure>{SaveFailure::CannotWrite, old.errorText})
+                          : saveFile(m_stagedName, {old.bytes});
+        if (!copied) {
+            m_errorText = u"не удалось сохранить прежний файл под именем %1: %2"_s.arg(m_stagedName, copied.text());
             return;
         }
         m_staged = true;
@@ -362,57 +364,69 @@ void WriteLock::clearMarksOfKilledCopies()
         removeLeftFile(lock.dir().filePath(mark));
 }
 
-HistoryWrite::HistoryWrite(const QString &path, QByteArrayView loadedBytes) : HistoryWrite(path)
+Result<HistoryWrite, WriteFailure> HistoryWrite::begin(const QString &path, QByteArrayView loadedBytes)
 {
-    if (m_refusal.isEmpty())
-        look(readChangedRegularFile(path, loadedBytes));
+    HistoryWrite write(path);
+    if (const Result<void, WriteFailure> locked = write.lock(); !locked)
+        return locked.failure();
+    return std::move(write).look(readChangedRegularFile(path, loadedBytes));
 }
 
-HistoryWrite::HistoryWrite(const QString &path, const FileFingerprint &loaded) : HistoryWrite(path)
+Result<HistoryWrite, WriteFailure> HistoryWrite::begin(const QString &path, const FileFingerprint &loaded)
 {
-    if (m_refusal.isEmpty()) {
-        FileContent current = readRegularFile(path);
-        current.same = current.kind == EntryKind::File && FileFingerprint(current) == loaded;
-        look(std::move(current));
-    }
+    HistoryWrite write(path);
+    if (const Result<void, WriteFailure> locked = write.lock(); !locked)
+        return locked.failure();
+    FileContent current = readRegularFile(path);
+    current.same = current.kind == EntryKind::File && FileFingerprint(current) == loaded;
+    return std::move(write).look(std::move(current));
 }
 
-HistoryWrite::HistoryWrite(const QString &path) : m_path(path), m_lock(std::make_unique<WriteLock>(path))
+HistoryWrite::HistoryWrite(const QString &path) : m_path(path), m_lock(std::make_unique<WriteLock>(path)) {}
+
+Result<void, WriteFailure> HistoryWrite::lock()
 {
     // A lock that cannot be made at all (a read-only or full folder, a folder gone) goes with a
     // write that cannot be made either: the write goes on, and its failure tells the reason.
-    const Result<void, LockFailure> locked = m_lock->lock();
-    if (!locked && locked.kind() != LockFailure::CannotCreate)
-        m_refusal = locked.text();
-    else
-        finishKilledWrite(path);
+    if (const Result<void, LockFailure> locked = m_lock->lock(); !locked) {
+        switch (locked.kind()) {
+        case LockFailure::HeldByAnother:
+            return Failure<WriteFailure>{WriteFailure::HeldByAnother, locked.text()};
+        case LockFailure::Blocked:
+            return Failure<WriteFailure>{WriteFailure::Blocked, locked.text()};
+        case LockFailure::CannotCreate:
+            break;
+        }
+    }
+    finishKilledWrite(m_path);
+    return {};
 }
 
-void HistoryWrite::look(FileContent current)
+Result<HistoryWrite, WriteFailure> HistoryWrite::look(FileContent current) &&
 {
     if (current.kind == EntryKind::File) {
         if (current.readError)
-            m_refusal = u"его нельзя прочитать (%1)"_s.arg(current.errorText);
-        else if (!current.same)
+            return Failure<WriteFailure>{WriteFailure::Unreadable, u"его нельзя прочитать (%1)"_s.arg(current.errorText)};
+        if (!current.same)
             m_change = std::move(current);
     } else if (current.kind != EntryKind::Missing && current.kind != EntryKind::Folder) {
-        m_refusal = u"на его месте не файл, а %1"_s.arg(entryKindName(current.kind));
+        return Failure<WriteFailure>{WriteFailure::NotAFile,
+                                     u"на его месте не файл, а %1"_s.arg(entryKindName(current.kind))};
     }
+    return std::move(*this);
 }
 
-SaveResult HistoryWrite::replace(const QList<QByteArrayView> &pieces, bool keepBackup)
+Result<void, SaveFailure> HistoryWrite::replace(const QList<QByteArrayView> &pieces, bool keepBackup)
 {
     std::optional<StagedBackup> backup;
     if (keepBackup && entryKind(m_path) == EntryKind::File) {
         backup.emplace(m_path);
         if (!backup->errorText().isEmpty())
-            return {false, backup->errorText()};
+            return Failure<SaveFailure>{SaveFailure::CannotCreate, backup->errorText()};
     }
-    const SaveResult saved = saveFile(m_path, pieces);
-    if (saved.ok && backup) {
-        if (const QString problem = backup->keep(); !problem.isEmpty())
-            m_backupProblem = problem;
-    }
+    Result<void, SaveFailure> saved = saveFile(m_path, pieces);
+    if (saved && backup)
+        m_backupProblem = backup->keep();
     return saved;
 }
 

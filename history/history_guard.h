@@ -81,6 +81,18 @@ private:
     QLockFile m_file;
 };
 
+// Why a write of History.ini did not come off.
+enum class WriteFailure {
+    HeldByAnother,   // a running copy holds the lock
+    Blocked,         // the lock cannot be taken or removed
+    NotAFile,        // something other than a file or a folder stands in the file's place
+    Unreadable,      // the file cannot be read, which is no change: nothing may go over it
+    Changed,         // a deletion over a file that changed since the analysis and still loads
+    Full,            // the history holds as many snapshots as the file can
+    CannotSetAside,  // a file that does not load could not be moved out of the way
+    NotWritten,      // the new file could not be written; the old one stays
+};
+
 // A write of History.ini in progress: it holds the lock, knows whether the file is still what the
 // last load found, and replaces the file keeping the old one as History.ini.bak.
 class HistoryWrite
@@ -88,14 +100,12 @@ class HistoryWrite
 public:
     // Takes the lock, finishes what a write killed before it left, and compares what stands at
     // `path` now with what the last load found: the bytes it loaded, or, when they are no longer
-    // held, its fingerprint.
-    HistoryWrite(const QString &path, QByteArrayView loadedBytes);
-    HistoryWrite(const QString &path, const FileFingerprint &loaded);
+    // held, its fingerprint. A failure's text is the reason alone, for the caller's sentence:
+    // the lock is another copy's or cannot be taken, something other than a file or a folder
+    // stands in the file's place, or the file cannot be read.
+    static Result<HistoryWrite, WriteFailure> begin(const QString &path, QByteArrayView loadedBytes);
+    static Result<HistoryWrite, WriteFailure> begin(const QString &path, const FileFingerprint &loaded);
 
-    // Why the write cannot go on, or the empty text: the lock is another copy's or cannot be
-    // taken, something other than a file or a folder stands in the file's place, or the file
-    // cannot be read, which is no change: nothing may be set aside or written over it.
-    QString refusal() const { return m_refusal; }
     // The file as it stands now when it is another than the last load found; nothing when it is
     // the same, or gone (the loaded history is then the only copy, and writing it loses nothing),
     // or a folder (left to the write, which names it). Taken once, so that its bytes do not stay
@@ -106,20 +116,21 @@ public:
     // that stands at the path is a history that loads, that file becomes History.ini.bak in place
     // of an earlier one, but only once the new file is in place: a failed write leaves the folder
     // as it was.
-    SaveResult replace(const QList<QByteArrayView> &pieces, bool keepBackup);
+    Result<void, SaveFailure> replace(const QList<QByteArrayView> &pieces, bool keepBackup);
     // After a replace() that came off: why the old file could not become the backup, or the empty
     // text.
     QString backupProblem() const { return m_backupProblem; }
 
 private:
     explicit HistoryWrite(const QString &path);
+    // Takes the lock and finishes a killed write.
+    Result<void, WriteFailure> lock();
     // Takes what stands at the path now, compared with the last load.
-    void look(FileContent current);
+    Result<HistoryWrite, WriteFailure> look(FileContent current) &&;
 
     QString m_path;
     std::unique_ptr<WriteLock> m_lock;
     std::optional<FileContent> m_change;
-    QString m_refusal;
     QString m_backupProblem;
 };
 

@@ -40,15 +40,14 @@ bool fitsOnOneLine(const QString &rating)
     return !rating.contains(u'\r') && Codepage::canEncode(rating);
 }
 
-// A write that failed, and where the old history is: it stays as it was unless it was set aside
-// before the write.
-WriteResult writeFailure(const QString &reason, const QString &setAsideName = {})
+// A write that failed for `reason`, and where the old history is: it stays as it was unless it was
+// set aside before the write.
+Failure<WriteFailure> writeFailure(WriteFailure kind, const QString &reason, const QString &setAsideName = {})
 {
     const QString kept = setAsideName.isEmpty()
                              ? u"Прежний файл истории остался без изменений."_s
                              : u"Прежний файл истории сохранён под именем %1."_s.arg(setAsideName);
-    return {false, u"Не удалось записать файл истории %1: %2. %3"_s.arg(HistoryStore::kFileName, reason, kept),
-            setAsideName, false, {}};
+    return {kind, u"Не удалось записать файл истории %1: %2. %3"_s.arg(HistoryStore::kFileName, reason, kept)};
 }
 
 const QString kChangedAndReread = u"Файл истории %1 изменился после анализа и прочитан заново."_s;
@@ -184,68 +183,74 @@ HistoryFile::LoadResult HistoryStore::load(FileContent content)
 // - A write killed at any moment leaves the old or the new history in History.ini, and the next
 //   write finishes what it left (see HistoryWrite).
 // - The user is told the truth of each of these, with the system's own reason for a failure.
-WriteResult HistoryStore::WriteToFile()
+Result<Written, WriteFailure> HistoryStore::WriteToFile()
 {
-    HistoryWrite write = beginWrite();
-    if (!write.refusal().isEmpty())
-        return writeFailure(write.refusal());
-    WriteResult result;
+    Result<HistoryWrite, WriteFailure> write = beginWrite();
+    if (!write)
+        return write.failure();
+    Written report;
     bool keepBackup = !m_snapshots.empty();
     std::optional<QString> damage;
-    if (std::optional<FileContent> change = write.takeChange()) {
-        keepBackup = takeUpChange(std::move(*change), result, damage);
-        if (!result.ok)
-            return result;
+    if (std::optional<FileContent> change = write->takeChange()) {
+        const Result<bool, WriteFailure> taken = takeUpChange(std::move(*change), report, damage);
+        if (!taken)
+            return taken.failure();
+        keepBackup = *taken;
     }
     if (m_snapshots.size() >= HistoryFile::kMaxSnapshots) {
-        result.ok = false;
-        result.errorText =
-            u"В истории уже %1 записей — больше файл истории вместить не может."_s.arg(HistoryFile::kMaxSnapshots);
-        return result;
+        return Failure<WriteFailure>{
+            WriteFailure::Full,
+            u"В истории уже %1 записей — больше файл истории вместить не может."_s.arg(HistoryFile::kMaxSnapshots)};
     }
-    if (const WriteResult setAside = setAsideUnusableFile(); !setAside.ok) {
-        return setAside;
-    } else if (!setAside.setAsideName.isEmpty()) {
-        result.setAsideName = setAside.setAsideName;
-        result.notices << setAside.notices;
+    const Result<QString, WriteFailure> setAside = setAsideUnusableFile();
+    if (!setAside)
+        return setAside.failure();
+    if (!setAside->isEmpty()) {
+        report.setAsideName = *setAside;
+        report.notices << u"Прежний файл истории %1 не удалось прочитать. Он сохранён под именем %2."_s.arg(
+            kFileName, *setAside);
     }
 
     const SnapshotList pending = pendingSnapshot();
-    const SaveResult saved = write.replace({m_snapshots.bytes(), pending.bytes()}, keepBackup);
-    return finishWrite(write, saved, std::move(result), damage, u"с новой записью"_s,
+    const Result<void, SaveFailure> saved = write->replace({m_snapshots.bytes(), pending.bytes()}, keepBackup);
+    return finishWrite(*write, saved, std::move(report), damage, u"с новой записью"_s,
                        [&pending](SnapshotList &snapshots) { snapshots.append(pending); });
 }
 
-WriteResult HistoryStore::WriteWithout(qint16 x)
+Result<Written, WriteFailure> HistoryStore::WriteWithout(qint16 x)
 {
-    HistoryWrite write = beginWrite();
-    if (!write.refusal().isEmpty())
-        return writeFailure(write.refusal());
-    WriteResult result;
+    Result<HistoryWrite, WriteFailure> write = beginWrite();
+    if (!write)
+        return write.failure();
+    Written report;
     bool keepBackup = true;
     std::optional<QString> damage;
-    if (std::optional<FileContent> change = write.takeChange()) {
+    if (std::optional<FileContent> change = write->takeChange()) {
         // A changed file that loads would be read again, and the chosen snapshot may then be
         // another: nothing is deleted, and the user chooses anew.
-        if (!change->bytes.isEmpty() && HistoryFile::parse(change->bytes, m_locale))
-            return {false,
-                    u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
-                        kFileName),
-                    {}, true, {}};
-        keepBackup = takeUpChange(std::move(*change), result, damage);
-        if (!result.ok)
-            return result;
+        if (!change->bytes.isEmpty() && HistoryFile::parse(change->bytes, m_locale)) {
+            return Failure<WriteFailure>{
+                WriteFailure::Changed,
+                u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
+                    kFileName)};
+        }
+        const Result<bool, WriteFailure> taken = takeUpChange(std::move(*change), report, damage);
+        if (!taken)
+            return taken.failure();
+        keepBackup = *taken;
     }
     const QByteArrayView bytes = m_snapshots.bytes();
     const auto [begin, length] = m_snapshots.linesOf(x);
-    const SaveResult saved = write.replace({bytes.first(begin), bytes.sliced(begin + length)}, keepBackup);
-    return finishWrite(write, saved, std::move(result), damage, u"без удалённой записи"_s,
+    const Result<void, SaveFailure> saved =
+        write->replace({bytes.first(begin), bytes.sliced(begin + length)}, keepBackup);
+    return finishWrite(*write, saved, std::move(report), damage, u"без удалённой записи"_s,
                        [x](SnapshotList &snapshots) { snapshots.remove(x); });
 }
 
-bool HistoryStore::takeUpChange(FileContent change, WriteResult &result, std::optional<QString> &damage)
+Result<bool, WriteFailure> HistoryStore::takeUpChange(FileContent change, Written &report,
+                                                      std::optional<QString> &damage)
 {
-    result.historyChanged = true;
+    report.historyChanged = true;
     if (change.bytes.isEmpty()) {
         damage = QString();
         return false;
@@ -254,41 +259,43 @@ bool HistoryStore::takeUpChange(FileContent change, WriteResult &result, std::op
     if (parsed) {
         m_snapshots = std::move(parsed).value();
         m_file = std::move(change);
-        result.notices << kChangedAndReread.arg(kFileName);
+        report.notices << kChangedAndReread.arg(kFileName);
         return true;
     }
     damage = parsed.text();
-    const WriteResult setAside = this->setAside();
-    if (!setAside.ok)
-        result = setAside;
-    else
-        result.setAsideName = setAside.setAsideName;
+    const Result<QString, WriteFailure> setAside = this->setAside();
+    if (!setAside)
+        return setAside.failure();
+    report.setAsideName = *setAside;
     return false;
 }
 
-WriteResult HistoryStore::finishWrite(const HistoryWrite &write, const SaveResult &saved, WriteResult result,
-                                      const std::optional<QString> &damage, const QString &afterWrite,
-                                      const std::function<void(SnapshotList &)> &change)
+Result<Written, WriteFailure> HistoryStore::finishWrite(const HistoryWrite &write,
+                                                        const Result<void, SaveFailure> &saved, Written report,
+                                                        const std::optional<QString> &damage,
+                                                        const QString &afterWrite,
+                                                        const std::function<void(SnapshotList &)> &change)
 {
-    if (!saved.ok) {
-        WriteResult failed = writeFailure(saved.errorText, result.setAsideName);
-        failed.historyChanged = result.historyChanged;
-        // What came true before the failure is told first: a file read again, one set aside.
-        failed.notices = result.notices;
+    if (!saved) {
+        // A file read again before the failure is told with it; the failure says where a file
+        // set aside now is.
+        Failure<WriteFailure> failed = writeFailure(WriteFailure::NotWritten, saved.text(), report.setAsideName);
+        if (report.historyChanged && !damage)
+            failed.text = kChangedAndReread.arg(kFileName) + u' ' + failed.text;
         return failed;
     }
     written(change);
     if (damage && damage->isEmpty()) {
-        result.notices << u"Файл истории %1 после анализа стал пустым. В него записана история, прочитанная при "
-                          u"анализе, %2."_s.arg(kFileName, afterWrite);
+        report.notices << u"Файл истории %1 после анализа стал пустым. В него записана история, прочитанная при "
+                           u"анализе, %2."_s.arg(kFileName, afterWrite);
     } else if (damage) {
-        result.notices << u"Файл истории %1 изменился после анализа и больше не читается: %2. Он сохранён под именем "
-                          u"%3, а в %1 записана история, прочитанная при анализе, %4."_s.arg(
-                              kFileName, *damage, result.setAsideName, afterWrite);
+        report.notices << u"Файл истории %1 изменился после анализа и больше не читается: %2. Он сохранён под именем "
+                           u"%3, а в %1 записана история, прочитанная при анализе, %4."_s.arg(
+                               kFileName, *damage, report.setAsideName, afterWrite);
     }
     if (!write.backupProblem().isEmpty())
-        result.notices << backupNotKeptText(write.backupProblem());
-    return result;
+        report.notices << backupNotKeptText(write.backupProblem());
+    return report;
 }
 
 template <typename Change>
@@ -302,11 +309,14 @@ void HistoryStore::written(Change change)
     m_file.bytes = m_snapshots.bytes();
 }
 
-HistoryWrite HistoryStore::beginWrite()
+Result<HistoryWrite, WriteFailure> HistoryStore::beginWrite()
 {
-    if (m_file.kind == EntryKind::File && !m_file.readError)
-        return HistoryWrite(kFileName, m_file.bytes);
-    return HistoryWrite(kFileName, FileFingerprint(m_file));
+    Result<HistoryWrite, WriteFailure> write = m_file.kind == EntryKind::File && !m_file.readError
+                                                   ? HistoryWrite::begin(kFileName, m_file.bytes)
+                                                   : HistoryWrite::begin(kFileName, FileFingerprint(m_file));
+    if (!write)
+        return writeFailure(write.kind(), write.text());
+    return write;
 }
 
 QString HistoryStore::dateText(qint16 x) const noexcept
@@ -387,32 +397,25 @@ SnapshotList HistoryStore::pendingSnapshot() const
     return snapshot;
 }
 
-WriteResult HistoryStore::setAsideUnusableFile() const
+Result<QString, WriteFailure> HistoryStore::setAsideUnusableFile() const
 {
     // With no snapshot loaded, a non-empty History.ini holds a history that the store could not
     // use; the write must not replace it.
     if (!m_snapshots.empty())
-        return {};
+        return QString();
     const QFileInfo existing(kFileName);
     if (!existing.isFile() || existing.size() == 0)
-        return {};
-    WriteResult result = setAside();
-    if (result.ok) {
-        result.notices << u"Прежний файл истории %1 не удалось прочитать. Он сохранён под именем %2."_s.arg(
-            kFileName, result.setAsideName);
-    }
-    return result;
+        return QString();
+    return setAside();
 }
 
-WriteResult HistoryStore::setAside() const
+Result<QString, WriteFailure> HistoryStore::setAside() const
 {
     const QString name = freeSetAsideName(m_clock());
     if (::rename(QFile::encodeName(kFileName).constData(), QFile::encodeName(name).constData()) != 0) {
-        return {false,
-                u"Не удалось переименовать %1 в %2: %3"_s.arg(kFileName, name, systemErrorText(errno)),
-                {}, false, {}};
+        return Failure<WriteFailure>{
+            WriteFailure::CannotSetAside,
+            u"Не удалось переименовать %1 в %2: %3"_s.arg(kFileName, name, systemErrorText(errno))};
     }
-    WriteResult result;
-    result.setAsideName = name;
-    return result;
+    return name;
 }

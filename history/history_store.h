@@ -22,18 +22,15 @@ enum class StoreFailure {
     Range,      // a page count outside -32768 to 32767
 };
 
-// The outcome of a rewrite of History.ini.
-struct WriteResult
+// What a write of History.ini that came off has to tell the user.
+struct Written
 {
-    bool ok = true;
-    QString errorText;     // why the file could not be written; the old one is then unchanged
-    QString setAsideName;  // where an unusable earlier file was moved before the write
-    // The file was no longer what the last load found: a new snapshot went after the file's
-    // snapshots as they now stand, a deletion was not made.
-    bool historyChanged = false;
-    // What the user is told of the write besides its failure, in this order: the file changed,
-    // what was set aside, the backup that could not be kept.
+    // In this order: what became of a file that changed, what was set aside, the backup that
+    // could not be kept.
     QStringList notices;
+    QString setAsideName;  // where a file that did not load was moved before the write
+    // The file was no longer what the last load found.
+    bool historyChanged = false;
 };
 
 // The reading history in memory: the snapshots loaded from History.ini and the pending entry
@@ -60,9 +57,10 @@ public:
     // not what the file held at the store's last load or write, it reads the file.
     HistoryFile::LoadResult loadWritten();
     // Replaces History.ini by the loaded snapshots followed by the pending entry.
-    WriteResult WriteToFile();
+    // A failure's text is the whole of what the user is told.
+    Result<Written, WriteFailure> WriteToFile();
     // Replaces History.ini by the loaded snapshots without snapshot `x`, one of them.
-    WriteResult WriteWithout(qint16 x);
+    Result<Written, WriteFailure> WriteWithout(qint16 x);
     // After an analysis that could not use the file: no snapshots are loaded.
     void forget();
 
@@ -104,19 +102,21 @@ private:
     // Brings a changed file into the write: its snapshots when it loads; otherwise the loaded ones
     // stay, `damage` tells what is wrong with the file (empty for an empty file), and a damaged
     // file is set aside. Gives whether the write may keep the file at the path as the backup.
-    bool takeUpChange(FileContent change, WriteResult &result, std::optional<QString> &damage);
+    Result<bool, WriteFailure> takeUpChange(FileContent change, Written &report, std::optional<QString> &damage);
     // The end of a write that `write` made and `saved` tells of: on success the snapshots are
     // brought to what the file now holds by `change`, and the user is told what the write did
     // besides (`afterWrite`: "с новой записью", "без удалённой записи").
-    WriteResult finishWrite(const HistoryWrite &write, const SaveResult &saved, WriteResult result,
-                            const std::optional<QString> &damage, const QString &afterWrite,
-                            const std::function<void(SnapshotList &)> &change);
+    Result<Written, WriteFailure> finishWrite(const HistoryWrite &write, const Result<void, SaveFailure> &saved,
+                                              Written report, const std::optional<QString> &damage,
+                                              const QString &afterWrite,
+                                              const std::function<void(SnapshotList &)> &change);
     // Starts a write of History.ini: takes the lock and checks the file against the last load.
-    HistoryWrite beginWrite();
-    // Moves a History.ini that the store could not load out of the way of a new write.
-    WriteResult setAsideUnusableFile() const;
-    // Moves History.ini to a free name of its own, given in the result.
-    WriteResult setAside() const;
+    Result<HistoryWrite, WriteFailure> beginWrite();
+    // Moves a History.ini that the store could not load out of the way of a new write; gives the
+    // name it now has, or the empty text when there was nothing to move.
+    Result<QString, WriteFailure> setAsideUnusableFile() const;
+    // Moves History.ini to a free name of its own, which it gives.
+    Result<QString, WriteFailure> setAside() const;
 
     QLocale m_locale;
     Clock m_clock;

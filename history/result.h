@@ -45,7 +45,8 @@ public:
     // The failure; asked only of a result that is not ok().
     const Failure<Kind> &failure() const { return std::get<1>(m_state); }
     Kind kind() const { return failure().kind; }
-    const QString &text() const { return failure().text; }
+    // The failure's text; the empty text for a result that is ok().
+    QString text() const { return ok() ? QString() : failure().text; }
 
 private:
     std::variant<T, Failure<Kind>> m_state;
@@ -64,7 +65,8 @@ public:
 
     const Failure<Kind> &failure() const { return *m_failure; }
     Kind kind() const { return failure().kind; }
-    const QString &text() const { return failure().text; }
+    // The failure's text; the empty text for a result that is ok().
+    QString text() const { return ok() ? QString() : failure().text; }
 
 private:
     std::optional<Failure<Kind>> m_failure;

@@ -72,13 +72,13 @@ void syncFolder(const QString &path)
 
 } // namespace
 
-SaveResult saveFile(const QString &path, const QList<QByteArrayView> &pieces)
+Result<void, SaveFailure> saveFile(const QString &path, const QList<QByteArrayView> &pieces)
 {
     QSaveFile file(path);
     // Unbuffered, so that a short write (a full disk, a file-size limit) shows in write()'s count;
     // a buffered flush can pass one over and commit a cut-off file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {false, openErrorText(path, file)};
+        return Failure<SaveFailure>{SaveFailure::CannotCreate, openErrorText(path, file)};
     qint64 size = 0;
     for (const QByteArrayView piece : pieces)
         size += piece.size();
@@ -94,11 +94,11 @@ SaveResult saveFile(const QString &path, const QList<QByteArrayView> &pieces)
                                   ? file.errorString()
                                   : u"записано %1 байт из %2"_s.arg(written).arg(size);
         file.cancelWriting();
-        return {false, error};
+        return Failure<SaveFailure>{SaveFailure::CannotWrite, error};
     }
     keepOwnership(path, file);
     if (!file.commit())
-        return {false, file.errorString()};
+        return Failure<SaveFailure>{SaveFailure::CannotReplace, file.errorString()};
     syncFolder(path);
     return {};
 }

@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/result.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 
-// The outcome of replacing a file: on failure, what went wrong in words.
-struct SaveResult
-{
-    bool ok = true;
-    QString errorText;
+// Why a file could not be replaced; the failure's text is the reason, the system's where it gave one.
+enum class SaveFailure {
+    CannotCreate,   // no new file could be made beside the old one
+    CannotWrite,    // the new file could not be written whole
+    CannotReplace,  // the new file could not take the old one's place
 };
 
 // Replaces the file at `path` by `pieces`, one after another, as a whole: they go to a temporary file beside it, which
 // is flushed to disk and renamed over the old one, so a failure leaves the old file as it was.
 // The new file keeps the old one's owner, group and mode as far as the system allows, and the
 // folder is synced after the rename.
-SaveResult saveFile(const QString &path, const QList<QByteArrayView> &pieces);
+Result<void, SaveFailure> saveFile(const QString &path, const QList<QByteArrayView> &pieces);
 
 // A file-size limit (ulimit -f) ends a process that writes past it with SIGXFSZ, before any error
 // can be told. Ignoring the signal makes such a write fail like any other: the old file stays and

@@ -323,8 +323,8 @@ BooksPageResult saveBooksPage(const BooksPageInput &input, const QString &path)
     BooksPageResult result = buildBooksPage(input);
     if (result.status != BooksPageStatus::Ready)
         return result;
-    const SaveResult saved = saveFile(path, {result.bytes});
-    if (!saved.ok)
-        return {BooksPageStatus::WriteFailed, {}, -1, u"Не удалось записать %1: %2"_s.arg(path, saved.errorText)};
+    const Result<void, SaveFailure> saved = saveFile(path, {result.bytes});
+    if (!saved)
+        return {BooksPageStatus::WriteFailed, {}, -1, u"Не удалось записать %1: %2"_s.arg(path, saved.text())};
     return {};
 }

@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -33,11 +34,11 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    WriteResult result;
     const auto announce = [] {
         std::fputs("writing\n", stderr);
         std::fflush(stderr);
     };
+    std::optional<Result<Written, WriteFailure>> result;
     if (arguments.value(0) == u"add") {
         bool filled = store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(1, 2, 3))).ok();
         for (qint16 book = 0; book < kBookCount; ++book) {
@@ -58,8 +59,8 @@ int main(int argc, char *argv[])
         out << "usage: history_writer add | delete K\n";
         return 2;
     }
-    if (!result.ok) {
-        out << "failed: " << result.errorText << '\n';
+    if (!*result) {
+        out << "failed: " << result->text() << '\n';
         return 1;
     }
     out << "ok" << Qt::endl;

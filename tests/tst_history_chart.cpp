@@ -402,9 +402,9 @@ void HistoryChartTest::rebuildAfterAWriteLaysOutAsABuild()
     rebuilt.build(loaded.store, 401);
     if (removed < 0) {
         QVERIFY(loaded.store.AddDataToArray(u"histtime"_s, 0, added).ok());
-        QVERIFY(loaded.store.WriteToFile().ok);
+        QVERIFY(loaded.store.WriteToFile().ok());
     } else {
-        QVERIFY(loaded.store.WriteWithout(qint16(removed)).ok);
+        QVERIFY(loaded.store.WriteWithout(qint16(removed)).ok());
     }
     QVERIFY(loaded.store.loadWritten().ok());
     rebuilt.rebuild(loaded.store, 401, HistoryEdit{removed});

@@ -142,9 +142,9 @@ void HistoryFileTest::loads()
 
     // A new snapshot goes after the loaded ones, which a file not in the program's own form
     // does not make look changed; the file then holds them all in that form.
-    const WriteResult written = store.WriteToFile();
-    QVERIFY2(written.ok, qPrintable(written.errorText));
-    QVERIFY(!written.historyChanged);
+    const Result<Written, WriteFailure> written = store.WriteToFile();
+    QVERIFY2(written.ok(), qPrintable(written.text()));
+    QVERIFY(!written->historyChanged);
     const QByteArray file = TestFolder::read(HistoryStore::kFileName);
     QVERIFY(file.endsWith(pendingBytes));
     QCOMPARE(Fixtures::lineCount(file), (quantity + 1) * HistoryFile::kLinesPerSnapshot);
@@ -294,7 +294,7 @@ void HistoryFileTest::readsPagesAndRatingsAsWritten()
     QCOMPARE(store.GetDataFromArray(u"histtime", 0, 0).value(), u"19.04.2003 0:03:56"_s);
     QCOMPARE(store.GetDataFromArray(u"histtime", 1, 0).value(), u"20.04.2003 21:15:02"_s);
     // A rewrite gives the rating back byte for byte.
-    QVERIFY(store.WriteWithout(1).ok);
+    QVERIFY(store.WriteWithout(1).ok());
     QVERIFY(TestFolder::read(HistoryStore::kFileName).contains("\r\n8\r\n" + rating + "\r\n9\r\n"));
     QCOMPARE(store.GetDataFromArray(u"histtime", 0, 0).value(), u"19.04.2003 0:03:56"_s);
 }
@@ -325,8 +325,8 @@ void HistoryFileTest::writesFirstSnapshotWhenThereIsNoFile()
 {
     TestFolder folder;
     HistoryStore store = storeWithPending();
-    const WriteResult result = store.WriteToFile();
-    QVERIFY2(result.ok, qPrintable(result.errorText));
+    const Result<Written, WriteFailure> result = store.WriteToFile();
+    QVERIFY2(result.ok(), qPrintable(result.text()));
     QCOMPARE(TestFolder::read(HistoryStore::kFileName), pendingBytes);
     QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
     QVERIFY(store.ReadFromFile().ok());
@@ -347,7 +347,7 @@ void HistoryFileTest::writeKeepsLoadedSnapshotsByteForByte()
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.GetDataFromArray(u"Rating", 1, 2).value(), u"отлично"_s);
-    QVERIFY(store.WriteToFile().ok);
+    QVERIFY(store.WriteToFile().ok());
 
     QByteArray expected = loaded;
     expected.replace("\r\n 65\r\n", "\r\n65\r\n"); // pages are written back as plain integers
@@ -361,7 +361,7 @@ void HistoryFileTest::writeAppendsAfterHundredSnapshots()
     QVERIFY(TestFolder::write(HistoryStore::kFileName, hundred));
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile().ok());
-    QVERIFY(store.WriteToFile().ok);
+    QVERIFY(store.WriteToFile().ok());
     const QByteArray written = TestFolder::read(HistoryStore::kFileName);
     QCOMPARE(Fixtures::lineCount(written), 19 * 101);
     QCOMPARE(written, hundred + pendingBytes);
@@ -376,7 +376,7 @@ void HistoryFileTest::deletionKeepsTheOthersInOrder()
     QVERIFY(TestFolder::write(HistoryStore::kFileName, five));
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile().ok());
-    QVERIFY(store.WriteWithout(1).ok);
+    QVERIFY(store.WriteWithout(1).ok());
     QCOMPARE(TestFolder::read(HistoryStore::kFileName),
              Fixtures::snapshot(0, "d0") + Fixtures::snapshot(2, "d2") + Fixtures::snapshot(3, "d3")
                  + Fixtures::snapshot(4, "d4"));
@@ -384,7 +384,7 @@ void HistoryFileTest::deletionKeepsTheOthersInOrder()
     // The store holds what the file now holds; a history file removed since is written again
     // from it.
     QFile::remove(HistoryStore::kFileName);
-    QVERIFY(store.WriteWithout(3).ok);
+    QVERIFY(store.WriteWithout(3).ok());
     QCOMPARE(TestFolder::read(HistoryStore::kFileName),
              Fixtures::snapshot(0, "d0") + Fixtures::snapshot(2, "d2") + Fixtures::snapshot(3, "d3"));
 }
@@ -409,7 +409,7 @@ void HistoryFileTest::analysisAfterAWriteFindsWhatTheFileHolds()
     QVERIFY(store.ReadFromFile().ok());
     if (fileGone)
         QVERIFY(QFile::remove(HistoryStore::kFileName));
-    QVERIFY(removed < 0 ? store.WriteToFile().ok : store.WriteWithout(qint16(removed)).ok);
+    QVERIFY(removed < 0 ? store.WriteToFile().ok() : store.WriteWithout(qint16(removed)).ok());
 
     QVERIFY(store.loadWritten().ok());
     HistoryStore reader(russian);
@@ -423,8 +423,8 @@ void HistoryFileTest::analysisAfterAWriteFindsWhatTheFileHolds()
     }
     // What the store knows is the file as it now stands: the next write builds on it unwarned.
     const QByteArray written = TestFolder::read(HistoryStore::kFileName);
-    const WriteResult next = store.WriteToFile();
-    QVERIFY(next.ok && !next.historyChanged);
+    const Result<Written, WriteFailure> next = store.WriteToFile();
+    QVERIFY(next.ok() && !next->historyChanged);
     QCOMPARE(TestFolder::read(HistoryStore::kFileName), written + pendingBytes);
 }
 
@@ -437,22 +437,25 @@ void HistoryFileTest::setsAsideAnUnusableFile()
     QVERIFY(!store.ReadFromFile());
     store.forget();
 
-    const WriteResult first = store.WriteToFile();
-    QVERIFY2(first.ok, qPrintable(first.errorText));
-    QCOMPARE(first.setAsideName, u"History.ini.unreadable-20261221-2315"_s);
-    QCOMPARE(TestFolder::read(first.setAsideName), unusable);
+    const Result<Written, WriteFailure> first = store.WriteToFile();
+    QVERIFY2(first.ok(), qPrintable(first.text()));
+    QCOMPARE(first->setAsideName, u"History.ini.unreadable-20261221-2315"_s);
+    QCOMPARE(TestFolder::read(first->setAsideName), unusable);
     QCOMPARE(TestFolder::read(HistoryStore::kFileName), pendingBytes);
 
     // The written file is usable, so it is replaced as usual; a second unusable one gets a free name.
     QVERIFY(TestFolder::write(HistoryStore::kFileName, unusable + "2"));
-    const WriteResult second = store.WriteToFile();
-    QCOMPARE(second.setAsideName, u"History.ini.unreadable-20261221-2315-2"_s);
-    QCOMPARE(TestFolder::read(second.setAsideName), unusable + "2");
-    QCOMPARE(TestFolder::read(first.setAsideName), unusable);
+    const Result<Written, WriteFailure> second = store.WriteToFile();
+    QVERIFY2(second.ok(), qPrintable(second.text()));
+    QCOMPARE(second->setAsideName, u"History.ini.unreadable-20261221-2315-2"_s);
+    QCOMPARE(TestFolder::read(second->setAsideName), unusable + "2");
+    QCOMPARE(TestFolder::read(first->setAsideName), unusable);
 
     // An empty file holds no history to keep.
     QVERIFY(TestFolder::write(HistoryStore::kFileName, {}));
-    QCOMPARE(store.WriteToFile().setAsideName, QString());
+    const Result<Written, WriteFailure> third = store.WriteToFile();
+    QVERIFY2(third.ok(), qPrintable(third.text()));
+    QCOMPARE(third->setAsideName, QString());
 }
 
 void HistoryFileTest::refusesToGrowPastTheLargestHistory()
@@ -462,9 +465,9 @@ void HistoryFileTest::refusesToGrowPastTheLargestHistory()
     QVERIFY(TestFolder::write(HistoryStore::kFileName, largest));
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile().ok());
-    const WriteResult result = store.WriteToFile();
-    QVERIFY(!result.ok);
-    QVERIFY(result.errorText.contains(u"32767"));
+    const Result<Written, WriteFailure> result = store.WriteToFile();
+    QVERIFY(!result.ok());
+    QVERIFY(result.text().contains(u"32767"));
     QCOMPARE(TestFolder::read(HistoryStore::kFileName), largest);
 }
 
@@ -503,9 +506,9 @@ void HistoryFileTest::historyThatIsAFolderIsNotReplaced()
     QVERIFY(!loaded);
     QCOMPARE(loaded.kind(), LoadFailure::NotAFile);
     QCOMPARE(loaded.text(), u"На месте файла истории History.ini находится не файл, а папка."_s);
-    const WriteResult result = store.WriteToFile();
-    QVERIFY(!result.ok);
-    QVERIFY(!result.errorText.isEmpty());
+    const Result<Written, WriteFailure> result = store.WriteToFile();
+    QVERIFY(!result.ok());
+    QVERIFY(!result.text().isEmpty());
     QVERIFY(QFileInfo(HistoryStore::kFileName).isDir());
     QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
 }
@@ -528,7 +531,7 @@ void HistoryFileTest::newDateLineReadsBackUnchanged()
     TestFolder folder;
     HistoryStore store(locale, Fixtures::lateEvening);
     QVERIFY(store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(5, 12, 23))).ok());
-    QVERIFY(store.WriteToFile().ok);
+    QVERIFY(store.WriteToFile().ok());
     const QByteArray written = TestFolder::read(HistoryStore::kFileName);
     QCOMPARE(Fixtures::lineAt(written, HistoryFile::kLinesPerSnapshot - 1), line);
 
@@ -537,7 +540,7 @@ void HistoryFileTest::newDateLineReadsBackUnchanged()
     QCOMPARE(reader.dateText(0), QString::fromLatin1(line));
     // Written back with the next snapshot, the line stays as it was.
     QVERIFY(reader.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(0, 0))).ok());
-    QVERIFY(reader.WriteToFile().ok);
+    QVERIFY(reader.WriteToFile().ok());
     QCOMPARE(TestFolder::read(HistoryStore::kFileName).left(written.size()), written);
 }
 

@@ -27,9 +27,9 @@ std::optional<HistoryStore> loadedStore()
 QByteArray pendingLine(HistoryStore &store, int line)
 {
     QFile::remove(HistoryStore::kFileName);
-    const WriteResult result = store.WriteToFile();
-    if (!result.ok)
-        return "write failed: " + result.errorText.toUtf8();
+    const Result<Written, WriteFailure> result = store.WriteToFile();
+    if (!result)
+        return "write failed: " + result.text().toUtf8();
     return Fixtures::lineAt(TestFolder::read(HistoryStore::kFileName), line);
 }
 

@@ -92,11 +92,11 @@ void RussianTextsTest::systemErrorTextsFollowTheCLocale()
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit lowered{4096, limit.rlim_max};
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    const SaveResult saved = saveFile(u"History.ini"_s, {QByteArray(8192, '7')});
+    const Result<void, SaveFailure> saved = saveFile(u"History.ini"_s, {QByteArray(8192, '7')});
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::setlocale(LC_MESSAGES, previous.c_str());
-    QVERIFY(!saved.ok);
-    QCOMPARE(saved.errorText, u"Файл слишком велик"_s);
+    QVERIFY(!saved.ok());
+    QCOMPARE(saved.text(), u"Файл слишком велик"_s);
 }
 
 QTEST_MAIN(RussianTextsTest)

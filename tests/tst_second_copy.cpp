@@ -34,8 +34,6 @@ const QString kChangedAndReread = u"Файл истории History.ini изме
 const QString kChangedNotDeleted =
     u"Файл истории History.ini изменился после анализа, поэтому запись не удалена. Выберите её заново."_s;
 const QString kAsideName = u"History.ini.unreadable-20261221-2316"_s;
-const QString kSetAside =
-    u"Прежний файл истории History.ini не удалось прочитать. Он сохранён под именем %1."_s.arg(kAsideName);
 
 // What a write says of a file that changed since the analysis and no longer loads.
 QString damagedSince(const QString &problem, const QString &written)
@@ -535,10 +533,10 @@ void SecondCopyTest::failureAfterSetAsideSaysWhereTheHistoryIs()
     copy.add();
     ::setrlimit(RLIMIT_FSIZE, &limit);
 
+    // One message: the failure, which says where the set-aside history now is.
     QCOMPARE(messages.texts(),
-             (QStringList{kSetAside, u"Не удалось записать файл истории History.ini: %1. Прежний файл истории "
-                                     u"сохранён под именем %2."_s.arg(QString::fromLocal8Bit(std::strerror(EFBIG)),
-                                                                       kAsideName)}));
+             (QStringList{u"Не удалось записать файл истории History.ini: %1. Прежний файл истории "
+                          u"сохранён под именем %2."_s.arg(QString::fromLocal8Bit(std::strerror(EFBIG)), kAsideName)}));
     QCOMPARE(TestFolder::read(kAsideName), unreadable);
     QCOMPARE(folderEntries(), QStringList{kAsideName});
 }

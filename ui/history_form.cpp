@@ -166,26 +166,28 @@ Result<void, StoreFailure> HistoryForm::AddDataToArray(QStringView ArrayType, qi
     return m_store.AddDataToArray(ArrayType, y, DataVar);
 }
 
-bool HistoryForm::WriteToFile()
+Result<Written, WriteFailure> HistoryForm::WriteToFile()
 {
-    const WriteResult result = m_store.WriteToFile();
+    Result<Written, WriteFailure> result = m_store.WriteToFile();
     tellOfWrite(result);
-    if (!result.ok)
-        return false;
+    if (!result)
+        return result;
     // A message's wait gave another copy the time to write the file.
-    analyzeFrom(result.notices.isEmpty() ? std::optional(HistoryEdit{}) : std::nullopt);
+    analyzeFrom(result->notices.isEmpty() ? std::optional(HistoryEdit{}) : std::nullopt);
     // The entry window closes now: the Enters that follow its own analyse again, where on
     // "Добавить запись" they would open a second entry window.
     AnalyzeStart->setFocus();
-    return true;
+    return result;
 }
 
-void HistoryForm::tellOfWrite(const WriteResult &result)
+void HistoryForm::tellOfWrite(const Result<Written, WriteFailure> &result)
 {
-    for (const QString &notice : result.notices)
+    if (!result) {
+        showWarning(this, result.text());
+        return;
+    }
+    for (const QString &notice : result->notices)
         showWarning(this, notice);
-    if (!result.ok)
-        showWarning(this, result.errorText);
 }
 
 void HistoryForm::analyze()
@@ -300,7 +302,7 @@ void HistoryForm::showAddForm()
 AddForm *HistoryForm::addForm()
 {
     if (!m_addForm)
-        m_addForm = new AddForm(m_store, m_noData, [this] { return WriteToFile(); });
+        m_addForm = new AddForm(m_store, m_noData, [this] { return WriteToFile().ok(); });
     return m_addForm;
 }
 
@@ -331,15 +333,15 @@ void HistoryForm::deleteChosenSnapshot()
     const int chosen = DateList->currentIndex();
     if (chosen < 0)
         return;
-    const WriteResult result = m_store.WriteWithout(qint16(chosen + 1));
+    const Result<Written, WriteFailure> result = m_store.WriteWithout(qint16(chosen + 1));
     tellOfWrite(result);
-    if (!result.ok) {
+    if (!result) {
         // A history changed since the analysis is shown anew, for a new choice.
-        if (result.historyChanged)
+        if (result.kind() == WriteFailure::Changed)
             analyze();
         return;
     }
-    analyzeFrom(result.notices.isEmpty() ? std::optional(HistoryEdit{chosen + 1}) : std::nullopt);
+    analyzeFrom(result->notices.isEmpty() ? std::optional(HistoryEdit{chosen + 1}) : std::nullopt);
 }
 
 void HistoryForm::showPeriodStats()

@@ -32,7 +32,7 @@ public:
     Result<void, StoreFailure> AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar);
     // Writes the loaded snapshots and the pending entry, then analyses again. On failure the
     // user is told why and false is returned; the old file is then unchanged.
-    bool WriteToFile();
+    Result<Written, WriteFailure> WriteToFile();
 
     const HistoryStore &store() const { return m_store; }
     // Which book each slot holds at each snapshot, as the last analysis read Books.ini.
@@ -57,7 +57,7 @@ private:
     // be read, which m_booksFault then tells.
     void readBooks(bool historyLoaded);
     // Shows what a write of History.ini has to tell: what became of the file, then its failure.
-    void tellOfWrite(const WriteResult &result);
+    void tellOfWrite(const Result<Written, WriteFailure> &result);
     void createControls();
     // Tells why the analysis found no history it can use and forgets the loaded one.
     void dropHistory(const QString &message);
