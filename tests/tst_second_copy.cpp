@@ -155,6 +155,7 @@ private Q_SLOTS:
     void wrongDeletionIsUndoneByRenaming();
     void failedWriteLeavesTheFolderAsItWas();
     void failureAfterSetAsideSaysWhereTheHistoryIs();
+    void failureAfterARereadSaysBoth();
 };
 
 void SecondCopyTest::initTestCase()
@@ -539,6 +540,34 @@ void SecondCopyTest::failureAfterSetAsideSaysWhereTheHistoryIs()
                           u"сохранён под именем %2."_s.arg(QString::fromLocal8Bit(std::strerror(EFBIG)), kAsideName)}));
     QCOMPARE(TestFolder::read(kAsideName), unreadable);
     QCOMPARE(folderEntries(), QStringList{kAsideName});
+}
+
+// A changed file read again, and then a write that fails: the store now holds the file's snapshots,
+// and the one message says so before it says why nothing was written.
+void SecondCopyTest::failureAfterARereadSaysBoth()
+{
+    TestFolder folder;
+    const QByteArray base = Fixtures::history(100);
+    const QByteArray appended = base + Fixtures::snapshot(50, "by hand");
+    QVERIFY(TestFolder::write(kHistory, base));
+    MessageAnswerer messages;
+    Copy copy(kFirstMoment);
+    copy.analyse();
+    QVERIFY(TestFolder::write(kHistory, appended));
+
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit lowered{4096, limit.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    copy.add();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+
+    QCOMPARE(messages.texts(),
+             QStringList{kChangedAndReread + u" Не удалось записать файл истории History.ini: %1. Прежний файл "
+                                             u"истории остался без изменений."_s.arg(
+                                                 QString::fromLocal8Bit(std::strerror(EFBIG)))});
+    QCOMPARE(TestFolder::read(kHistory), appended);
+    QCOMPARE(folderEntries(), QStringList{kHistory});
 }
 
 QTEST_MAIN(SecondCopyTest)

@@ -312,6 +312,7 @@ private Q_SLOTS:
     void cleanup();
     void writeKeepsEverySnapshot_data();
     void writeKeepsEverySnapshot();
+    void fileUnreadableAtTheAnalysisIsLeftAlone();
 };
 
 void WriteStatesTest::initTestCase()
@@ -454,6 +455,29 @@ void WriteStatesTest::writeKeepsEverySnapshot()
         text.replace(u"%pid"_s, pid).replace(u"%host"_s, QSysInfo::machineHostName());
     QCOMPARE(windows.messages.texts(), told);
     Reliability::count("write-states");
+}
+
+// A file that cannot be read at the analysis is no history to set aside: the write that follows is
+// refused for the same reason, and the folder stays as it was.
+void WriteStatesTest::fileUnreadableAtTheAnalysisIsLeftAlone()
+{
+    if (!canBeDeniedAccess)
+        QSKIP("this process passes every permission check");
+    RowFolder folder(false);
+    QVERIFY(TestFolder::write(kHistory, kBase));
+    QVERIFY(TestFolder::write(kBackup, kOlder));
+    QCOMPARE(::chmod(QFile::encodeName(kHistory).constData(), 0), 0);
+    const QString reason = QString::fromLocal8Bit(std::strerror(EACCES));
+    Fixtures::AnalysedHistory windows;
+    QCOMPARE(windows.messages.texts(),
+             QStringList{u"Файл истории History.ini есть, но прочитать его нельзя: %1. Brevikon его не трогает: запись "
+                         u"станет возможна, когда файл снова будет читаться. Введите начальные значения."_s.arg(reason)});
+    windows.messages.shown.clear();
+
+    click(windows.openEntry(), u"AddEntry"_s);
+    QCOMPARE(windows.messages.texts(), QStringList{refused(u"его нельзя прочитать (%1)"_s.arg(reason))});
+    QCOMPARE(::chmod(QFile::encodeName(kHistory).constData(), 0644), 0);
+    QCOMPARE(folderContents(), (FolderContents{{kHistory, kBase}, {kBackup, kOlder}}));
 }
 
 int main(int argc, char *argv[])
