@@ -68,16 +68,9 @@ struct PageFigures
     qint16 pagesTotal = 0;  // ST
 };
 
-// Why there is no page, or the period's figures.
-struct Reading
+Failure<BooksPageFailure> noPage(const QString &reason)
 {
-    BooksPageResult failure;
-    PageFigures figures;
-};
-
-BooksPageResult noPage(const QString &reason)
-{
-    return {BooksPageStatus::NoPage, {}, -1, u"Страницу нельзя составить: "_s + reason};
+    return {BooksPageFailure::NoPage, u"Страницу нельзя составить: "_s + reason};
 }
 
 QString bookNumber(int book)
@@ -87,14 +80,14 @@ QString bookNumber(int book)
 
 // Reads the store in the page's order and checks, before anything is written, the ratings
 // first and then the limits that the page's arithmetic needs.
-Reading readPeriod(const BooksPageInput &input)
+Result<PageFigures, BooksPageFailure> readPeriod(const BooksPageInput &input)
 {
     const HistoryStore &store = input.store;
     const qint16 startIndex = input.per1_index;
     const std::optional<qint16> endIndex = TextForms::add16(input.per2_index, 1);
     const auto exists = [&store](qint16 x) { return x >= 0 && x < store.quantity(); };
     if (!exists(startIndex) || !endIndex || !exists(*endIndex))
-        return {noPage(u"выбранного периода больше нет в истории. Выберите период заново."_s), {}};
+        return noPage(u"выбранного периода больше нет в истории. Выберите период заново."_s);
 
     const SpanPages span = input.books.span(store, startIndex, *endIndex);
     const Snapshot &start = span.start;
@@ -114,7 +107,7 @@ Reading readPeriod(const BooksPageInput &input)
         const std::optional<QStringView> colour =
             colourOf(store.GetDataFromArray(u"Rating", *endIndex, static_cast<qint16>(i)).value());
         if (!colour)
-            return {{BooksPageStatus::InvalidRating, {}, i, kInvalidRatingMessage}, {}};
+            return Failure<BooksPageFailure>{BooksPageFailure::InvalidRating, kInvalidRatingMessage};
         figures.books[i].colour = colour->toString();
     }
 
@@ -122,12 +115,12 @@ Reading readPeriod(const BooksPageInput &input)
     for (int i = 0; i < kBookCount; ++i) {
         PageBook &book = figures.books[i];
         if (book.t1 == 0)
-            return {noPage(u"у книжки %1 в начале периода всего 0 страниц."_s.arg(bookNumber(i))), {}};
+            return noPage(u"у книжки %1 в начале периода всего 0 страниц."_s.arg(bookNumber(i)));
         if (book.t2 == 0)
-            return {noPage(u"у книжки %1 в конце периода всего 0 страниц."_s.arg(bookNumber(i))), {}};
+            return noPage(u"у книжки %1 в конце периода всего 0 страниц."_s.arg(bookNumber(i)));
         const std::optional<qint16> gain = TextForms::subtract16(book.r2, book.r1);
         if (!gain)
-            return {noPage(u"число страниц, прочитанных в книжке %1 за период, "_s.arg(bookNumber(i)) + range), {}};
+            return noPage(u"число страниц, прочитанных в книжке %1 за период, "_s.arg(bookNumber(i)) + range);
         book.gain = *gain;
     }
     std::array<qint16, kBookCount> read{};
@@ -138,15 +131,15 @@ Reading readPeriod(const BooksPageInput &input)
     }
     const std::optional<qint16> pagesRead = sumOverBooks(read);
     if (!pagesRead)
-        return {noPage(u"сумма прочитанных страниц всех книжек "_s + range), {}};
+        return noPage(u"сумма прочитанных страниц всех книжек "_s + range);
     const std::optional<qint16> pagesTotal = sumOverBooks(total);
     if (!pagesTotal)
-        return {noPage(u"сумма страниц всех книжек "_s + range), {}};
+        return noPage(u"сумма страниц всех книжек "_s + range);
     if (*pagesTotal == 0)
-        return {noPage(u"сумма страниц всех книжек равна 0."_s), {}};
+        return noPage(u"сумма страниц всех книжек равна 0."_s);
     figures.pagesRead = *pagesRead;
     figures.pagesTotal = *pagesTotal;
-    return {{}, figures};
+    return figures;
 }
 
 // The page's lines in Windows-1251, each ended with CR LF. A line with a character outside the
@@ -299,32 +292,33 @@ void addFooter(PageLines &page, const PageFigures &figures, const QDateTime &sta
 
 } // namespace
 
-BooksPageResult buildBooksPage(const BooksPageInput &input)
+Result<QByteArray, BooksPageFailure> buildBooksPage(const BooksPageInput &input)
 {
     const QDateTime startTime = input.clock();
-    const Reading reading = readPeriod(input);
-    if (reading.failure.status != BooksPageStatus::Ready)
-        return reading.failure;
+    const Result<PageFigures, BooksPageFailure> figures = readPeriod(input);
+    if (!figures)
+        return figures.failure();
 
     PageLines page;
     addHead(page);
     const QString point = TextForms::pageDecimalPoint(input.store.locale());
     for (int i = 0; i < kBookCount; ++i)
-        addBook(page, i, reading.figures.books[i], input, point);
-    addTotals(page, reading.figures, point);
-    addFooter(page, reading.figures, startTime, input.clock);
+        addBook(page, i, figures->books[i], input, point);
+    addTotals(page, *figures, point);
+    addFooter(page, *figures, startTime, input.clock);
     if (page.failure())
         return noPage(*page.failure() + u" есть знаки, которых нет в кодировке Windows-1251."_s);
-    return {BooksPageStatus::Ready, page.bytes(), -1, {}};
+    return page.bytes();
 }
 
-BooksPageResult saveBooksPage(const BooksPageInput &input, const QString &path)
+Result<void, BooksPageFailure> saveBooksPage(const BooksPageInput &input, const QString &path)
 {
-    BooksPageResult result = buildBooksPage(input);
-    if (result.status != BooksPageStatus::Ready)
-        return result;
-    const Result<void, SaveFailure> saved = saveFile(path, {result.bytes});
+    const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
+    if (!page)
+        return page.failure();
+    const Result<void, SaveFailure> saved = saveFile(path, {*page});
     if (!saved)
-        return {BooksPageStatus::WriteFailed, {}, -1, u"Не удалось записать %1: %2"_s.arg(path, saved.text())};
+        return Failure<BooksPageFailure>{BooksPageFailure::WriteFailed,
+                                         u"Не удалось записать %1: %2"_s.arg(path, saved.text())};
     return {};
 }

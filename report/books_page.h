@@ -25,21 +25,11 @@ struct BooksPageInput
     const BookTimeline &books = BookTimeline::design();  // which book each slot holds
 };
 
-// How an attempt at the page ended.
-enum class BooksPageStatus {
-    Ready,          // the page was made (and, by saveBooksPage, written)
+// Why there is no page. A failure's text is the message to show the user.
+enum class BooksPageFailure {
     InvalidRating,  // a stored rating of the end snapshot is not one the page can colour
     NoPage,         // the period or its figures lie outside what the page can show
     WriteFailed,    // the file could not be replaced; an earlier page is unchanged
-};
-
-// The page's bytes, or why there is none.
-struct BooksPageResult
-{
-    BooksPageStatus status = BooksPageStatus::Ready;
-    QByteArray bytes;      // Ready, from buildBooksPage: the whole file
-    int invalidBook = -1;  // InvalidRating: the lowest book index (0 to 5) with such a rating
-    QString message;       // every other status: the text to show the user
 };
 
 // The page's file in the current folder, and the message for an invalid rating.
@@ -47,8 +37,8 @@ inline const QString kBooksPageFileName = QStringLiteral("books.html");
 inline const QString kInvalidRatingMessage = QStringLiteral("Неправильное значение рейтинга");
 
 // The 93 lines of the page in Windows-1251, each ending with CR LF, or why there is no page.
-BooksPageResult buildBooksPage(const BooksPageInput &input);
+Result<QByteArray, BooksPageFailure> buildBooksPage(const BooksPageInput &input);
 
 // Builds the page and replaces the file at `path` by it as a whole. When no page can be made,
-// or the write fails, the file stays as it was (or missing). The result carries no bytes.
-BooksPageResult saveBooksPage(const BooksPageInput &input, const QString &path = kBooksPageFileName);
+// or the write fails, the file stays as it was (or missing).
+Result<void, BooksPageFailure> saveBooksPage(const BooksPageInput &input, const QString &path = kBooksPageFileName);

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <array>
-#include <optional>
 
 // The figures of one book over a period, as the period statistics window shows them.
 struct BookPeriodFigures
@@ -19,20 +18,22 @@ struct BookPeriodFigures
     QString percent;     // "+" and the share of the book read in the period: "+13,4%"
 };
 
-// The figures of a period from snapshot `start` to snapshot `end`, or why there are none.
+// The figures of a period from snapshot `start` to snapshot `end`.
 struct PeriodFigures
 {
     QString periodRead;  // pages read in the period over all six books
     std::array<BookPeriodFigures, kBookCount> books;
 };
 
-struct PeriodFiguresResult
-{
-    std::optional<PeriodFigures> figures;
-    QString errorText;
+// Why a period has no figures.
+enum class PeriodFailure {
+    SnapshotGone,  // a snapshot that is no longer in the history
+    OutOfRange,    // a sum or difference beyond 16 bits
+    NoPages,       // a book of 0 total pages in the end snapshot
 };
 
-// Either snapshot may come first; a sum or difference beyond 16 bits, a book of 0 total pages
-// in the end snapshot or a snapshot that is no longer there gives no figures. `books` says which
-// book each slot holds at the two snapshots (SpanPages).
-PeriodFiguresResult periodFigures(const HistoryStore &store, qint16 start, qint16 end, const BookTimeline &books = BookTimeline::design());
+// Either snapshot may come first. `books` says which book each slot holds at the two snapshots
+// (SpanPages). A failure's text is the user's message: "Статистику за период показать нельзя: в
+// книжке 2 всего 0 страниц."
+Result<PeriodFigures, PeriodFailure> periodFigures(const HistoryStore &store, qint16 start, qint16 end,
+                                                   const BookTimeline &books = BookTimeline::design());

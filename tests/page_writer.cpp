@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
         input.titles[book] = BookList::books()[book].title;
         input.shownRatings[book] = store.GetDataFromArray(u"Rating"_s, 1, qint16(book)).value();
     }
-    if (saveBooksPage(input).status != BooksPageStatus::Ready)
+    if (!saveBooksPage(input))
         return 1;
     std::puts("ok");
     return 0;

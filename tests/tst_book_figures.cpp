@@ -107,20 +107,21 @@ void BookFiguresTest::periodFiguresAcrossAChange()
 
     const ChangeOfBook history(withBooksIni);
     QVERIFY(history.loaded);
-    const PeriodFiguresResult result = periodFigures(history.store, qint16(start), qint16(end), history.books);
-    QVERIFY2(result.figures, qPrintable(result.errorText));
-    QCOMPARE(result.figures->periodRead, periodRead);
+    const Result<PeriodFigures, PeriodFailure> figures =
+        periodFigures(history.store, qint16(start), qint16(end), history.books);
+    QVERIFY2(figures, qPrintable(figures ? QString() : figures.text()));
+    QCOMPARE(figures->periodRead, periodRead);
     QStringList shownRead;
     QStringList shownPercents;
-    for (const BookPeriodFigures &book : result.figures->books) {
+    for (const BookPeriodFigures &book : figures->books) {
         shownRead << book.pagesRead;
         shownPercents << book.percent;
     }
     QCOMPARE(shownRead, pagesRead);
     QCOMPARE(shownPercents, percents);
-    QCOMPARE(result.figures->books[2].title, title);
-    QCOMPARE(result.figures->books[2].pagesTotal, total);
-    QCOMPARE(result.figures->books[0].title, u"JavaScript 1.5 - Учебный курс"_s);
+    QCOMPARE(figures->books[2].title, title);
+    QCOMPARE(figures->books[2].pagesTotal, total);
+    QCOMPARE(figures->books[0].title, u"JavaScript 1.5 - Учебный курс"_s);
 }
 
 void BookFiguresTest::paceAcrossAChange_data()
@@ -187,19 +188,19 @@ void BookFiguresTest::pageAcrossAChange()
 {
     const ChangeOfBook history(true);
     QVERIFY(history.loaded);
-    const PeriodFiguresResult figures = periodFigures(history.store, 0, 3, history.books);
-    QVERIFY(figures.figures);
+    const Result<PeriodFigures, PeriodFailure> figures = periodFigures(history.store, 0, 3, history.books);
+    QVERIFY(figures);
     BooksPageInput input{.store = history.store, .per1_index = 0, .per2_index = 2, .titles = {}, .shownRatings = {},
                          .clock = pageMoment, .books = history.books};
     for (int book = 0; book < kBookCount; ++book) {
-        input.titles[book] = figures.figures->books[book].title;
-        input.shownRatings[book] = figures.figures->books[book].rating;
+        input.titles[book] = figures->books[book].title;
+        input.shownRatings[book] = figures->books[book].rating;
     }
-    const BooksPageResult page = buildBooksPage(input);
-    QCOMPARE(page.status, BooksPageStatus::Ready);
+    const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
+    QVERIFY2(page, qPrintable(page ? QString() : page.text()));
     QFile expected(QFINDTESTDATA("data/books-change.html"));
     QVERIFY(expected.open(QIODevice::ReadOnly));
-    QCOMPARE(page.bytes, expected.readAll());
+    QCOMPARE(*page, expected.readAll());
 }
 
 QTEST_GUILESS_MAIN(BookFiguresTest)

@@ -165,17 +165,19 @@ const QString kPageName = u"books.html"_s;
 const QByteArray kEarlierPage = "<HTML>earlier page</HTML>\r\n";
 
 // A page that cannot be made leaves a missing file missing and an earlier one whole.
-void checkFileUntouched(const BooksPageInput &input, BooksPageStatus status, const QString &message)
+void checkFileUntouched(const BooksPageInput &input, BooksPageFailure failure, const QString &message)
 {
     QVERIFY(!QFile::exists(kPageName));
-    BooksPageResult result = saveBooksPage(input);
-    QCOMPARE(result.status, status);
-    QCOMPARE(result.message, message);
+    const Result<void, BooksPageFailure> first = saveBooksPage(input);
+    QVERIFY(!first);
+    QCOMPARE(first.kind(), failure);
+    QCOMPARE(first.text(), message);
     QVERIFY(!QFile::exists(kPageName));
 
     QVERIFY(TestFolder::write(kPageName, kEarlierPage));
-    result = saveBooksPage(input);
-    QCOMPARE(result.status, status);
+    const Result<void, BooksPageFailure> again = saveBooksPage(input);
+    QVERIFY(!again);
+    QCOMPARE(again.kind(), failure);
     QCOMPARE(TestFolder::read(kPageName), kEarlierPage);
 }
 
@@ -247,11 +249,11 @@ void BooksPageTest::wholePage()
     input.per2_index = qint16(per2);
     for (int i = 0; i < shown.size(); ++i)
         input.shownRatings[i] = shown[i];
-    const BooksPageResult result = buildBooksPage(input);
-    QCOMPARE(result.status, BooksPageStatus::Ready);
+    const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
+    QVERIFY2(page, qPrintable(page ? QString() : page.text()));
     // Line by line first, for a readable difference; then every byte, line ends included.
-    QCOMPARE(pageLines(result.bytes), pageLines(expectedBytes));
-    QCOMPARE(result.bytes, expectedBytes);
+    QCOMPARE(pageLines(*page), pageLines(expectedBytes));
+    QCOMPARE(*page, expectedBytes);
 }
 
 void BooksPageTest::titleBytes()
@@ -259,7 +261,7 @@ void BooksPageTest::titleBytes()
     TestFolder folder;
     const auto store = loadStore(kBase);
     QVERIFY(store);
-    const QByteArray bytes = buildBooksPage(inputFor(*store, kBase)).bytes;
+    const QByteArray bytes = buildBooksPage(inputFor(*store, kBase)).value();
     const QByteArray line = "<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>JavaScript 1.5 - "
                             "\xD3\xF7\xE5\xE1\xED\xFB\xE9 \xEA\xF3\xF0\xF1</FONT></CENTER></TD></TR>\r\n";
     QVERIFY2(bytes.contains(line), bytes.constData());
@@ -288,48 +290,45 @@ void BooksPageTest::escapesTitles()
     QVERIFY(store);
     BooksPageInput input = inputFor(*store, kBase);
     input.titles[2] = title;
-    const BooksPageResult result = buildBooksPage(input);
-    QCOMPARE(result.status, BooksPageStatus::Ready);
+    const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
+    QVERIFY2(page, qPrintable(page ? QString() : page.text()));
     const QByteArray line = "<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>" + written
                             + "</FONT></CENTER></TD></TR>\r\n";
-    QVERIFY2(result.bytes.contains(line), result.bytes.constData());
+    QVERIFY2(page->contains(line), page->constData());
 }
 
 void BooksPageTest::invalidRating_data()
 {
     QTest::addColumn<Books>("books");
-    QTest::addColumn<int>("book");
 
     for (const QString &rating : {u" 9"_s, u"09"_s, QString(), u"11"_s}) {
         Books books = kBase;
         books[3].endRating = rating;
-        QTest::addRow("\"%s\" in book 4", qPrintable(rating)) << books << 3;
+        QTest::addRow("\"%s\" in book 4", qPrintable(rating)) << books;
     }
     Books two = kBase;
     two[1].endRating = u"05"_s;
     two[4].endRating = u"x"_s;
-    QTest::newRow("books 2 and 5") << two << 1;
+    QTest::newRow("books 2 and 5") << two;
 
     Books withZeroTotal = kBase;
     withZeroTotal[5].endRating = u"-1"_s;
     withZeroTotal[0].t2 = 0;
-    QTest::newRow("before a zero total") << withZeroTotal << 5;
+    QTest::newRow("before a zero total") << withZeroTotal;
 }
 
 void BooksPageTest::invalidRating()
 {
     QFETCH(Books, books);
-    QFETCH(int, book);
 
     TestFolder folder;
     const auto store = loadStore(books);
     QVERIFY(store);
     const BooksPageInput input = inputFor(*store, books);
-    const BooksPageResult result = buildBooksPage(input);
-    QCOMPARE(result.status, BooksPageStatus::InvalidRating);
-    QCOMPARE(result.invalidBook, book);
-    QVERIFY(result.bytes.isEmpty());
-    checkFileUntouched(input, BooksPageStatus::InvalidRating, u"Неправильное значение рейтинга"_s);
+    const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
+    QVERIFY(!page);
+    QCOMPARE(page.kind(), BooksPageFailure::InvalidRating);
+    checkFileUntouched(input, BooksPageFailure::InvalidRating, u"Неправильное значение рейтинга"_s);
 }
 
 void BooksPageTest::noPage_data()
@@ -385,7 +384,7 @@ void BooksPageTest::noPage()
     BooksPageInput input = inputFor(*store, books);
     input.per1_index = qint16(per1);
     input.per2_index = qint16(per2);
-    checkFileUntouched(input, BooksPageStatus::NoPage, message);
+    checkFileUntouched(input, BooksPageFailure::NoPage, message);
 }
 
 void BooksPageTest::unencodableText_data()
@@ -413,7 +412,7 @@ void BooksPageTest::unencodableText()
     BooksPageInput input = inputFor(*store, kBase);
     input.titles[book] = title;
     input.shownRatings[book] = shown;
-    checkFileUntouched(input, BooksPageStatus::NoPage, message);
+    checkFileUntouched(input, BooksPageFailure::NoPage, message);
 }
 
 void BooksPageTest::replacesFile_data()
@@ -435,13 +434,12 @@ void BooksPageTest::replacesFile()
     QVERIFY(store);
     if (exists)
         QVERIFY(TestFolder::write(kPageName, earlier));
-    const BooksPageResult saved = saveBooksPage(inputFor(*store, kBase));
-    QCOMPARE(saved.status, BooksPageStatus::Ready);
-    QVERIFY(saved.message.isEmpty());
+    const Result<void, BooksPageFailure> saved = saveBooksPage(inputFor(*store, kBase));
+    QVERIFY2(saved, qPrintable(saved ? QString() : saved.text()));
 
     const QByteArray page = TestFolder::read(kPageName);
     QVERIFY(page.startsWith("<HTML>\r\n"));
-    QCOMPARE(page, buildBooksPage(inputFor(*store, kBase)).bytes);
+    QCOMPARE(page, buildBooksPage(inputFor(*store, kBase)).value());
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({u"History.ini"_s, kPageName}));
 }
 
@@ -451,10 +449,11 @@ void BooksPageTest::writeFailure()
     const auto store = loadStore(kBase);
     QVERIFY(store);
     const QString path = u"no-such-folder/books.html"_s;
-    const BooksPageResult result = saveBooksPage(inputFor(*store, kBase), path);
-    QCOMPARE(result.status, BooksPageStatus::WriteFailed);
+    const Result<void, BooksPageFailure> saved = saveBooksPage(inputFor(*store, kBase), path);
+    QVERIFY(!saved);
+    QCOMPARE(saved.kind(), BooksPageFailure::WriteFailed);
     const QString lead = u"Не удалось записать "_s + path + u": "_s;
-    QVERIFY2(result.message.startsWith(lead) && result.message.size() > lead.size(), qPrintable(result.message));
+    QVERIFY2(saved.text().startsWith(lead) && saved.text().size() > lead.size(), qPrintable(saved.text()));
     QVERIFY(!QFile::exists(path));
 }
 
@@ -482,7 +481,7 @@ void BooksPageTest::decimalSeparatorUnderEveryLocale()
     TestFolder folder;
     const auto store = loadStore(kBase, locale);
     QVERIFY(store);
-    QCOMPARE(saveBooksPage(inputFor(*store, kBase)).status, BooksPageStatus::Ready);
+    QVERIFY(saveBooksPage(inputFor(*store, kBase)).ok());
     const QStringList lines = pageLines(TestFolder::read(kBooksPageFileName));
     // Block 1's share line, the page's 18th.
     QCOMPARE(lines.value(17),

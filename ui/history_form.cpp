@@ -346,16 +346,16 @@ void HistoryForm::deleteChosenSnapshot()
 
 void HistoryForm::showPeriodStats()
 {
-    const PeriodFiguresResult result =
-        periodFigures(m_store, qint16(PeriodList1->currentIndex()), qint16(PeriodList2->currentIndex() + 1), m_books);
-    if (!result.figures) {
-        showWarning(this, result.errorText);
+    const Result<PeriodFigures, PeriodFailure> figures = periodFigures(
+        m_store, qint16(PeriodList1->currentIndex()), qint16(PeriodList2->currentIndex() + 1), m_books);
+    if (!figures) {
+        showWarning(this, figures.text());
         return;
     }
     if (!m_periodStats)
         m_periodStats = new PeriodStats(m_store, [this] { return PeriodChoice{m_per1Index, m_per2Index}; },
                                         openWithDesktop, m_books);
-    m_periodStats->showFigures(*result.figures);
+    m_periodStats->showFigures(*figures);
 }
 
 void HistoryForm::exitProgram()

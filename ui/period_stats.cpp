@@ -169,7 +169,7 @@ void PeriodStats::WriteBooksPage()
     for (int book = 0; book < kBookCount; ++book) {
         input.shownRatings[book] = Rating[book]->text();
     }
-    const BooksPageResult result = saveBooksPage(input);
-    if (result.status != BooksPageStatus::Ready)
-        showWarning(this, result.message);
+    const Result<void, BooksPageFailure> saved = saveBooksPage(input);
+    if (!saved)
+        showWarning(this, saved.text());
 }
