@@ -171,10 +171,6 @@ public:
     }
 };
 
-} // namespace
-
-namespace {
-
 void placeWindow(QWidget *window, QPoint place)
 {
     moveOntoScreen(window, place);
