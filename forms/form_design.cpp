@@ -120,6 +120,16 @@ QWidget *placeDash(QWidget *parent, const QString &name, const QRect &designRect
     return dash;
 }
 
+void showTitle(QLabel *label, const QString &title)
+{
+    const QString shown = label->fontMetrics().elidedText(title, Qt::ElideRight, label->width());
+    label->setText(shown);
+    // A cut title is whole where the pointer and a screen reader find it.
+    const QString whole = shown == title ? QString() : title;
+    label->setToolTip(whole);
+    label->setAccessibleName(whole);
+}
+
 void nameField(QLabel *caption, QWidget *field, const QString &name)
 {
     caption->setBuddy(field);

@@ -48,6 +48,10 @@ QPushButton *placeButton(QWidget *parent, const QString &name, const QString &ca
 // A short line drawn between two controls, which a screen reader passes over as a separator.
 QWidget *placeDash(QWidget *parent, const QString &name, const QRect &designRect);
 
+// Shows a book's whole `title` in its label, or as much as fits with "…" after it; a cut title is
+// whole in the label's tooltip and accessible name.
+void showTitle(QLabel *label, const QString &title);
+
 // Makes `caption` the label of `field`, and `name` what a screen reader says the field holds.
 void nameField(QLabel *caption, QWidget *field, const QString &name);
 

@@ -4,6 +4,7 @@
 #include "history/book_list.h"
 #include "history/codepage.h"
 #include "history/date_reading.h"
+#include "history/save_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,15 +21,53 @@ using Fault = BookShelf::Fault;
 constexpr qint16 kMaxTotal = 32767;
 
 // The file's text: UTF-8, with or without its mark, else Windows-1251, in which any bytes are text.
-QString textOf(QByteArrayView bytes)
+struct FileText
+{
+    QString text;
+    bool utf8 = true;
+};
+
+FileText textOf(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
-        return text;
-    return Codepage::decode(bytes);
+        return {text, true};
+    return {Codepage::decode(bytes), false};
+}
+
+// `bytes` with `line` after them, in their text form and with their line ends (CR LF for a new
+// file). A title that Windows-1251 cannot hold turns such a file into UTF-8, which holds all it held.
+QByteArray withLine(QByteArray bytes, const QString &line)
+{
+    const QByteArray lineEnd = bytes.contains('\n') && !bytes.contains("\r\n") ? "\n" : "\r\n";
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += lineEnd;
+    const FileText read = textOf(bytes);
+    if (read.utf8)
+        return bytes + line.toUtf8() + lineEnd;
+    if (const std::optional<QByteArray> encoded = Codepage::encode(line))
+        return bytes + *encoded + lineEnd;
+    return read.text.toUtf8() + line.toUtf8() + lineEnd;
+}
+
+// What stands at Books.ini: its bytes, none when there is nothing, or why it cannot be read.
+Result<QByteArray, Fault> fileBytes()
+{
+    const QFileInfo info(BookShelf::kFileName);
+    if (!info.exists() && !info.isSymLink())
+        return QByteArray();
+    if (!info.isFile())
+        return Failure<Fault>{Fault::Unreadable, u"на его месте не файл"_s};
+    QFile file(BookShelf::kFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure<Fault>{Fault::Unreadable, file.errorString()};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Failure<Fault>{Fault::Unreadable, file.errorString()};
+    return bytes;
 }
 
 Failure<Fault> badLine(qsizetype line, const QString &why)
@@ -36,8 +75,9 @@ Failure<Fault> badLine(qsizetype line, const QString &why)
     return {Fault::BadLine, u"строка %1: %2"_s.arg(line).arg(why)};
 }
 
-// A whole number of pages in plain digits, within 1 to 32767.
-std::optional<qint16> totalOf(QStringView text)
+} // namespace
+
+std::optional<qint16> BookShelf::readTotal(QStringView text)
 {
     if (text.isEmpty() || text.size() > 5)
         return std::nullopt;
@@ -51,6 +91,8 @@ std::optional<qint16> totalOf(QStringView text)
         return std::nullopt;
     return qint16(value);
 }
+
+namespace {
 
 // A book line taken apart: its slot, its date when it has one, its title and total.
 struct BookLine
@@ -94,7 +136,7 @@ BookLine readLine(QStringView line, const DateReader &reader)
     if (read.book.title.isEmpty())
         return {0, {}, u"у книжки нет названия"_s};
     const QStringView totalText = rest.sliced(semicolon + 1).trimmed();
-    const std::optional<qint16> total = totalOf(totalText);
+    const std::optional<qint16> total = BookShelf::readTotal(totalText);
     if (!total)
         return {0, {}, u"число страниц «%1» — не целое число от 1 до 32767"_s.arg(totalText)};
     read.book.total = *total;
@@ -120,6 +162,12 @@ int BookShelf::bookAt(int slot, qint64 seconds) const
     return int(after - list.begin()) - 1;
 }
 
+int BookShelf::bookAt(int slot, const QDateTime &moment) const
+{
+    // As the date reader counts: whole days of the calendar's day count, and the seconds of the day.
+    return bookAt(slot, moment.date().toJulianDay() * 86400 + moment.time().msecsSinceStartOfDay() / 1000);
+}
+
 bool BookShelf::hasChanges() const
 {
     return std::any_of(m_slots.begin(), m_slots.end(), [](const auto &list) { return list.size() > 1; });
@@ -133,7 +181,7 @@ Result<BookShelf, Fault> BookShelf::parse(QByteArrayView bytes, const DateReader
     std::array<qsizetype, kBookCount> datedLine{};
     std::array<std::vector<ShelfBook>, kBookCount> dated;
 
-    const QString text = textOf(bytes);
+    const QString text = textOf(bytes).text;
     qsizetype number = 0;
     for (QStringView line : QStringTokenizer(text, u'\n')) {
         ++number;
@@ -166,16 +214,30 @@ Result<BookShelf, Fault> BookShelf::parse(QByteArrayView bytes, const DateReader
 
 Result<BookShelf, Fault> BookShelf::load(const QLocale &locale, const Clock &clock)
 {
-    const QFileInfo info(kFileName);
-    if (!info.exists() && !info.isSymLink())
+    const Result<QByteArray, Fault> bytes = fileBytes();
+    if (!bytes)
+        return bytes.failure();
+    // Without the file no date is read: the design's books need no reader.
+    if (bytes->isNull())
         return BookShelf();
-    if (!info.isFile())
-        return Failure<Fault>{Fault::Unreadable, u"на его месте не файл"_s};
-    QFile file(kFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure<Fault>{Fault::Unreadable, file.errorString()};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Failure<Fault>{Fault::Unreadable, file.errorString()};
-    return parse(bytes, DateReader(locale, clock));
+    return parse(*bytes, DateReader(locale, clock));
+}
+
+Result<BookShelf, Fault> BookShelf::beginBook(int slot, const QDate &day, const QString &title, qint16 total,
+                                              const QLocale &locale, const Clock &clock)
+{
+    const Result<QByteArray, Fault> before = fileBytes();
+    if (!before)
+        return before.failure();
+    const DateReader reader(locale, clock);
+    if (const Result<BookShelf, Fault> shelf = parse(*before, reader); !shelf)
+        return shelf.failure();
+    const QString line = u"%1 с %2: %3; %4"_s.arg(slot + 1).arg(day.toString(Qt::ISODate), title.trimmed()).arg(total);
+    const QByteArray bytes = withLine(*before, line);
+    Result<BookShelf, Fault> shelf = parse(bytes, reader);
+    if (!shelf)
+        return shelf.failure();
+    if (const Result<void, SaveFailure> saved = saveFile(kFileName, {bytes}); !saved)
+        return Failure<Fault>{Fault::WriteFailed, saved.text()};
+    return shelf;
 }

@@ -6,6 +6,7 @@
 #include "history/snapshot.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
@@ -42,15 +43,25 @@ public:
     const ShelfBook &book(int slot, int index) const { return books(slot)[std::size_t(index)]; }
     // The book of `slot` at `seconds`: the last one that begins at or before then.
     int bookAt(int slot, qint64 seconds) const;
+    // The same at a moment of the clock.
+    int bookAt(int slot, const QDateTime &moment) const;
     // Whether a slot changes its book at some date.
     bool hasChanges() const;
+    // A book's total as Books.ini holds it: a whole number from 1 to 32767 in plain digits.
+    static std::optional<qint16> readTotal(QStringView text);
 
     // Reads the text of Books.ini; the first of its faults is the failure, told with its line.
-    enum class Fault { Unreadable, BadLine };
+    enum class Fault { Unreadable, BadLine, WriteFailed };
     static Result<BookShelf, Fault> parse(QByteArrayView bytes, const DateReader &reader);
     // Books.ini in the current folder, its dates read under `locale`; the design's books when
     // there is none.
     static Result<BookShelf, Fault> load(const QLocale &locale, const Clock &clock);
+    // Adds to Books.ini the line of a book of `total` pages that `slot` begins on `day`, in the
+    // file's own text form and line ends, and replaces the file as the history is replaced; the
+    // shelf it then holds. Nothing is written when the file cannot be read, or would not read
+    // with the line (a later book of the slot already there), or the write fails.
+    static Result<BookShelf, Fault> beginBook(int slot, const QDate &day, const QString &title, qint16 total,
+                                              const QLocale &locale, const Clock &clock);
 
 private:
     std::array<std::vector<ShelfBook>, kBookCount> m_slots;

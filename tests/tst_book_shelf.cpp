@@ -59,6 +59,8 @@ private Q_SLOTS:
     void bookOfEachSnapshot();
     void spanAcrossChanges_data();
     void spanAcrossChanges();
+    void beginsABook_data();
+    void beginsABook();
 };
 
 void BookShelfTest::readsBooksIni_data()
@@ -281,6 +283,64 @@ void BookShelfTest::spanAcrossChanges()
     QCOMPARE(span.start.pagesRead[0], 10);
     QCOMPARE(span.end.pagesRead, store.snapshot(qint16(end)).pagesRead);
     QCOMPARE(timeline.replacedPagesAt(qint16(end)), replacedToEnd);
+}
+
+void BookShelfTest::beginsABook_data()
+{
+    QTest::addColumn<QByteArray>("before");  // none when null
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("fault");
+
+    const QByteArray line = u"5 с 2024-05-15: Солярис; 204"_s.toUtf8();
+    QTest::newRow("no file: a new one, CR LF") << QByteArray() << u"Солярис"_s << line + "\r\n" << QString();
+    QTest::newRow("UTF-8, CR LF") << "# books\r\n1: Dune; 612\r\n"_ba << u"Солярис"_s
+                                  << "# books\r\n1: Dune; 612\r\n" + line + "\r\n" << QString();
+    QTest::newRow("UTF-8 with its mark, LF") << "\xEF\xBB\xBF" "1: Dune; 612\n"_ba << u"Солярис"_s
+                                             << "\xEF\xBB\xBF" "1: Dune; 612\n" + line + "\n" << QString();
+    QTest::newRow("no line end at the end") << "1: Dune; 612"_ba << u"Солярис"_s << "1: Dune; 612\r\n" + line + "\r\n"
+                                            << QString();
+    QTest::newRow("Windows-1251 stays Windows-1251")
+        << QByteArray("1: \xc4\xfe\xed\xe0; 612\r\n") << u"Солярис"_s
+        << QByteArray("1: \xc4\xfe\xed\xe0; 612\r\n5 \xf1 2024-05-15: \xd1\xee\xeb\xff\xf0\xe8\xf1; 204\r\n") << QString();
+    QTest::newRow("Windows-1251 turns UTF-8 for a title it cannot hold")
+        << QByteArray("1: \xc4\xfe\xed\xe0; 612\r\n") << u"Ω"_s
+        << u"1: Дюна; 612\r\n5 с 2024-05-15: Ω; 204\r\n"_s.toUtf8() << QString();
+    QTest::newRow("blanks around the title") << QByteArray() << u"  Солярис "_s << line + "\r\n" << QString();
+    QTest::newRow("a second book of the day") << line + "\r\n" << u"Солярис"_s << line + "\r\n" + line + "\r\n"
+                                              << QString();
+    QTest::newRow("a later book of the slot already there")
+        << u"5 с 2024-06-01: Later; 100\r\n"_s.toUtf8() << u"Солярис"_s << u"5 с 2024-06-01: Later; 100\r\n"_s.toUtf8()
+        << u"строка 2: дата раньше, чем у той же книжки 5 в строке 1"_s;
+    QTest::newRow("a file that does not read") << "1: Dune\r\n"_ba << u"Солярис"_s << "1: Dune\r\n"_ba
+                                               << u"строка 1: нет точки с запятой перед числом страниц"_s;
+}
+
+void BookShelfTest::beginsABook()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, title);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, fault);
+
+    TestFolder folder;
+    if (!before.isNull())
+        QVERIFY(TestFolder::write(BookShelf::kFileName, before));
+    const Result<BookShelf, BookShelf::Fault> shelf =
+        BookShelf::beginBook(4, QDate(2024, 5, 15), title, 204, russian, Fixtures::lateEvening);
+    QCOMPARE(TestFolder::read(BookShelf::kFileName), after);
+    if (!fault.isEmpty()) {
+        QVERIFY(!shelf);
+        QCOMPARE(shelf.text(), fault);
+        return;
+    }
+    QVERIFY2(shelf, qPrintable(shelf ? QString() : shelf.text()));
+    // The shelf is the file's: its new book holds from that day's midnight.
+    const ShelfBook &begun = shelf->books(4).back();
+    QCOMPARE(begun.title, title.trimmed());
+    QCOMPARE(begun.total, 204);
+    QCOMPARE(shelf->bookAt(4, QDateTime(QDate(2024, 5, 15), QTime(0, 0))), int(shelf->books(4).size()) - 1);
+    QVERIFY(shelf->bookAt(4, QDateTime(QDate(2024, 5, 14), QTime(23, 59, 59))) < int(shelf->books(4).size()) - 1);
 }
 
 QTEST_GUILESS_MAIN(BookShelfTest)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/book_shelf.h"
 #include "history/codepage.h"
+#include "history/save_file.h"
 #include "history_fixtures.h"
 #include "test_folder.h"
 #include "ui/history_chart.h"
@@ -8,7 +9,11 @@
 #include "window_driver.h"
 #include "window_fixtures.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using namespace WindowDriver;
@@ -22,6 +27,74 @@ QString bookText(const QWidget *window, const QString &kind, int book)
 {
     return labelText(window, FormDesign::arrayName(kind, book));
 }
+
+// Puts History.ini and Books.ini in the current folder, each unless null.
+bool writeFiles(const QByteArray &history, const QByteArray &booksIni)
+{
+    return (history.isNull() || TestFolder::write(HistoryStore::kFileName, history))
+           && (booksIni.isNull() || TestFolder::write(BookShelf::kFileName, booksIni));
+}
+
+QDateTime may15()
+{
+    return QDateTime(QDate(2024, 5, 15), QTime(12, 0, 0));
+}
+
+QString boxText(const QWidget *entry, const QString &kind, int book)
+{
+    return control<QLineEdit>(entry, FormDesign::arrayName(kind, book))->text();
+}
+
+// Book `slot`'s title, pages read, total and rating as the entry window shows them.
+QStringList shownBook(const QWidget *entry, int slot)
+{
+    return {labelText(entry, FormDesign::arrayName(u"BookName"_s, slot)), boxText(entry, u"PagesRead"_s, slot),
+            boxText(entry, u"PagesTotal"_s, slot), boxText(entry, u"Rating"_s, slot)};
+}
+
+// Opens the context menu of book `slot`'s frame in the entry window and chooses «Начать новую
+// книжку…»; the dialog it opens.
+QWidget *openNewBookDialog(QWidget *entry, int slot)
+{
+    QWidget *frame = control(entry, u"Frame"_s + QString::number(slot + 1));
+    const QPoint at(frame->width() - 10, frame->height() - 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, frame->mapToGlobal(at));
+    QApplication::sendEvent(frame, &event);
+    auto *menu = entry->findChild<QMenu *>(u"BookMenu"_s);
+    if (!menu)
+        return nullptr;
+    const QList<QAction *> actions = menu->actions();
+    if (actions.size() != 1 || actions.front()->text() != u"Начать новую книжку…"_s)
+        return nullptr;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(actions.front()).center());
+    return openWindow(u"NewBookDialog"_s);
+}
+
+// Types `text` key by key, Cyrillic letters too, which QTest::keyClicks() takes for ASCII.
+void type(QWidget *box, const QString &text)
+{
+    for (const QChar letter : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+}
+
+void fillNewBook(QWidget *dialog, const QString &title, const QString &total)
+{
+    type(control<QLineEdit>(dialog, u"NewTitle"_s), title);
+    type(control<QLineEdit>(dialog, u"NewTotal"_s), total);
+    click(dialog, u"StartBook"_s);
+}
+
+// The history of a change of book analysed on 15.05.2024, its entry window open and the dialog of
+// a new book 5 asked for from the frame's context menu.
+struct NewBookAsked
+{
+    TestFolder folder;
+    bool written = TestFolder::write(HistoryStore::kFileName, Fixtures::changeOfBook())
+                   && TestFolder::write(BookShelf::kFileName, Fixtures::booksWithChange());
+    AnalysedHistory history{may15};
+    QWidget *entry = history.openEntry();
+    QWidget *dialog = entry ? openNewBookDialog(entry, 4) : nullptr;
+};
 
 QString booksFault(const QString &why)
 {
@@ -44,10 +117,16 @@ private Q_SLOTS:
     void chartAcrossAChange();
     void periodWindowAcrossAChange();
     void periodWindowCutsALongTitle();
+    void entryWindowPrefill_data();
+    void entryWindowPrefill();
+    void contextMenuBeginsABook();
+    void failedWriteKeepsBooksIni();
 };
 
 void BooksWindowsTest::initTestCase()
 {
+    // As the program does at start.
+    letWritesFailPastTheFileSizeLimit();
     failTheTestOnAFailedStep();
 }
 
@@ -89,10 +168,7 @@ void BooksWindowsTest::analysisReadsBooksIni()
     QFETCH(QStringList, messages);
 
     TestFolder folder;
-    if (!history.isNull())
-        QVERIFY(TestFolder::write(HistoryStore::kFileName, history));
-    if (!booksIni.isNull())
-        QVERIFY(TestFolder::write(BookShelf::kFileName, booksIni));
+    QVERIFY(writeFiles(history, booksIni));
     AnalysedHistory analysed;
     QCOMPARE(analysed.messages.texts(), messages);
     QCOMPARE(labelText(&analysed.form, u"TotalPagesRead"_s), pagesRead);
@@ -189,6 +265,119 @@ void BooksWindowsTest::periodWindowCutsALongTitle()
     click(stats, u"Command2"_s);
     QTRY_VERIFY(stats.isNull());
     QVERIFY(TestFolder::read(u"books.html"_s).contains(Codepage::encode(title).value()));
+}
+
+void BooksWindowsTest::entryWindowPrefill_data()
+{
+    QTest::addColumn<QByteArray>("history");  // none when null
+    QTest::addColumn<QByteArray>("booksIni");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QStringList>("shown");  // title, pages read, total, rating
+
+    const QByteArray change = Fixtures::changeOfBook();
+    const QString newTitle = kNewTitle;
+    QTest::newRow("no Books.ini") << change << QByteArray() << 2
+                                  << QStringList{u"Энциклопедия Linux"_s, u"120"_s, u"241"_s, u"7"_s};
+    QTest::newRow("the same book as at the last snapshot") << change << Fixtures::booksWithChange() << 2
+                                                           << QStringList{newTitle, u"120"_s, u"241"_s, u"7"_s};
+    QTest::newRow("the same book, its total from Books.ini")
+        << change << "3: Энциклопедия Linux; 984\r\n3 с 10.05.2024: Другая; 250\r\n"_ba << 2
+        << QStringList{u"Другая"_s, u"120"_s, u"250"_s, u"7"_s};
+    QTest::newRow("a book begun since the last snapshot")
+        << change << Fixtures::booksWithChange() + "3 с 15.05.2024: Третья; 333\r\n" << 2
+        << QStringList{u"Третья"_s, u"0"_s, u"333"_s, u"*"_s};
+    QTest::newRow("a book of a later day not begun yet")
+        << change << Fixtures::booksWithChange() + "3 с 16.05.2024: Третья; 333\r\n" << 2
+        << QStringList{newTitle, u"120"_s, u"241"_s, u"7"_s};
+    QTest::newRow("a slot Books.ini does not name") << change << "1: Dune; 612\r\n"_ba << 1
+                                                    << QStringList{u"Война и Мир, книга 2"_s, u"0"_s, u"654"_s, u"8"_s};
+    QTest::newRow("first run, a slot Books.ini names") << QByteArray() << "2: Dune; 612\r\n"_ba << 1
+                                                       << QStringList{u"Dune"_s, u"0"_s, u"612"_s, u"*"_s};
+    QTest::newRow("first run, a slot it does not name")
+        << QByteArray() << "2: Dune; 612\r\n"_ba << 0
+        << QStringList{u"JavaScript 1.5 - Учебный курс"_s, u"73"_s, u"261"_s, u"9"_s};
+    QTest::newRow("first run, a slot's later book")
+        << QByteArray() << "2: Dune; 612\r\n2 с 01.05.2024: Solaris; 204\r\n"_ba << 1
+        << QStringList{u"Solaris"_s, u"0"_s, u"204"_s, u"*"_s};
+}
+
+void BooksWindowsTest::entryWindowPrefill()
+{
+    QFETCH(QByteArray, history);
+    QFETCH(QByteArray, booksIni);
+    QFETCH(int, slot);
+    QFETCH(QStringList, shown);
+
+    TestFolder folder;
+    QVERIFY(writeFiles(history, booksIni));
+    AnalysedHistory analysed(may15);
+    QWidget *entry = analysed.openEntry();
+    QVERIFY(entry);
+    QCOMPARE(shownBook(entry, slot), shown);
+    entry->close();
+}
+
+void BooksWindowsTest::contextMenuBeginsABook()
+{
+    NewBookAsked asked;
+    QVERIFY(asked.written);
+    QVERIFY(asked.dialog);
+    QCOMPARE(asked.dialog->windowTitle(), u"Новая книжка"_s);
+    QVERIFY(asked.dialog->isModal());
+
+    // What cannot be a book is refused, the dialog kept.
+    fillNewBook(asked.dialog, u"Солярис"_s, u"0"_s);
+    QCOMPARE(asked.history.messages.texts(), QStringList{u"«0» — не число страниц. Введите целое число от 1 до 32767."_s});
+    QCOMPARE(TestFolder::read(BookShelf::kFileName), Fixtures::booksWithChange());
+    control<QLineEdit>(asked.dialog, u"NewTitle"_s)->clear();
+    control<QLineEdit>(asked.dialog, u"NewTotal"_s)->clear();
+
+    fillNewBook(asked.dialog, u"Солярис"_s, u"204"_s);
+    QTRY_VERIFY(!openWindow(u"NewBookDialog"_s));
+    QCOMPARE(TestFolder::read(BookShelf::kFileName),
+             Fixtures::booksWithChange() + u"5 с 2024-05-15: Солярис; 204\r\n"_s.toUtf8());
+    QCOMPARE(shownBook(asked.entry, 4), (QStringList{u"Солярис"_s, u"0"_s, u"204"_s, u"*"_s}));
+    // The other books stay as they were.
+    QCOMPARE(shownBook(asked.entry, 3), (QStringList{u"Эффективная работа с PHP4"_s, u"80"_s, u"403"_s, u"*"_s}));
+
+    // The snapshot added holds the new book from 0, and the analysis that follows goes by it.
+    click(asked.entry, u"AddEntry"_s);
+    QTRY_VERIFY(!openWindow(u"AddForm"_s));
+    QCOMPARE(asked.history.messages.texts().size(), 1);
+    QCOMPARE(labelText(&asked.history.form, u"TotalRec"_s), u"5"_s);
+    // The 19 pages read of book 5's first book count as before, now as those of a book replaced.
+    QCOMPARE(labelText(&asked.history.form, u"TotalPagesRead"_s), u"265"_s);
+    const PeriodStats *stats = asked.history.showPeriod(3, 3);
+    QVERIFY(stats);
+    QCOMPARE(bookText(stats, u"BookName"_s, 4), u"Солярис"_s);
+    QCOMPARE(bookText(stats, u"PagesRead"_s, 4), u"0"_s);
+    QCOMPARE(labelText(stats, u"PeriodRead"_s), u"0"_s);
+    const_cast<PeriodStats *>(stats)->close();
+}
+
+void BooksWindowsTest::failedWriteKeepsBooksIni()
+{
+    NewBookAsked asked;
+    QVERIFY(asked.written);
+    QVERIFY(asked.dialog);
+
+    // A file-size limit below the new file's size makes the replace fail.
+    rlimit limit;
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit lowered{rlim_t(Fixtures::booksWithChange().size() + 8), limit.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    fillNewBook(asked.dialog, u"Солярис"_s, u"204"_s);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+
+    QCOMPARE(asked.history.messages.texts().size(), 1);
+    QVERIFY2(asked.history.messages.texts().front().startsWith(u"Новая книжка не записана в Books.ini: "_s),
+             qPrintable(asked.history.messages.texts().front()));
+    QCOMPARE(TestFolder::read(BookShelf::kFileName), Fixtures::booksWithChange());
+    QCOMPARE(QDir().entryList(QDir::Files), (QStringList{BookShelf::kFileName, HistoryStore::kFileName}));
+    // The dialog stays for another try; the entry window shows the book as it was.
+    QVERIFY(openWindow(u"NewBookDialog"_s));
+    QCOMPARE(shownBook(asked.entry, 4), (QStringList{u"Социология"_s, u"40"_s, u"523"_s, u"10"_s}));
+    asked.entry->close();
 }
 
 QTEST_MAIN(BooksWindowsTest)

@@ -4,10 +4,12 @@
 #include "forms/message.h"
 #include "history/book_list.h"
 #include "history/history_store.h"
+#include "ui/new_book_dialog.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -51,7 +53,8 @@ QString rejectionText(const QString &key, int book, const QString &text, StoreFa
 
 } // namespace
 
-AddForm::AddForm(HistoryStore &store, bool noData, EntryWrite write) : m_store(store), m_write(std::move(write))
+AddForm::AddForm(HistoryStore &store, bool noData, EntryWrite write, const BookTimeline &books)
+    : m_store(store), m_write(std::move(write)), m_books(books), m_shelf(books.shelf())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     FormDesign::setUpWindow(this, u"AddForm"_s, u"Brevikon"_s, QSize(5175, 7785));
@@ -75,10 +78,13 @@ void AddForm::createControls()
     for (int book = 0; book < kBookCount; ++book) {
         QGroupBox *frame = placeFrame(this, u"Frame"_s + QString::number(book + 1), BookList::frameCaption(book),
                                       twipsRect(120, 1200 * book, 4935, 1215));
+        frame->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(frame, &QWidget::customContextMenuRequested, this,
+                [this, book, frame](QPoint at) { showBookMenu(book, frame->mapToGlobal(at)); });
 
         QLabel *titleCaption = placeLabel(frame, {}, u"Название:"_s, twipsRect(120, 240, 855, 255));
-        titleCaption->setBuddy(
-            placeLabel(frame, arrayName(u"BookName"_s, book), books[book].title, twipsRect(1080, 240, 3735, 255)));
+        BookName[book] = placeLabel(frame, arrayName(u"BookName"_s, book), books[book].title, twipsRect(1080, 240, 3735, 255));
+        titleCaption->setBuddy(BookName[book]);
         const QString namePrefix = BookList::frameCaption(book) + u": "_s;
         QLabel *pagesCaption = placeLabel(frame, {}, u"Страницы:"_s, twipsRect(120, 480, 855, 255));
         PagesRead[book] = placeBox(frame, arrayName(kPagesRead, book), books[book].pagesRead, twipsRect(960, 480, 615, 285));
@@ -102,14 +108,66 @@ void AddForm::createControls()
 
 void AddForm::prefill(bool noData)
 {
-    if (noData)
-        return;
+    // The clock is read only for books that change at some date, which is all it is needed for.
+    const QDateTime now = m_shelf.hasChanges() ? m_store.clock()() : QDateTime();
     const qint16 newest = qint16(m_store.quantity() - 1);
-    for (int book = 0; book < kBookCount; ++book) {
-        PagesRead[book]->setText(m_store.GetDataFromArray(kPagesRead, newest, qint16(book)).value());
-        PagesTotal[book]->setText(m_store.GetDataFromArray(kPagesTotal, newest, qint16(book)).value());
-        Rating[book]->setText(m_store.GetDataFromArray(kRating, newest, qint16(book)).value());
+    for (int slot = 0; slot < kBookCount; ++slot) {
+        const int current = now.isValid() ? m_shelf.bookAt(slot, now) : 0;
+        const ShelfBook &book = m_shelf.book(slot, current);
+        FormDesign::showTitle(BookName[slot], book.title);
+        if (noData) {
+            // A first run: the design's values for the design's books.
+            if (book.named)
+                prefillStart(slot, book);
+            continue;
+        }
+        if (m_books.bookAt(slot, newest) != current) {
+            prefillStart(slot, book);
+            continue;
+        }
+        PagesRead[slot]->setText(m_store.GetDataFromArray(kPagesRead, newest, qint16(slot)).value());
+        PagesTotal[slot]->setText(book.named ? QString::number(book.total)
+                                             : m_store.GetDataFromArray(kPagesTotal, newest, qint16(slot)).value());
+        Rating[slot]->setText(m_store.GetDataFromArray(kRating, newest, qint16(slot)).value());
     }
+}
+
+void AddForm::prefillStart(int slot, const ShelfBook &book)
+{
+    PagesRead[slot]->setText(u"0"_s);
+    PagesTotal[slot]->setText(QString::number(book.total));
+    Rating[slot]->setText(u"*"_s);
+}
+
+void AddForm::showBookMenu(int slot, QPoint at)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(u"BookMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *begin = menu->addAction(u"Начать новую книжку…"_s);
+    connect(begin, &QAction::triggered, this, [this, slot] {
+        auto *dialog = new NewBookDialog(slot, [this, slot](const QString &title, qint16 total) {
+            return beginBook(slot, title, total);
+        }, this);
+        dialog->open();
+    });
+    menu->popup(at);
+}
+
+bool AddForm::beginBook(int slot, const QString &title, qint16 total)
+{
+    const QDateTime now = m_store.clock()();
+    Result<BookShelf, BookShelf::Fault> shelf =
+        BookShelf::beginBook(slot, now.date(), title, total, m_store.locale(), m_store.clock());
+    if (!shelf) {
+        showWarning(this, u"Новая книжка не записана в %1: %2."_s.arg(BookShelf::kFileName, shelf.text()));
+        return false;
+    }
+    m_shelf = std::move(*shelf);
+    const ShelfBook &book = m_shelf.book(slot, m_shelf.bookAt(slot, now));
+    FormDesign::showTitle(BookName[slot], book.title);
+    prefillStart(slot, book);
+    return true;
 }
 
 void AddForm::storeEntry()

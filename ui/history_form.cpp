@@ -302,7 +302,7 @@ void HistoryForm::showAddForm()
 AddForm *HistoryForm::addForm()
 {
     if (!m_addForm)
-        m_addForm = new AddForm(m_store, m_noData, [this] { return WriteToFile().ok(); });
+        m_addForm = new AddForm(m_store, m_noData, [this] { return WriteToFile().ok(); }, m_books);
     return m_addForm;
 }
 

@@ -129,7 +129,8 @@ void PeriodStats::showFigures(const PeriodFigures &figures)
 {
     PeriodRead->setText(figures.periodRead);
     for (int book = 0; book < kBookCount; ++book) {
-        showTitle(book, figures.books[book].title);
+        m_titles[book] = figures.books[book].title;
+        FormDesign::showTitle(BookName[book], m_titles[book]);
         PagesRead[book]->setText(figures.books[book].pagesRead);
         PagesTotal[book]->setText(figures.books[book].pagesTotal);
         Rating[book]->setText(figures.books[book].rating);
@@ -139,18 +140,6 @@ void PeriodStats::showFigures(const PeriodFigures &figures)
     show();
     raise();
     activateWindow();
-}
-
-void PeriodStats::showTitle(int book, const QString &title)
-{
-    m_titles[book] = title;
-    QLabel *label = BookName[book];
-    const QString shown = label->fontMetrics().elidedText(title, Qt::ElideRight, label->width());
-    label->setText(shown);
-    // A cut title is whole where the pointer and a screen reader find it.
-    const QString whole = shown == title ? QString() : title;
-    label->setToolTip(whole);
-    label->setAccessibleName(whole);
 }
 
 void PeriodStats::makePage()

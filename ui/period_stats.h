@@ -52,8 +52,6 @@ private:
     // The labels of the period's pace, under PeriodRead and in its font.
     void createPaceLabels(QWidget *frame);
     void showPace();
-    // Shows the whole `title` in BookName(book), or as much as fits with "…" after it.
-    void showTitle(int book, const QString &title);
     void makePage();
 
     const HistoryStore &m_store;
