@@ -56,10 +56,9 @@ QByteArray withLine(QByteArray bytes, const QString &line)
 // What stands at Books.ini: its bytes, none when there is nothing, or why it cannot be read.
 Result<QByteArray, Fault> fileBytes()
 {
-    const QFileInfo info(BookShelf::kFileName);
-    if (!info.exists() && !info.isSymLink())
+    if (!BookShelf::present())
         return QByteArray();
-    if (!info.isFile())
+    if (!QFileInfo(BookShelf::kFileName).isFile())
         return Failure<Fault>{Fault::Unreadable, u"на его месте не файл"_s};
     QFile file(BookShelf::kFileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -160,6 +159,12 @@ int BookShelf::bookAt(int slot, qint64 seconds) const
     const auto after = std::upper_bound(list.begin() + 1, list.end(), seconds,
                                         [](qint64 moment, const ShelfBook &book) { return moment < *book.from; });
     return int(after - list.begin()) - 1;
+}
+
+bool BookShelf::present()
+{
+    const QFileInfo info(kFileName);
+    return info.exists() || info.isSymLink();
 }
 
 int BookShelf::bookAt(int slot, const QDateTime &moment) const

@@ -53,6 +53,8 @@ public:
     // Reads the text of Books.ini; the first of its faults is the failure, told with its line.
     enum class Fault { Unreadable, BadLine, WriteFailed };
     static Result<BookShelf, Fault> parse(QByteArrayView bytes, const DateReader &reader);
+    // Whether anything stands at Books.ini in the current folder.
+    static bool present();
     // Books.ini in the current folder, its dates read under `locale`; the design's books when
     // there is none.
     static Result<BookShelf, Fault> load(const QLocale &locale, const Clock &clock);

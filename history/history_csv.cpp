@@ -2,6 +2,7 @@
 #include "history/history_csv.h"
 
 #include "history/book_list.h"
+#include "history/book_timeline.h"
 #include "history/date_reading.h"
 #include "history/history_store.h"
 #include "history/text_forms.h"
@@ -61,13 +62,15 @@ QString isoMoment(const DateReader &dates, const QString &text)
 
 namespace HistoryCsv {
 
-bool write(QIODevice &out, const HistoryStore &store, const DateReader &dates)
+bool write(QIODevice &out, const HistoryStore &store, const DateReader &dates, const BookTimeline *books)
 {
     Row row;
     row.add(u"Дата и время (ISO 8601)"_s);
     row.add(u"Дата и время, как записаны"_s);
     for (int book = 0; book < kBookCount; ++book) {
         const QString caption = BookList::frameCaption(book);
+        if (books)
+            row.add(caption + u": название"_s);
         row.add(caption + u": прочитано страниц"_s);
         row.add(caption + u": всего страниц"_s);
         row.add(caption + u": рейтинг"_s);
@@ -81,6 +84,8 @@ bool write(QIODevice &out, const HistoryStore &store, const DateReader &dates)
         row.add(dateText);
         const Snapshot snapshot = store.snapshot(x);
         for (qint16 book = 0; book < kBookCount; ++book) {
+            if (books)
+                row.add(books->shelfBookAt(book, x).title);
             row.add(TextForms::integerText(snapshot.pagesRead[book]));
             row.add(TextForms::integerText(snapshot.pagesTotal[book]));
             row.add(store.GetDataFromArray(u"Rating", x, book).value());

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void exportSaysWhyAHistoryCannotBeUsed_data();
     void exportSaysWhyAHistoryCannotBeUsed();
     void exportWritesTheHistoryAndChangesNoFile();
+    void exportNamesTheUsersBooks_data();
+    void exportNamesTheUsersBooks();
 };
 
 void CommandLineTest::printsWithoutADisplay_data()
@@ -252,6 +254,46 @@ void CommandLineTest::exportWritesTheHistoryAndChangesNoFile()
     QCOMPARE(QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{u"History.ini"_s});
     QCOMPARE(TestFolder::read(u"History.ini"_s), history);
+}
+
+void CommandLineTest::exportNamesTheUsersBooks_data()
+{
+    QTest::addColumn<QByteArray>("booksIni");
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QString>("errors");
+
+    QTest::newRow("Books.ini") << "3: Dune; 984\r\n"_ba
+                               << "2003-04-19T00:03:56,19.04.2003 0:03:56,"_ba
+                                      + u"JavaScript 1.5 - Учебный курс,73,261,9,\"Война и Мир, книга 2\",0,654,8,Dune,0,984,*,"
+                                        u"Эффективная работа с PHP4,65,403,9,Социология,21,523,8,Мастер и Маргарита,0,1,*\r"_s
+                                            .toUtf8()
+                               << QString();
+    QTest::newRow("a Books.ini that does not read: the design's titles")
+        << "3: Dune\r\n"_ba
+        << "2003-04-19T00:03:56,19.04.2003 0:03:56,"_ba
+               + u"JavaScript 1.5 - Учебный курс,73,261,9,\"Война и Мир, книга 2\",0,654,8,Энциклопедия Linux,0,984,*,"
+                 u"Эффективная работа с PHP4,65,403,9,Социология,21,523,8,Мастер и Маргарита,0,1,*\r"_s.toUtf8()
+        << u"brevikon: список книжек Books.ini не прочитан: строка 1: нет точки с запятой перед числом страниц. "
+           u"Названия — книжек программы.\n"_s;
+}
+
+void CommandLineTest::exportNamesTheUsersBooks()
+{
+    QFETCH(QByteArray, booksIni);
+    QFETCH(QByteArray, row);
+    QFETCH(QString, errors);
+
+    TestFolder here;
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
+    QVERIFY(TestFolder::write(u"Books.ini"_s, booksIni));
+    const Outcome outcome = run({u"--export-csv"_s});
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(outcome.errors), errors);
+    const QList<QByteArray> rows = outcome.out.split('\n');
+    QCOMPARE(rows.size(), 4);
+    QVERIFY(rows.at(0).contains(u"Книжка 3: название,Книжка 3: прочитано страниц"_s.toUtf8()));
+    QCOMPARE(rows.at(1), row);
+    QCOMPARE(TestFolder::read(u"Books.ini"_s), booksIni);
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

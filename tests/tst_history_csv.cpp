@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The history as CSV: the header, a row a snapshot in file order, the moment in ISO 8601 where the
 // date reader reads the text, the cells that need quotes quoted, and a device that refuses bytes.
+#include "history/book_timeline.h"
 #include "history/date_reading.h"
 #include "history/history_csv.h"
 #include "history/history_store.h"
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void writesARowASnapshot();
     void saysWhenTheDeviceRefusesBytes_data();
     void saysWhenTheDeviceRefusesBytes();
+    void titlesOfTheUsersBooks();
 };
 
 void HistoryCsvTest::writesARowASnapshot_data()
@@ -150,6 +152,40 @@ void HistoryCsvTest::saysWhenTheDeviceRefusesBytes()
     QVERIFY(HistoryCsv::write(whole, store, dates));
     FullDevice out(shortOfWhole ? whole.size() - room : room);
     QVERIFY(!HistoryCsv::write(out, store, dates));
+}
+
+void HistoryCsvTest::titlesOfTheUsersBooks()
+{
+    TestFolder folder;
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::changeOfBook()));
+    QVERIFY(TestFolder::write(BookShelf::kFileName, Fixtures::booksWithChange()));
+    HistoryStore store{QLocale(u"ru_RU"_s), Fixtures::lateEvening};
+    QVERIFY(store.ReadFromFile().ok());
+    const auto shelf = BookShelf::load(store.locale(), store.clock());
+    QVERIFY(shelf);
+    const BookTimeline books(*shelf, store);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QVERIFY(HistoryCsv::write(out, store, DateReader(store.locale(), store.clock()), &books));
+
+    const QList<QByteArray> rows = out.data().split('\n');
+    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows.at(0), u"Дата и время (ISO 8601),\"Дата и время, как записаны\","
+                         "Книжка 1: название,Книжка 1: прочитано страниц,Книжка 1: всего страниц,Книжка 1: рейтинг,"
+                         "Книжка 2: название,Книжка 2: прочитано страниц,Книжка 2: всего страниц,Книжка 2: рейтинг,"
+                         "Книжка 3: название,Книжка 3: прочитано страниц,Книжка 3: всего страниц,Книжка 3: рейтинг,"
+                         "Книжка 4: название,Книжка 4: прочитано страниц,Книжка 4: всего страниц,Книжка 4: рейтинг,"
+                         "Книжка 5: название,Книжка 5: прочитано страниц,Книжка 5: всего страниц,Книжка 5: рейтинг,"
+                         "Книжка 6: название,Книжка 6: прочитано страниц,Книжка 6: всего страниц,Книжка 6: рейтинг\r"_s
+                             .toUtf8());
+    const QByteArray before = u"2024-05-09T21:00:00,09.05.2024 21:00:00,JavaScript 1.5 - Учебный курс,80,261,9,"
+                              "\"Война и Мир, книга 2\",0,654,8,Энциклопедия Linux,984,984,7,Эффективная работа с PHP4,65,403,*,"
+                              "Социология,30,523,10,Мастер и Маргарита,0,1,0\r"_s.toUtf8();
+    QCOMPARE(rows.at(2), before);
+    const QByteArray after = u"2024-05-11T22:00:00,11.05.2024 22:00:00,JavaScript 1.5 - Учебный курс,90,261,9,"
+                             "\"Война и Мир, книга 2\",0,654,8,Пикник «на обочине» & <Ω>,40,241,7,Эффективная работа с PHP4,"
+                             "70,403,*,Социология,30,523,10,Мастер и Маргарита,0,1,0\r"_s.toUtf8();
+    QCOMPARE(rows.at(3), after);
 }
 
 QTEST_GUILESS_MAIN(HistoryCsvTest)
