@@ -9,6 +9,7 @@
 #include "window_driver.h"
 #include "window_fixtures.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -293,6 +294,7 @@ private Q_SLOTS:
     void cleanup();
     void faultKeepsHistoryAndPage_data();
     void faultKeepsHistoryAndPage();
+    void backupCopyOnAFullDiskSaysWhy();
 };
 
 void IoFaultsTest::initTestCase()
@@ -385,6 +387,41 @@ void IoFaultsTest::faultKeepsHistoryAndPage()
     Reliability::count("faults-tried");
     if (fault == Fault::DiskFull)
         Reliability::count(folder.smallFilesystem() ? "disk-full-on-a-small-filesystem" : "disk-full-played-by-the-size-limit");
+}
+
+// A History.ini that links to a file on another file system is backed up by a copy in the
+// folder, which a full disk refuses: the write is not made, and the message gives the system's
+// reason. With room again, the same press writes the history and its backup.
+void IoFaultsTest::backupCopyOnAFullDiskSaysWhy()
+{
+    if (!privateMounts)
+        QSKIP("no small file system can be made here");
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString target = elsewhere.filePath(kHistory);
+    FaultyFolder folder(Fault::DiskFull, kHistory);
+    QVERIFY(folder.smallFilesystem());
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlierHistory()) == earlierHistory().size());
+    }
+    QVERIFY(QFile::link(target, kHistory));
+    ReadyWindows windows(Operation::AddSnapshot);
+
+    folder.apply();
+    windows.perform();
+    QCOMPARE(windows.messages.texts(),
+             QStringList{u"Не удалось записать файл истории History.ini: не удалось сохранить прежний файл под именем "
+                         u"History.ini.bak.new: %1. Прежний файл истории остался без изменений."_s.arg(
+                             QString::fromLocal8Bit(std::strerror(ENOSPC)))});
+    QCOMPARE(TestFolder::read(target), earlierHistory());
+    folder.checkNothingLeft();
+    folder.lift();
+
+    windows.perform();
+    QCOMPARE(TestFolder::read(target), earlierHistory() + addedSnapshot());
+    QCOMPARE(TestFolder::read(kHistory + u".bak"_s), earlierHistory());
+    QCOMPARE(windows.messages.shown.size(), 1);
 }
 
 int main(int argc, char *argv[])

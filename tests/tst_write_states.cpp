@@ -52,7 +52,7 @@ void giveUpTheOverridesOfRoot()
 
 enum class FileState { AsLoaded, EmptyAtAnalysis, Appended, Emptied, Cut, Garbage, LfLineEnds, Unreadable, Gone, Pipe, Folder };
 enum class BackupState { None, Good, Folder, NotWritable };
-enum class LockState { None, DeadCopy, LiveCopy, Folder, Pipe, NotRemovable };
+enum class LockState { None, DeadCopy, ReadOnlyDeadCopy, LiveCopy, Folder, Pipe, NotRemovable };
 enum class Operation { Add, Delete };
 
 // Every entry of a folder: a file's bytes, "<pipe>", or "<folder: ...>" with the folder's entries.
@@ -278,6 +278,12 @@ std::unique_ptr<LockHolder> putLock(LockState state, const QString &folder)
         break;
     case LockState::DeadCopy:
         return std::make_unique<LockHolder>(folder, true);
+    case LockState::ReadOnlyDeadCopy: {
+        // Qt opens a stale lock for writing before it removes it, which this one refuses.
+        auto holder = std::make_unique<LockHolder>(folder, true);
+        [&] { QCOMPARE(::chmod(QFile::encodeName(kLock).constData(), 0444), 0); }();
+        return holder;
+    }
     case LockState::LiveCopy:
         return std::make_unique<LockHolder>(folder, false);
     case LockState::Folder:
@@ -393,6 +399,8 @@ void WriteStatesTest::writeKeepsEverySnapshot_data()
         {{kHistory, kBase + kAdded}, {kBackup, kOlder}}, {emptied(Add)});
     row("dead copy's lock: add", FileState::AsLoaded, BackupState::Good, LockState::DeadCopy, Add,
         {{kHistory, kBase + kAdded}, {kBackup, kBase}}, {});
+    row("dead copy's lock of mode 444: add", FileState::AsLoaded, BackupState::Good, LockState::ReadOnlyDeadCopy, Add,
+        {{kHistory, kBase + kAdded}, {kBackup, kBase}}, {});
     row("dead copy's lock, cut: delete", FileState::Cut, BackupState::None, LockState::DeadCopy, Delete,
         {{kHistory, kDeleted}, {kAside, kCut}}, {damaged(cutAt, Delete)});
     row("live copy's lock: add", FileState::AsLoaded, BackupState::Good, LockState::LiveCopy, Add,
@@ -422,7 +430,7 @@ void WriteStatesTest::writeKeepsEverySnapshot()
     QFETCH(QStringList, told);
 
     const bool othersFiles = backup == BackupState::NotWritable || lock == LockState::NotRemovable;
-    if ((othersFiles || file == FileState::Unreadable) && !canBeDeniedAccess)
+    if ((othersFiles || file == FileState::Unreadable || lock == LockState::ReadOnlyDeadCopy) && !canBeDeniedAccess)
         QSKIP("this process passes every permission check");
     if (othersFiles && ::geteuid() != 0)
         QSKIP("only root may give a file to another user");
