@@ -339,10 +339,13 @@ Result<void, LockFailure> WriteLock::takeOver()
                        u"его сейчас записывает другая копия Brevikon (процесс %1 на компьютере %2)"_s.arg(pid).arg(host)};
     }
     // A dead copy's lock that Qt could not remove: it opens a lock for writing before it removes
-    // it. Removed under Qt's own mark of a removal, so that two copies never remove each other's.
+    // it. Removed under Qt's own mark of a removal, and only while it is still the dead copy's,
+    // so that no copy removes the lock that another has just taken.
     QLockFile removal(name + u".rmlock"_s);
     removal.setStaleLockTime(kStaleLockMilliseconds);
-    if (removal.tryLock(0) && ::unlink(nativeName(name).constData()) != 0) {
+    qint64 holder = 0;
+    if (removal.tryLock(0) && m_file.getLockInfo(&holder, &host, &application) && holder == pid
+        && !processRuns(holder) && ::unlink(nativeName(name).constData()) != 0) {
         return Failure<LockFailure>{LockFailure::Blocked,
                        u"файл блокировки %1 остался от копии Brevikon, которой больше нет (процесс %2), но удалить его "
                        u"нельзя (%3); удалите %1 и повторите запись"_s.arg(name).arg(pid).arg(systemErrorText(errno))};
