@@ -116,10 +116,10 @@ public:
             m_staged = true;
             return;
         }
-        const FileContent old = readRegularFile(path);
+        const FileRead old = readRegularFile(path);
         const Result<void, SaveFailure> copied =
-            old.readError ? Result<void, SaveFailure>(Failure<SaveFailure>{SaveFailure::CannotWrite, old.errorText})
-                          : saveFile(m_stagedName, {old.bytes});
+            !old ? Result<void, SaveFailure>(Failure<SaveFailure>{SaveFailure::CannotWrite, old.text()})
+                 : saveFile(m_stagedName, {old->bytes});
         if (!copied) {
             m_errorText = u"не удалось сохранить прежний файл под именем %1: %2"_s.arg(m_stagedName, copied.text());
             return;
@@ -164,9 +164,15 @@ void finishKilledWrite(const QString &path)
     if (::lstat(nativeName(staged).constData(), &stagedStatus) != 0 || !S_ISREG(stagedStatus.st_mode))
         return;
     struct stat current;
+    // A copy that cannot be read is not known to be the same, and is kept.
+    const auto sameBytes = [&] {
+        const FileRead stagedBytes = readRegularFile(staged);
+        const FileRead currentBytes = readRegularFile(path);
+        return stagedBytes && currentBytes && stagedBytes->bytes == currentBytes->bytes;
+    };
     const bool isTheFile = ::stat(nativeName(path).constData(), &current) == 0 && S_ISREG(current.st_mode)
                            && ((current.st_dev == stagedStatus.st_dev && current.st_ino == stagedStatus.st_ino)
-                               || readRegularFile(staged).bytes == readRegularFile(path).bytes);
+                               || sameBytes());
     if (isTheFile)
         ::unlink(nativeName(staged).constData());
     else
@@ -188,51 +194,48 @@ QString unreadableLockReason(const QString &path)
     return u"в нём нет сведений о копии, которая его создала"_s;
 }
 
-// Opens the regular file at `path` for reading into `file`; anything else that stands there (a
-// pipe, which would block the read for good, or a device) is never opened. `content` is told
-// what stands there and whether it could not be opened.
-bool openRegularFile(const QString &path, QFile &file, FileContent &content)
+// Opens the regular file at `path` for reading into `file`, and tells whether one stands there;
+// anything else that stands there (a pipe, which would block the read for good, or a device) is
+// never opened. `kind` is told what stands there.
+Result<bool, ReadFailure> openRegularFile(const QString &path, QFile &file, EntryKind &kind)
 {
-    content.kind = entryKind(path);
-    if (content.kind != EntryKind::File)
+    kind = entryKind(path);
+    if (kind != EntryKind::File)
         return false;
     // Something else may take the file's place between the look and the open: the open does not
     // wait for a pipe's writer, and what it opened is looked at again.
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         const int error = errno;
-        content.kind = entryKind(path);
-        content.readError = content.kind == EntryKind::File;
-        if (content.readError)
-            content.errorText = systemErrorText(error);
+        kind = entryKind(path);
+        if (kind == EntryKind::File)
+            return Failure<ReadFailure>{ReadFailure::CannotOpen, systemErrorText(error)};
         return false;
     }
     struct stat status;
     if (::fstat(descriptor, &status) != 0) {
-        content.errorText = systemErrorText(errno);
+        const QString reason = systemErrorText(errno);
         ::close(descriptor);
-        content.readError = true;
-        return false;
+        return Failure<ReadFailure>{ReadFailure::CannotOpen, reason};
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(descriptor);
-        content.kind = kindOf(status.st_mode);
+        kind = kindOf(status.st_mode);
         return false;
     }
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
-        content.readError = true;
-        content.errorText = file.errorString();
-        return false;
+        return Failure<ReadFailure>{ReadFailure::CannotOpen, file.errorString()};
     }
     return true;
 }
 
-void noteReadError(const QFile &file, FileContent &content)
+// The failure of a read of `file` that did not reach its end, or nothing.
+std::optional<Failure<ReadFailure>> readFailure(const QFile &file)
 {
-    content.readError = file.error() != QFileDevice::NoError;
-    if (content.readError)
-        content.errorText = file.errorString();
+    if (file.error() == QFileDevice::NoError)
+        return std::nullopt;
+    return Failure<ReadFailure>{ReadFailure::CannotRead, file.errorString()};
 }
 
 } // namespace
@@ -266,32 +269,39 @@ QString entryKindName(EntryKind kind)
     return u"объект неизвестного рода"_s;
 }
 
-FileContent readRegularFile(const QString &path)
+FileRead readRegularFile(const QString &path)
 {
     FileContent content;
     QFile file;
-    if (openRegularFile(path, file, content)) {
+    const Result<bool, ReadFailure> opened = openRegularFile(path, file, content.kind);
+    if (!opened)
+        return opened.failure();
+    if (*opened) {
         content.bytes = file.readAll();
-        noteReadError(file, content);
+        if (const auto failure = readFailure(file))
+            return *failure;
     }
     return content;
 }
 
-FileContent readChangedRegularFile(const QString &path, QByteArrayView expected)
+FileRead readChangedRegularFile(const QString &path, QByteArrayView expected)
 {
     FileContent content;
     QFile file;
-    if (openRegularFile(path, file, content)) {
+    const Result<bool, ReadFailure> opened = openRegularFile(path, file, content.kind);
+    if (!opened)
+        return opened.failure();
+    if (*opened) {
         content.same = readUnlessSame(file, expected, content.bytes);
-        noteReadError(file, content);
-        content.same = content.same && !content.readError;
+        if (const auto failure = readFailure(file))
+            return *failure;
     }
     return content;
 }
 
-FileFingerprint::FileFingerprint(const FileContent &content)
-    : m_kind(content.readError ? EntryKind::Other : content.kind), m_size(content.bytes.size()),
-      m_hash(qHash(QByteArrayView(content.bytes)))
+FileFingerprint::FileFingerprint(const FileRead &read)
+    : m_kind(read ? read->kind : EntryKind::Other), m_size(read ? read->bytes.size() : 0),
+      m_hash(read ? qHash(QByteArrayView(read->bytes)) : 0)
 {
 }
 
@@ -380,8 +390,9 @@ Result<HistoryWrite, WriteFailure> HistoryWrite::begin(const QString &path, cons
     HistoryWrite write(path);
     if (const Result<void, WriteFailure> locked = write.lock(); !locked)
         return locked.failure();
-    FileContent current = readRegularFile(path);
-    current.same = current.kind == EntryKind::File && FileFingerprint(current) == loaded;
+    FileRead current = readRegularFile(path);
+    if (current)
+        current->same = current->kind == EntryKind::File && FileFingerprint(current) == loaded;
     return std::move(write).look(std::move(current));
 }
 
@@ -405,16 +416,16 @@ Result<void, WriteFailure> HistoryWrite::lock()
     return {};
 }
 
-Result<HistoryWrite, WriteFailure> HistoryWrite::look(FileContent current) &&
+Result<HistoryWrite, WriteFailure> HistoryWrite::look(FileRead current) &&
 {
-    if (current.kind == EntryKind::File) {
-        if (current.readError)
-            return Failure<WriteFailure>{WriteFailure::Unreadable, u"его нельзя прочитать (%1)"_s.arg(current.errorText)};
-        if (!current.same)
-            m_change = std::move(current);
-    } else if (current.kind != EntryKind::Missing && current.kind != EntryKind::Folder) {
+    if (!current)
+        return Failure<WriteFailure>{WriteFailure::Unreadable, u"его нельзя прочитать (%1)"_s.arg(current.text())};
+    if (current->kind == EntryKind::File) {
+        if (!current->same)
+            m_change = std::move(current).value();
+    } else if (current->kind != EntryKind::Missing && current->kind != EntryKind::Folder) {
         return Failure<WriteFailure>{WriteFailure::NotAFile,
-                                     u"на его месте не файл, а %1"_s.arg(entryKindName(current.kind))};
+                                     u"на его месте не файл, а %1"_s.arg(entryKindName(current->kind))};
     }
     return std::move(*this);
 }

@@ -21,22 +21,29 @@ EntryKind entryKind(const QString &path);
 // The kind in words for the user's messages: "папка", "именованный канал"...
 QString entryKindName(EntryKind kind);
 
-// The bytes of the file at a path as a read found them.
+// What stands at a path, and the bytes of a file there as a read found them.
 struct FileContent
 {
     EntryKind kind = EntryKind::Missing;
     QByteArray bytes;  // File alone: the whole file
-    bool readError = false;
-    QString errorText;  // with readError: the system's reason
     bool same = false;  // the file holds the bytes it was compared with; `bytes` are then left empty
 };
 
+// Why a regular file could not be read.
+enum class ReadFailure {
+    CannotOpen,  // the file is there but cannot be opened
+    CannotRead,  // the file opened but does not read to its end
+};
+// A read's outcome: what stands at the path, or the failure of a regular file that is there,
+// whose text is the system's reason ("Permission denied").
+using FileRead = Result<FileContent, ReadFailure>;
+
 // Reads the regular file at `path` whole. Anything else that stands there (a pipe, which would
 // block the read for good, or a device) is never opened.
-FileContent readRegularFile(const QString &path);
+FileRead readRegularFile(const QString &path);
 // The same, for a file that is expected to hold `expected`: they are compared as the file is read,
 // and its bytes are kept only when they differ.
-FileContent readChangedRegularFile(const QString &path, QByteArrayView expected);
+FileRead readChangedRegularFile(const QString &path, QByteArrayView expected);
 
 // What a load of History.ini found, to tell later whether the file is still the same: its kind,
 // size and a hash of its bytes. Every analysis takes it, so the hash is Qt's fast one rather than
@@ -46,7 +53,7 @@ class FileFingerprint
 {
 public:
     FileFingerprint() = default;
-    explicit FileFingerprint(const FileContent &content);
+    explicit FileFingerprint(const FileRead &read);
 
     bool operator==(const FileFingerprint &other) const = default;
 
@@ -126,7 +133,7 @@ private:
     // Takes the lock and finishes a killed write.
     Result<void, WriteFailure> lock();
     // Takes what stands at the path now, compared with the last load.
-    Result<HistoryWrite, WriteFailure> look(FileContent current) &&;
+    Result<HistoryWrite, WriteFailure> look(FileRead current) &&;
 
     QString m_path;
     std::unique_ptr<WriteLock> m_lock;

@@ -132,36 +132,36 @@ HistoryFile::LoadResult HistoryStore::ReadFromFile()
 {
     // The history held so far goes first, so that it and the one read are never in memory together.
     m_snapshots = {};
-    m_file = {};
+    m_file = FileContent{};
     return load(readRegularFile(kFileName));
 }
 
 HistoryFile::LoadResult HistoryStore::loadWritten()
 {
-    if (m_file.kind != EntryKind::File || !m_file.bytes.isSharedWith(m_snapshots.bytes()))
+    if (!m_file || m_file->kind != EntryKind::File || !m_file->bytes.isSharedWith(m_snapshots.bytes()))
         return ReadFromFile();
     return {};
 }
 
-HistoryFile::LoadResult HistoryStore::load(FileContent content)
+HistoryFile::LoadResult HistoryStore::load(FileRead read)
 {
     using HistoryFile::LoadFailure;
     m_snapshots = {};
-    m_file = std::move(content);
-    if (m_file.kind == EntryKind::Missing)
-        return Failure<LoadFailure>{LoadFailure::Missing, u"Файл истории отсутствует."_s};
-    if (m_file.kind != EntryKind::File) {
-        return Failure<LoadFailure>{LoadFailure::NotAFile, u"На месте файла истории %1 находится не файл, а %2."_s.arg(
-                                                               kFileName, entryKindName(m_file.kind))};
-    }
-    if (m_file.readError) {
+    m_file = std::move(read);
+    if (!m_file) {
         // A file that cannot be read is no history to set aside: no write goes over it.
         return Failure<LoadFailure>{LoadFailure::Unreadable,
-                                    unusableHistoryReason(m_file.errorText)
+                                    unusableHistoryReason(m_file.text())
                                         + u" Brevikon его не трогает: запись станет возможна, когда файл снова будет "
                                           u"читаться."_s};
     }
-    Result<SnapshotList, LoadFailure> parsed = HistoryFile::parse(m_file.bytes, m_locale);
+    if (m_file->kind == EntryKind::Missing)
+        return Failure<LoadFailure>{LoadFailure::Missing, u"Файл истории отсутствует."_s};
+    if (m_file->kind != EntryKind::File) {
+        return Failure<LoadFailure>{LoadFailure::NotAFile, u"На месте файла истории %1 находится не файл, а %2."_s.arg(
+                                                               kFileName, entryKindName(m_file->kind))};
+    }
+    Result<SnapshotList, LoadFailure> parsed = HistoryFile::parse(m_file->bytes, m_locale);
     if (!parsed)
         return Failure<LoadFailure>{parsed.kind(), unusableHistoryReason(parsed.text())};
     m_snapshots = std::move(parsed).value();
@@ -303,16 +303,16 @@ void HistoryStore::written(Change change)
 {
     // The file's old bytes are let go first, so that the snapshots' bytes change in their own
     // memory rather than in a copy beside them.
-    m_file = {};
+    m_file = FileContent{};
     change(m_snapshots);
-    m_file.kind = EntryKind::File;
-    m_file.bytes = m_snapshots.bytes();
+    m_file->kind = EntryKind::File;
+    m_file->bytes = m_snapshots.bytes();
 }
 
 Result<HistoryWrite, WriteFailure> HistoryStore::beginWrite()
 {
-    Result<HistoryWrite, WriteFailure> write = m_file.kind == EntryKind::File && !m_file.readError
-                                                   ? HistoryWrite::begin(kFileName, m_file.bytes)
+    Result<HistoryWrite, WriteFailure> write = m_file && m_file->kind == EntryKind::File
+                                                   ? HistoryWrite::begin(kFileName, m_file->bytes)
                                                    : HistoryWrite::begin(kFileName, FileFingerprint(m_file));
     if (!write)
         return writeFailure(write.kind(), write.text());

@@ -95,7 +95,7 @@ private:
     Result<qint16, StoreFailure> toPages(const QVariant &value) const;
     // The pending entry as a snapshot of the file.
     SnapshotList pendingSnapshot() const;
-    HistoryFile::LoadResult load(FileContent content);
+    HistoryFile::LoadResult load(FileRead read);
     // After a write that put the snapshots changed by `change` into the file.
     template <typename Change>
     void written(Change change);
@@ -124,6 +124,6 @@ private:
     // What History.ini held at the store's last load, or what its last write put there: what the
     // next write compares the file with. When the snapshots hold the file as it was read or
     // written, its bytes are theirs, shared with them.
-    FileContent m_file;
+    FileRead m_file = FileContent{};
     PendingEntry m_pending;
 };
