@@ -4,10 +4,9 @@
 #include "history/book_list.h"
 #include "history/codepage.h"
 #include "history/date_reading.h"
+#include "history/history_guard.h"
 #include "history/save_file.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -53,20 +52,19 @@ QByteArray withLine(QByteArray bytes, const QString &line)
     return read.text.toUtf8() + line.toUtf8() + lineEnd;
 }
 
-// What stands at Books.ini: its bytes, none when there is nothing, or why it cannot be read.
+// What stands at Books.ini: its bytes, null when there is nothing, or why it cannot be read. What
+// is not a regular file (a pipe would block the read for good) is never opened.
 Result<QByteArray, Fault> fileBytes()
 {
-    if (!BookShelf::present())
+    const FileRead found = readRegularFile(BookShelf::kFileName);
+    if (!found)
+        return Failure<Fault>{Fault::Unreadable, found.text()};
+    if (found->kind == EntryKind::Missing)
         return QByteArray();
-    if (!QFileInfo(BookShelf::kFileName).isFile())
-        return Failure<Fault>{Fault::Unreadable, u"на его месте не файл"_s};
-    QFile file(BookShelf::kFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure<Fault>{Fault::Unreadable, file.errorString()};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Failure<Fault>{Fault::Unreadable, file.errorString()};
-    return bytes;
+    if (found->kind != EntryKind::File)
+        return Failure<Fault>{Fault::Unreadable, u"на его месте не файл, а %1"_s.arg(entryKindName(found->kind))};
+    // An empty file is there, and holds no book.
+    return found->bytes.isNull() ? QByteArray("") : found->bytes;
 }
 
 Failure<Fault> badLine(qsizetype line, const QString &why)
@@ -163,8 +161,7 @@ int BookShelf::bookAt(int slot, qint64 seconds) const
 
 bool BookShelf::present()
 {
-    const QFileInfo info(kFileName);
-    return info.exists() || info.isSymLink();
+    return entryKind(kFileName) != EntryKind::Missing;
 }
 
 int BookShelf::bookAt(int slot, const QDateTime &moment) const

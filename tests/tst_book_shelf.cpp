@@ -174,7 +174,7 @@ void BookShelfTest::unreadableFile()
     const Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(russian, Fixtures::lateEvening);
     QVERIFY(!shelf);
     QCOMPARE(shelf.kind(), BookShelf::Fault::Unreadable);
-    QCOMPARE(shelf.text(), u"на его месте не файл"_s);
+    QCOMPARE(shelf.text(), u"на его месте не файл, а папка"_s);
 }
 
 void BookShelfTest::bookOfEachSnapshot_data()
