@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void readsBooksIni_data();
     void readsBooksIni();
     void designWithoutFile();
+    void unreadableFile_data();
     void unreadableFile();
     void bookOfEachSnapshot_data();
     void bookOfEachSnapshot();
@@ -167,14 +170,30 @@ void BookShelfTest::designWithoutFile()
     QVERIFY(!named->book(2, 0).named);
 }
 
+void BookShelfTest::unreadableFile_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("a folder") << false << u"на его месте не файл, а папка"_s;
+    // Opened, a pipe without a writer would hold the analysis for good.
+    QTest::newRow("a pipe, never opened") << true << u"на его месте не файл, а именованный канал"_s;
+}
+
 void BookShelfTest::unreadableFile()
 {
+    QFETCH(bool, pipe);
+    QFETCH(QString, fault);
+
     TestFolder folder;
-    QVERIFY(QDir().mkdir(BookShelf::kFileName));
+    if (pipe)
+        QCOMPARE(::mkfifo(qPrintable(BookShelf::kFileName), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(BookShelf::kFileName));
     const Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(russian, Fixtures::lateEvening);
     QVERIFY(!shelf);
     QCOMPARE(shelf.kind(), BookShelf::Fault::Unreadable);
-    QCOMPARE(shelf.text(), u"на его месте не файл, а папка"_s);
+    QCOMPARE(shelf.text(), fault);
+    QVERIFY(BookShelf::present());
 }
 
 void BookShelfTest::bookOfEachSnapshot_data()
