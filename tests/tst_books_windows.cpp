@@ -120,6 +120,8 @@ private Q_SLOTS:
     void entryWindowPrefill_data();
     void entryWindowPrefill();
     void contextMenuBeginsABook();
+    void keyboardReachesTheBookMenu_data();
+    void keyboardReachesTheBookMenu();
     void failedWriteKeepsBooksIni();
 };
 
@@ -353,6 +355,49 @@ void BooksWindowsTest::contextMenuBeginsABook()
     QCOMPARE(bookText(stats, u"PagesRead"_s, 4), u"0"_s);
     QCOMPARE(labelText(stats, u"PeriodRead"_s), u"0"_s);
     const_cast<PeriodStats *>(stats)->close();
+}
+
+void BooksWindowsTest::keyboardReachesTheBookMenu_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("pages read") << u"PagesRead"_s;
+    QTest::newRow("rating") << u"Rating"_s;
+}
+
+void BooksWindowsTest::keyboardReachesTheBookMenu()
+{
+    QFETCH(QString, box);
+    TestFolder folder;
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::changeOfBook()));
+    QVERIFY(TestFolder::write(BookShelf::kFileName, Fixtures::booksWithChange()));
+    AnalysedHistory history{may15};
+    QWidget *entry = history.openEntry();
+    QVERIFY(entry);
+
+    // The menu key on a book's box, as Shift+F10 gives it: the box's own editing commands, then
+    // the book's, which the arrow keys and Enter choose.
+    auto *focused = control<QLineEdit>(entry, FormDesign::arrayName(box, 4));
+    focused->setFocus();
+    const QPoint at = focused->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
+    QApplication::sendEvent(focused, &event);
+    auto *menu = entry->findChild<QMenu *>(u"BookMenu"_s);
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    const QList<QAction *> actions = menu->actions();
+    QVERIFY(actions.size() > 2);
+    QVERIFY(actions.at(actions.size() - 2)->isSeparator());
+    QCOMPARE(actions.back()->text(), u"Начать новую книжку…"_s);
+    QTest::keyClick(menu, Qt::Key_Up);
+    QCOMPARE(menu->activeAction(), actions.back());
+    QTest::keyClick(menu, Qt::Key_Return);
+    QWidget *dialog = openWindow(u"NewBookDialog"_s);
+    QVERIFY(dialog);
+
+    fillNewBook(dialog, u"Солярис"_s, u"204"_s);
+    QTRY_VERIFY(!openWindow(u"NewBookDialog"_s));
+    QCOMPARE(shownBook(entry, 4), (QStringList{u"Солярис"_s, u"0"_s, u"204"_s, u"*"_s}));
+    entry->close();
 }
 
 void BooksWindowsTest::failedWriteKeepsBooksIni()

@@ -98,6 +98,13 @@ void AddForm::createControls()
         QLabel *ratingCaption = placeLabel(frame, {}, u"Рейтинг:"_s, twipsRect(120, 840, 735, 255));
         Rating[book] = placeBox(frame, arrayName(kRating, book), books[book].rating, twipsRect(960, 840, 375, 285));
         FormDesign::nameField(ratingCaption, Rating[book], namePrefix + u"Рейтинг"_s);
+        // The frame takes no focus, so its menu is out of the keyboard's reach: the book's boxes
+        // offer the same choice in their own menus (the menu key, Shift+F10).
+        for (QLineEdit *box : {PagesRead[book], Rating[book]}) {
+            box->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(box, &QWidget::customContextMenuRequested, this,
+                    [this, book, box](QPoint at) { showBookMenu(book, box->mapToGlobal(at), box); });
+        }
     }
     AddEntry = FormDesign::placeButton(this, u"AddEntry"_s, u"Добавить"_s, twipsRect(240, 7320, 2415, 375));
     AddEntry->setDefault(true);
@@ -139,9 +146,12 @@ void AddForm::prefillStart(int slot, const ShelfBook &book)
     Rating[slot]->setText(u"*"_s);
 }
 
-void AddForm::showBookMenu(int slot, QPoint at)
+void AddForm::showBookMenu(int slot, QPoint at, QLineEdit *box)
 {
-    auto *menu = new QMenu(this);
+    // A box keeps its editing commands above the book's own.
+    QMenu *menu = box ? box->createStandardContextMenu() : new QMenu(this);
+    if (box)
+        menu->addSeparator();
     menu->setObjectName(u"BookMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *begin = menu->addAction(u"Начать новую книжку…"_s);

@@ -40,7 +40,8 @@ private:
     void prefill(bool noData);
     // Pre-fills a slot with the start of `book`: 0 pages of its total, no rating yet.
     void prefillStart(int slot, const ShelfBook &book);
-    void showBookMenu(int slot, QPoint at);
+    // The menu of book `slot`'s frame, or of one of its boxes, which adds the box's editing commands.
+    void showBookMenu(int slot, QPoint at, QLineEdit *box = nullptr);
     // Writes the new book of `slot` into Books.ini and shows it; false when it could not.
     bool beginBook(int slot, const QString &title, qint16 total);
     void storeEntry();
