@@ -166,8 +166,7 @@ bool BookShelf::present()
 
 int BookShelf::bookAt(int slot, const QDateTime &moment) const
 {
-    // As the date reader counts: whole days of the calendar's day count, and the seconds of the day.
-    return bookAt(slot, moment.date().toJulianDay() * 86400 + moment.time().msecsSinceStartOfDay() / 1000);
+    return bookAt(slot, DateReader::secondsOf(moment));
 }
 
 bool BookShelf::hasChanges() const

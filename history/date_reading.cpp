@@ -172,6 +172,11 @@ std::optional<qint64> DateReader::seconds(QStringView text) const
     return std::nullopt;
 }
 
+qint64 DateReader::secondsOf(const QDateTime &moment)
+{
+    return moment.date().toJulianDay() * kSecondsADay + moment.time().msecsSinceStartOfDay() / 1000;
+}
+
 std::optional<qint64> DateReader::secondsOfFileText(QByteArrayView bytes) const
 {
     if (!Codepage::isAscii(bytes))

@@ -30,6 +30,8 @@ public:
     // The same moment as seconds from the start of the calendar's day count, or nothing: for the
     // many texts of a history, which a QDateTime each would cost more than reading them.
     std::optional<qint64> seconds(QStringView text) const;
+    // A moment of the clock in the same seconds, its time zone left aside as a text's has none.
+    static qint64 secondsOf(const QDateTime &moment);
     // The same for a date-time text as History.ini holds it, in Windows-1251. Most are ASCII and
     // are read as they stand, without a conversion.
     std::optional<qint64> secondsOfFileText(QByteArrayView bytes) const;

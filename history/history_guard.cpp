@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSysInfo>
 
 #include <array>
@@ -299,12 +298,6 @@ FileRead readChangedRegularFile(const QString &path, QByteArrayView expected)
     return content;
 }
 
-FileFingerprint::FileFingerprint(const FileRead &read)
-    : m_kind(read ? read->kind : EntryKind::Other), m_size(read ? read->bytes.size() : 0),
-      m_hash(read ? qHash(QByteArrayView(read->bytes)) : 0)
-{
-}
-
 WriteLock::WriteLock(const QString &path) : m_file(path + u".lock"_s)
 {
     m_file.setStaleLockTime(kStaleLockMilliseconds);
@@ -377,23 +370,12 @@ void WriteLock::clearMarksOfKilledCopies()
         removeLeftFile(lock.dir().filePath(mark));
 }
 
-Result<HistoryWrite, WriteFailure> HistoryWrite::begin(const QString &path, QByteArrayView loadedBytes)
+Result<HistoryWrite, WriteFailure> HistoryWrite::begin(const QString &path, std::optional<QByteArrayView> loadedBytes)
 {
     HistoryWrite write(path);
     if (const Result<void, WriteFailure> locked = write.lock(); !locked)
         return locked.failure();
-    return std::move(write).look(readChangedRegularFile(path, loadedBytes));
-}
-
-Result<HistoryWrite, WriteFailure> HistoryWrite::begin(const QString &path, const FileFingerprint &loaded)
-{
-    HistoryWrite write(path);
-    if (const Result<void, WriteFailure> locked = write.lock(); !locked)
-        return locked.failure();
-    FileRead current = readRegularFile(path);
-    if (current)
-        current->same = current->kind == EntryKind::File && FileFingerprint(current) == loaded;
-    return std::move(write).look(std::move(current));
+    return std::move(write).look(loadedBytes ? readChangedRegularFile(path, *loadedBytes) : readRegularFile(path));
 }
 
 HistoryWrite::HistoryWrite(const QString &path) : m_path(path), m_lock(std::make_unique<WriteLock>(path)) {}

@@ -45,24 +45,6 @@ FileRead readRegularFile(const QString &path);
 // and its bytes are kept only when they differ.
 FileRead readChangedRegularFile(const QString &path, QByteArrayView expected);
 
-// What a load of History.ini found, to tell later whether the file is still the same: its kind,
-// size and a hash of its bytes. Every analysis takes it, so the hash is Qt's fast one rather than
-// a cryptographic one, which would cost as much again as the load; it tells an edit from the same
-// bytes, not an attack.
-class FileFingerprint
-{
-public:
-    FileFingerprint() = default;
-    explicit FileFingerprint(const FileRead &read);
-
-    bool operator==(const FileFingerprint &other) const = default;
-
-private:
-    EntryKind m_kind = EntryKind::Missing;
-    qsizetype m_size = 0;
-    size_t m_hash = 0;
-};
-
 enum class LockFailure {
     HeldByAnother,  // a running copy holds it
     Blocked,        // something no copy holds stands at the lock's name and cannot be taken over
@@ -106,12 +88,12 @@ class HistoryWrite
 {
 public:
     // Takes the lock, finishes what a write killed before it left, and compares what stands at
-    // `path` now with what the last load found: the bytes it loaded, or, when they are no longer
-    // held, its fingerprint. A failure's text is the reason alone, for the caller's sentence:
-    // the lock is another copy's or cannot be taken, something other than a file or a folder
-    // stands in the file's place, or the file cannot be read.
-    static Result<HistoryWrite, WriteFailure> begin(const QString &path, QByteArrayView loadedBytes);
-    static Result<HistoryWrite, WriteFailure> begin(const QString &path, const FileFingerprint &loaded);
+    // `path` now with the bytes the last load found there; without them (no file was there, or it
+    // could not be read) any file that stands there now is a change. A failure's text is the
+    // reason alone, for the caller's sentence: the lock is another copy's or cannot be taken,
+    // something other than a file or a folder stands in the file's place, or the file cannot be
+    // read.
+    static Result<HistoryWrite, WriteFailure> begin(const QString &path, std::optional<QByteArrayView> loadedBytes);
 
     // The file as it stands now when it is another than the last load found; nothing when it is
     // the same, or gone (the loaded history is then the only copy, and writing it loses nothing),

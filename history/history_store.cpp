@@ -311,9 +311,9 @@ void HistoryStore::written(Change change)
 
 Result<HistoryWrite, WriteFailure> HistoryStore::beginWrite()
 {
-    Result<HistoryWrite, WriteFailure> write = m_file && m_file->kind == EntryKind::File
-                                                   ? HistoryWrite::begin(kFileName, m_file->bytes)
-                                                   : HistoryWrite::begin(kFileName, FileFingerprint(m_file));
+    const bool fileLoaded = m_file && m_file->kind == EntryKind::File;
+    Result<HistoryWrite, WriteFailure> write =
+        HistoryWrite::begin(kFileName, fileLoaded ? std::optional<QByteArrayView>(m_file->bytes) : std::nullopt);
     if (!write)
         return writeFailure(write.kind(), write.text());
     return write;

@@ -83,6 +83,8 @@ void ProgramIdentityTest::takesTheThemesIcon()
 {
     TestFolder folder;
     makeTheme(folder.path());
+    if (QTest::currentTestFailed())
+        return;
     QIcon::setThemeSearchPaths({folder.path()});
     QIcon::setThemeName(u"hicolor"_s);
     ProgramIdentity::apply();

@@ -438,9 +438,14 @@ void WriteStatesTest::writeKeepsEverySnapshot()
     RowFolder folder(othersFiles);
     QVERIFY(TestFolder::write(kHistory, file == FileState::EmptyAtAnalysis ? QByteArray() : kBase));
     putBackup(backup);
+    // A state that could not be put in place has failed the row: what follows would test another.
+    if (QTest::currentTestFailed())
+        return;
     Fixtures::AnalysedHistory windows;
     putFile(file);
     const std::unique_ptr<LockHolder> holder = putLock(lock, folder.path());
+    if (QTest::currentTestFailed())
+        return;
     const FolderContents before = folderContents();
     windows.messages.shown.clear();
 

@@ -30,13 +30,11 @@ public:
     // The history store, as the other windows reach it.
     Result<QString, StoreFailure> GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const;
     Result<void, StoreFailure> AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar);
-    // Writes the loaded snapshots and the pending entry, then analyses again. On failure the
-    // user is told why and false is returned; the old file is then unchanged.
+    // Writes the loaded snapshots and the pending entry, then analyses again. The user is told
+    // what the write has to tell, or why it failed; the old file is then unchanged.
     Result<Written, WriteFailure> WriteToFile();
 
     const HistoryStore &store() const { return m_store; }
-    // Which book each slot holds at each snapshot, as the last analysis read Books.ini.
-    const BookTimeline &books() const { return m_books; }
     qint16 quantity() const { return m_store.quantity(); }
     bool NoData() const { return m_noData; }
     qint16 per1_index() const { return m_per1Index; }
