@@ -5,6 +5,7 @@
 #include "history/text_forms.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -73,19 +74,23 @@ void DateReader::addForm(const QString &dateFormat, const QString &timeFormat, c
     const QString zero = digits.zeroDigit();
     if (zero.size() != 1)
         return;
-    Form form{{}, 0, zero.front(), names.amText(), names.pmText(), {}, false, false};
+    Form form{{}, {}, zero.front(), names.amText(), names.pmText(), {}, false, false, false};
     for (int month = 1; month <= 12; ++month)
         form.months[month - 1] = names.monthName(month, QLocale::ShortFormat);
-    const auto addText = [&form](QStringView text) {
-        if (form.fields.size() == form.dateFields || form.fields.back().kind != Kind::Text)
-            form.fields.push_back({Kind::Text, 0, 0, {}});
-        form.fields.back().text += withoutFormatMarks(text);
+    // The literal text read since the last piece, which goes before the next.
+    QString text;
+    std::vector<Field> *fields = &form.date;
+    const auto add = [&](Kind kind, int minDigits, int maxDigits) {
+        fields->push_back({std::exchange(text, {}), kind, minDigits, maxDigits});
     };
-    // The date's fields, then the time's after a blank, in fields of their own.
+    // The date's fields, then the time's after a blank.
     const QString format = timeFormat.isEmpty() ? dateFormat : dateFormat + u' ' + timeFormat;
     for (qsizetype at = 0; at < format.size();) {
-        if (at == dateFormat.size())
-            form.dateFields = form.fields.size();
+        if (at == dateFormat.size()) {
+            if (!text.isEmpty())
+                add(Kind::Text, 0, 0);
+            fields = &form.time;
+        }
         const QChar letter = format[at];
         qsizetype run = 1;
         while (at + run < format.size() && format[at + run] == letter)
@@ -93,7 +98,7 @@ void DateReader::addForm(const QString &dateFormat, const QString &timeFormat, c
         const auto number = [&](Kind kind) {
             if (run > 2)
                 return false;
-            form.fields.push_back({kind, int(run), 2, {}});
+            add(kind, int(run), 2);
             return true;
         };
         bool known = true;
@@ -101,7 +106,7 @@ void DateReader::addForm(const QString &dateFormat, const QString &timeFormat, c
         case u'd': known = number(Kind::Day); break;
         case u'M':
             if (run == 3)
-                form.fields.push_back({Kind::MonthName, 0, 0, {}});
+                add(Kind::MonthName, 0, 0);
             else
                 known = number(Kind::Month);
             break;
@@ -115,20 +120,20 @@ void DateReader::addForm(const QString &dateFormat, const QString &timeFormat, c
         case u'y':
             known = run == 2 || run == 4;
             form.shortYear = run == 2;
-            form.fields.push_back({run == 2 ? Kind::ShortYear : Kind::Year, int(run), int(run), {}});
+            add(run == 2 ? Kind::ShortYear : Kind::Year, int(run), int(run));
             break;
         case u'A':
         case u'a':
             // "AP", "ap" or a lone "A": the locale's mark for before or after noon.
             run = at + 1 < format.size() && (format[at + 1] == u'P' || format[at + 1] == u'p') ? 2 : 1;
-            form.fields.push_back({Kind::DayHalf, 0, 0, {}});
+            add(Kind::DayHalf, 0, 0);
             break;
         case u'\'': {
             // Quoted text, in which two quotes stand for one.
             const qsizetype end = format.indexOf(u'\'', at + 1);
             if (end < 0)
                 return;
-            addText(end == at + 1 ? u"'"_s : format.sliced(at + 1, end - at - 1));
+            text += withoutFormatMarks(end == at + 1 ? u"'"_s : format.sliced(at + 1, end - at - 1));
             run = end - at + 1;
             break;
         }
@@ -136,14 +141,28 @@ void DateReader::addForm(const QString &dateFormat, const QString &timeFormat, c
             // Qt keeps every letter of the Latin alphabet for itself; any other sign is text.
             known = !(letter.isLetter() && letter.unicode() < 0x80);
             if (known)
-                addText(format.sliced(at, run));
+                text += withoutFormatMarks(format.sliced(at, run));
         }
         if (!known)
             return;
         at += run;
     }
-    if (timeFormat.isEmpty())
-        form.dateFields = form.fields.size();
+    if (!text.isEmpty())
+        add(Kind::Text, 0, 0);
+    // Whether every text that the form may read a piece with is ASCII.
+    const auto isAscii = [](QStringView piece) {
+        return std::all_of(piece.begin(), piece.end(), [](QChar letter) { return letter.unicode() < 0x80; });
+    };
+    form.ascii = isAscii(zero);
+    for (const std::vector<Field> *part : {&form.date, &form.time}) {
+        for (const Field &field : *part) {
+            form.ascii = form.ascii && isAscii(field.before);
+            if (field.kind == Kind::MonthName)
+                form.ascii = form.ascii && std::all_of(form.months.begin(), form.months.end(), isAscii);
+            if (field.kind == Kind::DayHalf)
+                form.ascii = form.ascii && isAscii(form.am) && isAscii(form.pm);
+        }
+    }
     m_forms.push_back(std::move(form));
 }
 
@@ -198,24 +217,26 @@ std::optional<qint64> DateReader::readAscii(QByteArrayView bytes, std::size_t fi
 
 std::optional<qint64> DateReader::Sequence::secondsOfFileText(QByteArrayView bytes)
 {
-    if (!Codepage::isAscii(bytes)) {
-        m_date = {};
-        return m_reader.seconds(Codepage::decode(bytes));
-    }
     // The first form is tried first on every text, so what it reads stands. A text that begins
     // with the date it read before reads that date the same way: the time's first field, a blank,
-    // ends the date's last number or name where it ended before.
+    // ends the date's last number or name where it ended before. A form of ASCII alone reads no
+    // other letter, so the text it reads needs no test of its letters first.
     const Form &first = m_reader.m_forms.front();
-    const QLatin1StringView text(bytes);
-    if (!m_date.isEmpty() && bytes.startsWith(m_date)) {
-        if (const auto moment = m_reader.readWith(first, text, m_known, true))
+    if (first.ascii || Codepage::isAscii(bytes)) {
+        const QLatin1StringView text(bytes);
+        if (!m_date.isEmpty() && bytes.size() >= m_date.size()
+            && std::memcmp(bytes.data(), m_date.data(), m_date.size()) == 0) {
+            if (const auto moment = m_reader.readWith(first, text, m_known, true))
+                return moment;
+        }
+        if (const auto moment = m_reader.readWith(first, text, m_known)) {
+            m_date = bytes.first(m_known.length);
             return moment;
-    }
-    if (const auto moment = m_reader.readWith(first, text, m_known)) {
-        m_date = bytes.first(m_known.length);
-        return moment;
+        }
     }
     m_date = {};
+    if (!Codepage::isAscii(bytes))
+        return m_reader.seconds(Codepage::decode(bytes));
     return m_reader.readAscii(bytes, 1);
 }
 
@@ -223,73 +244,14 @@ template <typename Text>
 std::optional<qint64> DateReader::readWith(const Form &form, Text text, KnownDate &date, bool dateKnown) const
 {
     using Kind = Field::Kind;
-    // The numbers read, a slot for each kind, so that a number is kept without a second
-    // switch over its kind.
-    std::array<int, std::size_t(Kind::Text) + 1> values{};
-    std::optional<bool> afternoon;
-    const auto *letters = text.data();
-    const qsizetype size = text.size();
+    Values values;
     qsizetype at = dateKnown ? date.length : 0;
-    qsizetype dateLength = at;
-    for (std::size_t index = dateKnown ? form.dateFields : 0; index < form.fields.size(); ++index) {
-        if (index == form.dateFields)
-            dateLength = at;
-        const Field &field = form.fields[index];
-        switch (field.kind) {
-        case Kind::Text: {
-            // A separator or two, compared in place: a call of Qt's comparison per separator
-            // costs more than reading the date.
-            const qsizetype length = field.text.size();
-            if (size - at < length)
-                return std::nullopt;
-            const QChar *expected = field.text.constData();
-            for (qsizetype i = 0; i < length; ++i) {
-                if (expected[i].unicode() != unitOf(letters[at + i]))
-                    return std::nullopt;
-            }
-            at += length;
-            continue;
-        }
-        case Kind::MonthName: {
-            const auto name = monthNameAt(form, text.sliced(at));
-            if (!name)
-                return std::nullopt;
-            values[std::size_t(Kind::Month)] = name->first;
-            at += name->second;
-            continue;
-        }
-        case Kind::DayHalf: {
-            const Text rest = text.sliced(at);
-            if (!form.am.isEmpty() && rest.startsWith(form.am, Qt::CaseInsensitive)) {
-                afternoon = false;
-                at += form.am.size();
-            } else if (!form.pm.isEmpty() && rest.startsWith(form.pm, Qt::CaseInsensitive)) {
-                afternoon = true;
-                at += form.pm.size();
-            } else {
-                return std::nullopt;
-            }
-            continue;
-        }
-        default:
-            break;
-        }
-        int value = 0;
-        const qsizetype first = at;
-        const qsizetype last = std::min(size, at + field.maxDigits);
-        for (; at < last; ++at) {
-            const unsigned digit = unsigned(unitOf(letters[at])) - form.zero.unicode();
-            if (digit > 9)
-                break;
-            value = value * 10 + int(digit);
-        }
-        if (at - first < field.minDigits)
-            return std::nullopt;
-        values[std::size_t(field.kind)] = value;
-    }
-    if (at != size)
+    if (!dateKnown && !readFields(form.date, form, text, at, values))
         return std::nullopt;
-    const auto valueOf = [&values](Kind kind) { return values[std::size_t(kind)]; };
+    const qsizetype dateLength = at;
+    if (!readFields(form.time, form, text, at, values) || at != text.size())
+        return std::nullopt;
+    const auto valueOf = [&values](Kind kind) { return values.numbers[std::size_t(kind)]; };
     int hour = valueOf(Kind::Hour);
     if (form.hour12) {
         const int hour12 = valueOf(Kind::Hour12);
@@ -297,7 +259,7 @@ std::optional<qint64> DateReader::readWith(const Form &form, Text text, KnownDat
             return std::nullopt;
         hour = hour12 % 12;
     }
-    if (afternoon.value_or(false))
+    if (values.afternoon.value_or(false))
         hour += 12;
     const int minute = valueOf(Kind::Minute);
     const int second = valueOf(Kind::Second);
@@ -312,6 +274,72 @@ std::optional<qint64> DateReader::readWith(const Form &form, Text text, KnownDat
         date = {dateLength, day.toJulianDay()};
     }
     return date.dayNumber * kSecondsADay + hour * 3600 + minute * 60 + second;
+}
+
+// Inline, as each snapshot's date is read with one or two calls of it.
+template <typename Text>
+inline bool DateReader::readFields(const std::vector<Field> &fields, const Form &form, Text text, qsizetype &at,
+                                   Values &values)
+{
+    using Kind = Field::Kind;
+    const auto *letters = text.data();
+    const qsizetype size = text.size();
+    const char16_t zero = form.zero.unicode();
+    qsizetype next = at;
+    for (const Field &field : fields) {
+        // The separator, compared in place: a call of Qt's comparison per separator costs more
+        // than reading the date.
+        const qsizetype length = field.before.size();
+        if (size - next < length)
+            return false;
+        const QChar *expected = field.before.constData();
+        for (qsizetype i = 0; i < length; ++i) {
+            if (expected[i].unicode() != unitOf(letters[next + i]))
+                return false;
+        }
+        next += length;
+        switch (field.kind) {
+        case Kind::Text:
+            continue;
+        case Kind::MonthName: {
+            const auto name = monthNameAt(form, text.sliced(next));
+            if (!name)
+                return false;
+            values.numbers[std::size_t(Kind::Month)] = name->first;
+            next += name->second;
+            continue;
+        }
+        case Kind::DayHalf: {
+            const Text rest = text.sliced(next);
+            if (!form.am.isEmpty() && rest.startsWith(form.am, Qt::CaseInsensitive)) {
+                values.afternoon = false;
+                next += form.am.size();
+            } else if (!form.pm.isEmpty() && rest.startsWith(form.pm, Qt::CaseInsensitive)) {
+                values.afternoon = true;
+                next += form.pm.size();
+            } else {
+                return false;
+            }
+            continue;
+        }
+        default:
+            break;
+        }
+        int value = 0;
+        const qsizetype first = next;
+        const qsizetype last = std::min(size, next + field.maxDigits);
+        for (; next < last; ++next) {
+            const unsigned digit = unsigned(unitOf(letters[next])) - zero;
+            if (digit > 9)
+                break;
+            value = value * 10 + int(digit);
+        }
+        if (next - first < field.minDigits)
+            return false;
+        values.numbers[std::size_t(field.kind)] = value;
+    }
+    at = next;
+    return true;
 }
 
 template <typename Text>

@@ -47,27 +47,35 @@ private:
         qint64 dayNumber = 0;
     };
 
-    // One piece of a form: a number of one kind, the morning/afternoon mark, or literal text.
+    // One piece of a form, with the literal text before it: a number of one kind, the
+    // morning/afternoon mark, a short month name, or nothing more, for text that ends a part.
     struct Field
     {
         enum class Kind { Day, Month, MonthName, Year, ShortYear, Hour, Hour12, Minute, Second, DayHalf, Text };
+        QString before;
         Kind kind = Kind::Text;
         int minDigits = 0;
         int maxDigits = 0;
-        QString text;
     };
     // A date form, or a date and time form, with the digits, day-half marks and short month
     // names it is read with.
     struct Form
     {
-        std::vector<Field> fields;
-        std::size_t dateFields = 0;  // the first fields, of the date; the others are of the time
+        std::vector<Field> date;
+        std::vector<Field> time;  // the blank after the date begins the first
         QChar zero;
         QString am;
         QString pm;
         std::array<QString, 12> months;
         bool shortYear;  // whether it has a two-digit year
         bool hour12;     // whether its hour is of a half day
+        bool ascii;      // whether all its pieces are ASCII, so that it reads no other letter
+    };
+    // The numbers that a text holds, a slot for each kind, and its half of the day if it says.
+    struct Values
+    {
+        std::array<int, std::size_t(Field::Kind::Text) + 1> numbers{};
+        std::optional<bool> afternoon;
     };
 
     void addForms(const QString &dateFormat, const QString &timeFormat, const QLocale &locale);
@@ -77,6 +85,11 @@ private:
     // `date` is given the date that was read.
     template <typename Text>
     std::optional<qint64> readWith(const Form &form, Text text, KnownDate &date, bool dateKnown = false) const;
+    // Reads `fields` from `at` on, which they leave after what they read; false when the text
+    // does not go on as they say.
+    template <typename Text>
+    static bool readFields(const std::vector<Field> &fields, const Form &form, Text text, qsizetype &at,
+                           Values &values);
     // An ASCII text read with the forms from `firstForm` on.
     std::optional<qint64> readAscii(QByteArrayView bytes, std::size_t firstForm) const;
     // The month whose short name begins `text`, and the name's length.

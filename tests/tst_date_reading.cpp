@@ -128,6 +128,9 @@ void DateReadingTest::readsAHistoryAsEachTextAlone_data()
         u"12/22/26"_s, u"12/22/267 1:00:00 PM"_s, u"12/2/26 1:00:00 PM"_s} << 5;
     QTest::newRow("us a Russian history") << u"en_US"_s << QStringList{
         u"19.04.2003 0:03:56"_s, u"19.04.2003 1:00:00"_s, u"20.04.2003 1:00:00"_s} << 3;
+    QTest::newRow("bg Cyrillic in the form") << u"bg_BG"_s << QStringList{
+        u"19.04.03 г. 0:03:56 ч."_s, u"19.04.03 г. 13:03:56 ч."_s, u"20.04.03 г. 1:00:00 ч."_s,
+        u"20.04.2003 1:00:01"_s, u"2003-04-20 1:00:02"_s, u"вчера"_s, u"20.04.03 г. 1:00:03"_s} << 5;
     QTest::newRow("C month names") << u"C"_s << QStringList{
         u"19 Apr 2003 0:03:56"_s, u"19 Apr 2003 1:00:00"_s, u"19 Apr 2003"_s, u"19 Apx 2003 1:00:00"_s} << 3;
 }
