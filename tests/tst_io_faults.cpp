@@ -115,34 +115,42 @@ public:
         return {};
     }
 
-    void apply()
+    // Puts the fault in place; false when it could not be, which leaves nothing to test.
+    [[nodiscard]] bool apply()
     {
         switch (m_fault) {
         case Fault::DiskFull:
             if (m_mounted) {
-                fillTheDisk();
+                if (!fillTheDisk())
+                    return false;
                 break;
             }
             [[fallthrough]];
         case Fault::FileSizeLimit: {
-            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &m_limit), 0);
+            if (::getrlimit(RLIMIT_FSIZE, &m_limit) != 0)
+                return false;
             const rlimit lowered{kFileSizeLimit, m_limit.rlim_max};
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+            if (::setrlimit(RLIMIT_FSIZE, &lowered) != 0)
+                return false;
             m_limited = true;
             break;
         }
         case Fault::PathIsAFolder:
-            QVERIFY(QFile::rename(m_target, m_root.path() + u"/kept-"_s + m_target));
-            QVERIFY(QDir().mkdir(m_target));
-            QVERIFY(TestFolder::write(m_target + u"/inside.txt"_s, "the user's"));
+            if (!QFile::rename(m_target, m_root.path() + u"/kept-"_s + m_target) || !QDir().mkdir(m_target)
+                || !TestFolder::write(m_target + u"/inside.txt"_s, "the user's"))
+                return false;
             break;
         case Fault::FolderGone:
-            for (const QString &name : {kHistory, kPage})
-                QVERIFY(QFile::rename(name, m_root.path() + u"/kept-"_s + name));
-            QVERIFY(QDir().rmdir(m_work));
+            for (const QString &name : {kHistory, kPage}) {
+                if (!QFile::rename(name, m_root.path() + u"/kept-"_s + name))
+                    return false;
+            }
+            if (!QDir().rmdir(m_work))
+                return false;
             break;
         }
         m_applied = true;
+        return true;
     }
 
     // Takes the fault away; what it stood in place of stays lost (a moved file, a removed folder).
@@ -165,41 +173,43 @@ public:
         }
     }
 
-    // What the user kept where the fault struck: the file at `name` is as it was, or the folder
-    // that took its place still holds what it held.
-    void checkKept(const QString &name, const QByteArray &earlier) const
+    // What the user kept of the file at `name` where the fault struck: the file, or the one that
+    // was moved away for the fault.
+    QByteArray kept(const QString &name) const
     {
-        if (m_fault == Fault::FolderGone) {
-            QCOMPARE(TestFolder::read(m_root.path() + u"/kept-"_s + name), earlier);
-        } else if (m_fault == Fault::PathIsAFolder && name == m_target) {
-            QCOMPARE(TestFolder::read(m_root.path() + u"/kept-"_s + name), earlier);
-            QCOMPARE(TestFolder::read(name + u"/inside.txt"_s), QByteArray("the user's"));
-        } else {
-            QCOMPARE(TestFolder::read(name), earlier);
-        }
+        const bool movedAway = m_fault == Fault::FolderGone || (m_fault == Fault::PathIsAFolder && name == m_target);
+        return TestFolder::read(movedAway ? m_root.path() + u"/kept-"_s + name : name);
     }
 
-    // The failed write left nothing behind in the folder: no cut-off file, no temporary one.
-    void checkNothingLeft() const
+    // What the folder that took the file's place holds, when the fault put one there.
+    QByteArray heldInItsPlace() const
+    {
+        return m_fault == Fault::PathIsAFolder ? TestFolder::read(m_target + u"/inside.txt"_s) : QByteArray();
+    }
+
+    // What a failed write left behind in the folder, a cut-off or a temporary file: nothing.
+    QStringList leftBehind() const
     {
         QStringList left = QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         left.removeOne(kHistory);
         left.removeOne(kPage);
         left.removeOne(u"filler"_s);
-        QCOMPARE(left, QStringList());
+        return left;
     }
 
 private:
     // Takes every block that is left, so that no new file can get one.
-    void fillTheDisk()
+    bool fillTheDisk()
     {
         QFile filler(u"filler"_s);
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
         const QByteArray block(4096, 'f');
         while (filler.write(block) == block.size()) {
         }
         while (filler.write("f", 1) == 1) {
         }
+        return true;
     }
 
     Fault m_fault;
@@ -253,8 +263,8 @@ public:
         }
     }
 
-    // Presses the button that writes, as the user would.
-    void perform()
+    // Presses the button that writes, as the user would; false when its window did not open.
+    [[nodiscard]] bool perform()
     {
         switch (m_operation) {
         case Operation::AddSnapshot:
@@ -266,7 +276,8 @@ public:
         case Operation::WritePage: {
             click(&form, u"PeriodStatsShow"_s);
             auto *stats = openWindow<PeriodStats>(u"PeriodStats"_s);
-            QVERIFY(stats);
+            if (!stats)
+                return false;
             stats->setPageOpener([this](const QString &file) {
                 opened << file;
                 return true;
@@ -275,6 +286,7 @@ public:
             break;
         }
         }
+        return true;
     }
 
     QStringList opened;  // the files the "HTML" button opened for the user
@@ -342,14 +354,13 @@ void IoFaultsTest::faultKeepsHistoryAndPage()
     ReadyWindows windows(operation);
     QVERIFY(windows.messages.shown.isEmpty());
 
-    folder.apply();
-    // The fault's own checks are in the folder's helper: one that failed ends the test here.
-    if (QTest::currentTestFailed())
-        return;
-    windows.perform();
-    folder.checkKept(kHistory, earlierHistory());
-    folder.checkKept(kPage, kEarlierPage);
-    folder.checkNothingLeft();
+    QVERIFY2(folder.apply(), "the fault could not be put in place");
+    QVERIFY(windows.perform());
+    QCOMPARE(folder.kept(kHistory), earlierHistory());
+    QCOMPARE(folder.kept(kPage), kEarlierPage);
+    if (fault == Fault::PathIsAFolder)
+        QCOMPARE(folder.heldInItsPlace(), QByteArray("the user's"));
+    QCOMPARE(folder.leftBehind(), QStringList());
     folder.lift();
 
     // The user was told what failed, and why.
@@ -367,19 +378,19 @@ void IoFaultsTest::faultKeepsHistoryAndPage()
     switch (operation) {
     case Operation::AddSnapshot:
         QVERIFY(openWindow(u"AddForm"_s));
-        windows.perform();
+        QVERIFY(windows.perform());
         QCOMPARE(TestFolder::read(kHistory), earlierHistory() + addedSnapshot());
         QCOMPARE(control<QLabel>(&windows.form, u"TotalRec"_s)->text(), u"101"_s);
         break;
     case Operation::DeleteSnapshot:
-        windows.perform();
+        QVERIFY(windows.perform());
         QCOMPARE(TestFolder::read(kHistory), historyWithoutSecondSnapshot());
         QCOMPARE(control<QLabel>(&windows.form, u"TotalRec"_s)->text(), u"99"_s);
         break;
     case Operation::WritePage:
         // The window had closed after opening what books.html held: the earlier page.
         QCOMPARE(windows.opened, QStringList{kPage});
-        windows.perform();
+        QVERIFY(windows.perform());
         QCOMPARE(Fixtures::lineCount(TestFolder::read(kPage)), 93);
         break;
     }
@@ -408,17 +419,17 @@ void IoFaultsTest::backupCopyOnAFullDiskSaysWhy()
     QVERIFY(QFile::link(target, kHistory));
     ReadyWindows windows(Operation::AddSnapshot);
 
-    folder.apply();
-    windows.perform();
+    QVERIFY2(folder.apply(), "the fault could not be put in place");
+    QVERIFY(windows.perform());
     QCOMPARE(windows.messages.texts(),
              QStringList{u"Не удалось записать файл истории History.ini: не удалось сохранить прежний файл под именем "
                          u"History.ini.bak.new: %1. Прежний файл истории остался без изменений."_s.arg(
                              QString::fromLocal8Bit(std::strerror(ENOSPC)))});
     QCOMPARE(TestFolder::read(target), earlierHistory());
-    folder.checkNothingLeft();
+    QCOMPARE(folder.leftBehind(), QStringList());
     folder.lift();
 
-    windows.perform();
+    QVERIFY(windows.perform());
     QCOMPARE(TestFolder::read(target), earlierHistory() + addedSnapshot());
     QCOMPARE(TestFolder::read(kHistory + u".bak"_s), earlierHistory());
     QCOMPARE(windows.messages.shown.size(), 1);

@@ -94,24 +94,31 @@ public:
         takeNewEntry(before);
     }
 
-    void add()
+    // "Добавить" in the entry window, opened first if it is not; false when it did not open.
+    [[nodiscard]] bool add()
     {
         if (!entry) {
             const QSet<QWidget *> before = openEntryWindows();
             click(&form, u"AddFormShow"_s);
             takeNewEntry(before);
         }
-        QVERIFY(entry);
+        if (!entry)
+            return false;
         click(entry, u"AddEntry"_s);
+        return true;
     }
 
-    void deleteAt(int row)
+    // "Удалить" of the snapshot at `row` of DateList; false when the window could not be made
+    // the active one for the list's popup.
+    [[nodiscard]] bool deleteAt(int row)
     {
         // The list's popup opens over the window the user works in.
         form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        if (!QTest::qWaitForWindowActive(&form))
+            return false;
         choose(control<QComboBox>(&form, u"DateList"_s), row);
         click(&form, u"PeriodStatsDelete"_s);
+        return true;
     }
 
     QString records() const { return labelText(&form, u"TotalRec"_s); }
@@ -256,10 +263,10 @@ void SecondCopyTest::writeBuildsOnTheFileAsItStands()
 
     switch (first) {
     case Action::Add:
-        a.add();
+        QVERIFY(a.add());
         break;
     case Action::Delete:
-        a.deleteAt(0);
+        QVERIFY(a.deleteAt(0));
         break;
     case Action::Edit:
         QVERIFY(TestFolder::write(kHistory, edited));
@@ -272,9 +279,9 @@ void SecondCopyTest::writeBuildsOnTheFileAsItStands()
     }
     messages.shown.clear();
     if (second == Action::Add)
-        b.add();
+        QVERIFY(b.add());
     else
-        b.deleteAt(1);
+        QVERIFY(b.deleteAt(1));
 
     QCOMPARE(TestFolder::read(kHistory), expected);
     QCOMPARE(messages.texts().first(std::min(told.size(), messages.shown.size())), told);
@@ -316,11 +323,11 @@ void SecondCopyTest::ownWriteIsTheNewStartingPoint()
     MessageAnswerer messages;
     Copy b(kSecondMoment);
     b.analyse();
-    b.deleteAt(0);
+    QVERIFY(b.deleteAt(0));
     QCOMPARE(b.records(), u"3"_s);
     if (editedAfter)
         QVERIFY(TestFolder::write(kHistory, TestFolder::read(kHistory) + Fixtures::snapshot(50, "by hand")));
-    b.add();
+    QVERIFY(b.add());
 
     QCOMPARE(TestFolder::read(kHistory), expected);
     QCOMPARE(messages.texts(), told);
@@ -355,7 +362,7 @@ void SecondCopyTest::lockOfAnotherProcess()
         QVERIFY(QFileInfo::exists(kHistory + u".lock"_s));
     }
 
-    copy.add();
+    QVERIFY(copy.add());
     if (!killed) {
         QCOMPARE(messages.texts(),
                  QStringList{u"Не удалось записать файл истории History.ini: его сейчас записывает другая копия "
@@ -368,7 +375,7 @@ void SecondCopyTest::lockOfAnotherProcess()
         QVERIFY(holder.waitForFinished());
         QCOMPARE(holder.exitCode(), 0);
         messages.shown.clear();
-        copy.add();
+        QVERIFY(copy.add());
     }
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(TestFolder::read(kHistory), base + kSecondAdds);
@@ -419,7 +426,7 @@ void SecondCopyTest::writeRefusesWhatIsNotAFile()
     copy.analyse();
     QVERIFY(QFile::rename(kHistory, u"kept.ini"_s));
     QCOMPARE(::mkfifo(QFile::encodeName(kHistory).constData(), 0600), 0);
-    copy.add();
+    QVERIFY(copy.add());
 
     QCOMPARE(messages.texts(), QStringList{u"Не удалось записать файл истории History.ini: на его месте не файл, а "
                                            u"именованный канал. Прежний файл истории остался без изменений."_s});
@@ -437,7 +444,7 @@ void SecondCopyTest::backupKeepsTheHistoryBeforeTheWrite()
     MessageAnswerer messages;
     Copy copy(kFirstMoment);
     copy.analyse();
-    copy.add();
+    QVERIFY(copy.add());
 
     QCOMPARE(TestFolder::read(kHistory), base + kFirstAdds);
     QCOMPARE(TestFolder::read(kBackup), base);
@@ -447,7 +454,7 @@ void SecondCopyTest::backupKeepsTheHistoryBeforeTheWrite()
     QCOMPARE(backup.st_ino, before.st_ino);
 
     // One generation: the next write keeps the history from before it.
-    copy.deleteAt(0);
+    QVERIFY(copy.deleteAt(0));
     QCOMPARE(TestFolder::read(kHistory), snapshotsOf({0, 2, 3}) + kFirstAdds);
     QCOMPARE(TestFolder::read(kBackup), base + kFirstAdds);
     QCOMPARE(messages.texts(), QStringList());
@@ -464,7 +471,7 @@ void SecondCopyTest::linkedHistoryKeepsItsLinkAndBackup()
     MessageAnswerer messages;
     Copy copy(kFirstMoment);
     copy.analyse();
-    copy.add();
+    QVERIFY(copy.add());
 
     QCOMPARE(QFileInfo(kHistory).symLinkTarget(), QFileInfo(u"kept/History.ini"_s).absoluteFilePath());
     QCOMPARE(TestFolder::read(kHistory), base + kFirstAdds);
@@ -481,7 +488,7 @@ void SecondCopyTest::wrongDeletionIsUndoneByRenaming()
     MessageAnswerer messages;
     Copy copy(kFirstMoment);
     copy.analyse();
-    copy.deleteAt(1);
+    QVERIFY(copy.deleteAt(1));
     QCOMPARE(copy.records(), u"3"_s);
 
     QVERIFY(QFile::remove(kHistory));
@@ -506,8 +513,9 @@ void SecondCopyTest::failedWriteLeavesTheFolderAsItWas()
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit lowered{4096, limit.rlim_max};
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    copy.deleteAt(0);
+    const bool pressed = copy.deleteAt(0);
     ::setrlimit(RLIMIT_FSIZE, &limit);
+    QVERIFY(pressed);
 
     QCOMPARE(messages.texts(),
              QStringList{u"Не удалось записать файл истории History.ini: %1. Прежний файл истории остался без "
@@ -531,8 +539,9 @@ void SecondCopyTest::failureAfterSetAsideSaysWhereTheHistoryIs()
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit lowered{16, limit.rlim_max};
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    copy.add();
+    const bool pressed = copy.add();
     ::setrlimit(RLIMIT_FSIZE, &limit);
+    QVERIFY(pressed);
 
     // One message: the failure, which says where the set-aside history now is.
     QCOMPARE(messages.texts(),
@@ -559,8 +568,9 @@ void SecondCopyTest::failureAfterARereadSaysBoth()
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit lowered{4096, limit.rlim_max};
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    copy.add();
+    const bool pressed = copy.add();
     ::setrlimit(RLIMIT_FSIZE, &limit);
+    QVERIFY(pressed);
 
     QCOMPARE(messages.texts(),
              QStringList{kChangedAndReread + u" Не удалось записать файл истории History.ini: %1. Прежний файл "
