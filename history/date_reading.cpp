@@ -5,7 +5,6 @@
 #include "history/text_forms.h"
 
 #include <algorithm>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -224,8 +223,7 @@ std::optional<qint64> DateReader::Sequence::secondsOfFileText(QByteArrayView byt
     const Form &first = m_reader.m_forms.front();
     if (first.ascii || Codepage::isAscii(bytes)) {
         const QLatin1StringView text(bytes);
-        if (!m_date.isEmpty() && bytes.size() >= m_date.size()
-            && std::memcmp(bytes.data(), m_date.data(), m_date.size()) == 0) {
+        if (!m_date.isEmpty() && bytes.startsWith(m_date)) {
             if (const auto moment = m_reader.readWith(first, text, m_known, true))
                 return moment;
         }
