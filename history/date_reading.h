@@ -62,7 +62,7 @@ private:
     struct Form
     {
         std::vector<Field> date;
-        std::vector<Field> time;  // the blank after the date begins the first
+        std::vector<Field> time;  // the first one's text before it is the blank after the date
         QChar zero;
         QString am;
         QString pm;
