@@ -216,21 +216,24 @@ std::optional<qint64> DateReader::readAscii(QByteArrayView bytes, std::size_t fi
 
 std::optional<qint64> DateReader::Sequence::secondsOfFileText(QByteArrayView bytes)
 {
+    // A form of ASCII alone reads no other letter, so the text it reads needs no test of its
+    // letters first; for another form, a text that is not ASCII is decoded.
+    const Form &first = m_reader.m_forms.front();
+    if (!first.ascii && !Codepage::isAscii(bytes)) {
+        m_date = {};
+        return m_reader.seconds(Codepage::decode(bytes));
+    }
     // The first form is tried first on every text, so what it reads stands. A text that begins
     // with the date it read before reads that date the same way: the time's first field, a blank,
-    // ends the date's last number or name where it ended before. A form of ASCII alone reads no
-    // other letter, so the text it reads needs no test of its letters first.
-    const Form &first = m_reader.m_forms.front();
-    if (first.ascii || Codepage::isAscii(bytes)) {
-        const QLatin1StringView text(bytes);
-        if (!m_date.isEmpty() && bytes.startsWith(m_date)) {
-            if (const auto moment = m_reader.readWith(first, text, m_known, true))
-                return moment;
-        }
-        if (const auto moment = m_reader.readWith(first, text, m_known)) {
-            m_date = bytes.first(m_known.length);
+    // ends the date's last number or name where it ended before.
+    const QLatin1StringView text(bytes);
+    if (!m_date.isEmpty() && bytes.startsWith(m_date)) {
+        if (const auto moment = m_reader.readWith(first, text, m_known, true))
             return moment;
-        }
+    }
+    if (const auto moment = m_reader.readWith(first, text, m_known)) {
+        m_date = bytes.first(m_known.length);
+        return moment;
     }
     m_date = {};
     if (!Codepage::isAscii(bytes))

@@ -135,6 +135,23 @@ private:
     }
 };
 
+// Makes `press` with no file allowed to grow beyond `bytes`, as on a disk that takes no more, and
+// lifts the limit again before the checks that follow; false when the limit could not be set or
+// the press not made.
+template <typename Press>
+bool withFileSizeLimit(rlim_t bytes, Press press)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return false;
+    const rlimit lowered{bytes, limit.rlim_max};
+    if (::setrlimit(RLIMIT_FSIZE, &lowered) != 0)
+        return false;
+    const bool pressed = press();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    return pressed;
+}
+
 enum class Action { None, Add, Delete, Edit, Remove };
 
 } // namespace
@@ -509,13 +526,7 @@ void SecondCopyTest::failedWriteLeavesTheFolderAsItWas()
     Copy copy(kFirstMoment);
     copy.analyse();
 
-    rlimit limit{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit lowered{4096, limit.rlim_max};
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    const bool pressed = copy.deleteAt(0);
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    QVERIFY(pressed);
+    QVERIFY(withFileSizeLimit(4096, [&copy] { return copy.deleteAt(0); }));
 
     QCOMPARE(messages.texts(),
              QStringList{u"Не удалось записать файл истории History.ini: %1. Прежний файл истории остался без "
@@ -535,13 +546,7 @@ void SecondCopyTest::failureAfterSetAsideSaysWhereTheHistoryIs()
     copy.analyse();
     messages.shown.clear();
 
-    rlimit limit{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit lowered{16, limit.rlim_max};
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    const bool pressed = copy.add();
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    QVERIFY(pressed);
+    QVERIFY(withFileSizeLimit(16, [&copy] { return copy.add(); }));
 
     // One message: the failure, which says where the set-aside history now is.
     QCOMPARE(messages.texts(),
@@ -564,13 +569,7 @@ void SecondCopyTest::failureAfterARereadSaysBoth()
     copy.analyse();
     QVERIFY(TestFolder::write(kHistory, appended));
 
-    rlimit limit{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit lowered{4096, limit.rlim_max};
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    const bool pressed = copy.add();
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    QVERIFY(pressed);
+    QVERIFY(withFileSizeLimit(4096, [&copy] { return copy.add(); }));
 
     QCOMPARE(messages.texts(),
              QStringList{kChangedAndReread + u" Не удалось записать файл истории History.ini: %1. Прежний файл "
