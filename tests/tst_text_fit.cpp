@@ -292,7 +292,7 @@ void TextFitTest::widestValuesFit()
 
 
 // The frames are the application style's group boxes: they look exactly as a plain one of the
-// same caption, font and size.
+// same caption, font, size and state, also once their look has changed.
 void TextFitTest::framesLookAsTheStyleDrawsThem()
 {
     QList<QGroupBox *> frames;
@@ -303,11 +303,13 @@ void TextFitTest::framesLookAsTheStyleDrawsThem()
     }
     // And a small one without a caption.
     QWidget parent;
-    frames << FormDesign::placeFrame(&parent, u"Small"_s, QString(), FormDesign::twipsRect(0, 0, 150, 600));
-    for (QGroupBox *frame : frames) {
+    QGroupBox *small = FormDesign::placeFrame(&parent, u"Small"_s, QString(), FormDesign::twipsRect(0, 0, 150, 600));
+    frames << small;
+    const auto looksAsPlain = [](QGroupBox *frame) {
         QGroupBox plain(frame->title());
         plain.setFont(frame->font());
         plain.resize(frame->size());
+        plain.setEnabled(frame->isEnabled());
         QCOMPARE(frame->style(), QApplication::style());
         // At the scales of high-density screens too, and in the forms of a window's pixels on
         // screen, over the window's colour.
@@ -325,7 +327,19 @@ void TextFitTest::framesLookAsTheStyleDrawsThem()
                                     + QString::number(scale) + u" in format "_s + QString::number(format)));
             }
         }
+    };
+    for (QGroupBox *frame : frames) {
+        looksAsPlain(frame);
+        if (QTest::currentTestFailed())
+            return;
     }
+    // Drawn again, not as it looked before.
+    small->setTitle(u"Подпись"_s);
+    looksAsPlain(small);
+    if (QTest::currentTestFailed())
+        return;
+    small->setEnabled(false);
+    looksAsPlain(small);
 }
 
 QTEST_MAIN(TextFitTest)
