@@ -80,6 +80,7 @@ protected:
             picture.fill(palette().color(backgroundRole()));
             // Set up as a painter on the frame itself would be.
             QStylePainter painter(&picture, this);
+            painter.setLayoutDirection(layoutDirection());
             painter.setFont(font());
             painter.setPen(palette().color(foregroundRole()));
             painter.setBackground(palette().brush(backgroundRole()));
