@@ -93,7 +93,7 @@ protected:
 
 private:
     // What the picture is drawn from: everything of the option that a style may draw with, the
-    // frame's font and style, and the screen's pixel ratio.
+    // frame's font and style, and the pixel ratio of the device painted on.
     QString pictureKey(const QStyleOptionGroupBox &option, qreal ratio) const
     {
         const auto number = [](auto value) { return QString::number(value); };
