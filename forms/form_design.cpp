@@ -68,30 +68,64 @@ protected:
         QPainter frame(this);
         QStyleOptionGroupBox option;
         initStyleOption(&option);
-        // The pixels of the device painted on, which a window's print or picture may scale.
-        const qreal ratio = frame.paintEngine()->paintDevice()->devicePixelRatio();
-        const QString key = pictureKey(option, ratio);
-        QPixmap picture;
-        if (!QPixmapCache::find(key, &picture)) {
-            picture = QPixmap(size() * ratio);
-            picture.setDevicePixelRatio(ratio);
-            // On the colour of the window that the frame stands on: pixels that let it through
-            // would be blended twice, a shade off what the style draws.
-            picture.fill(palette().color(backgroundRole()));
-            // Set up as a painter on the frame itself would be.
-            QStylePainter painter(&picture, this);
-            painter.setLayoutDirection(layoutDirection());
-            painter.setFont(font());
-            painter.setPen(palette().color(foregroundRole()));
-            painter.setBackground(palette().brush(backgroundRole()));
-            painter.drawComplexControl(QStyle::CC_GroupBox, option);
-            painter.end();
-            QPixmapCache::insert(key, picture);
-        }
-        frame.drawPixmap(0, 0, picture);
+        // At the pixels of the device painted on, which a window's print or picture may scale.
+        const QPixmap shown = picture(option, frame.paintEngine()->paintDevice()->devicePixelRatio());
+        // The picture stands on the window's colour. Where a control placed before the frame lies
+        // under it (the entry window's frames overlap by a line), the style draws over that
+        // control itself, as it would without the picture.
+        const QRegion overOthers = overEarlierControls();
+        if (!overOthers.isEmpty())
+            frame.setClipRegion(QRegion(rect()) - overOthers);
+        frame.drawPixmap(0, 0, shown);
+        if (overOthers.isEmpty())
+            return;
+        frame.setClipRegion(overOthers);
+        // As a style painter on the frame would draw it.
+        frame.setRenderHint(QPainter::SmoothPixmapTransform);
+        style()->drawComplexControl(QStyle::CC_GroupBox, &option, &frame, this);
     }
 
 private:
+    // The frame's picture at `ratio`, from the cache or drawn by the style.
+    QPixmap picture(const QStyleOptionGroupBox &option, qreal ratio)
+    {
+        const QString key = pictureKey(option, ratio);
+        QPixmap picture;
+        if (QPixmapCache::find(key, &picture))
+            return picture;
+        picture = QPixmap(size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        // On the colour of the window that the frame stands on: pixels that let it through
+        // would be blended twice, a shade off what the style draws.
+        picture.fill(palette().color(backgroundRole()));
+        // Set up as a painter on the frame itself would be.
+        QStylePainter painter(&picture, this);
+        painter.setLayoutDirection(layoutDirection());
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setBackground(palette().brush(backgroundRole()));
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+        painter.end();
+        QPixmapCache::insert(key, picture);
+        return picture;
+    }
+
+    // The part of the frame over the controls of its window placed before it, which lie under it.
+    QRegion overEarlierControls() const
+    {
+        QRegion over;
+        if (!parentWidget())
+            return over;
+        for (const QObject *child : parentWidget()->children()) {
+            if (child == this)
+                break;
+            const auto *control = qobject_cast<const QWidget *>(child);
+            if (control && !control->isHidden() && !control->isWindow())
+                over += control->geometry().intersected(geometry()).translated(-pos());
+        }
+        return over;
+    }
+
     // What the picture is drawn from: everything of the option that a style may draw with, the
     // frame's font and style, and the pixel ratio of the device painted on.
     QString pictureKey(const QStyleOptionGroupBox &option, qreal ratio) const

@@ -18,6 +18,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
+#include <array>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -140,6 +141,21 @@ QString misfit(const QWidget *control, const QString &text)
     return {};
 }
 
+// At the scales of high-density screens too, and in the forms of a window's pixels on screen.
+const std::array<qreal, 4> kScales{1.0, 1.25, 1.5, 2.0};
+const std::array<QImage::Format, 2> kScreenFormats{QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied};
+
+// `widget` as it looks at `scale` in `format`, over the window's colour, drawn with `flags`.
+QImage rendered(QWidget &widget, qreal scale, QImage::Format format,
+                QWidget::RenderFlags flags = QWidget::DrawWindowBackground)
+{
+    QImage image(widget.size() * scale, format);
+    image.setDevicePixelRatio(scale);
+    image.fill(widget.palette().window().color());
+    widget.render(&image, {}, {}, flags);
+    return image;
+}
+
 } // namespace
 
 class TextFitTest : public QObject
@@ -155,6 +171,7 @@ private Q_SLOTS:
     void widestValuesFit_data();
     void widestValuesFit();
     void framesLookAsTheStyleDrawsThem();
+    void overlappingFramesLookAsTheStyleDrawsThem();
 
 private:
     QWidget *window(const QString &name) const;
@@ -311,18 +328,9 @@ void TextFitTest::framesLookAsTheStyleDrawsThem()
         plain.resize(frame->size());
         plain.setEnabled(frame->isEnabled());
         QCOMPARE(frame->style(), QApplication::style());
-        // At the scales of high-density screens too, and in the forms of a window's pixels on
-        // screen, over the window's colour.
-        for (const qreal scale : {1.0, 1.25, 1.5, 2.0}) {
-            for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-                const auto rendered = [&](QWidget &widget) {
-                    QImage image(frame->size() * scale, format);
-                    image.setDevicePixelRatio(scale);
-                    image.fill(frame->palette().window().color());
-                    widget.render(&image, {}, {}, QWidget::DrawWindowBackground);
-                    return image;
-                };
-                QVERIFY2(rendered(*frame) == rendered(plain),
+        for (const qreal scale : kScales) {
+            for (const QImage::Format format : kScreenFormats) {
+                QVERIFY2(rendered(*frame, scale, format) == rendered(plain, scale, format),
                          qPrintable(frame->window()->objectName() + u' ' + frame->objectName() + u" at "_s
                                     + QString::number(scale) + u" in format "_s + QString::number(format)));
             }
@@ -340,6 +348,28 @@ void TextFitTest::framesLookAsTheStyleDrawsThem()
         return;
     small->setEnabled(false);
     looksAsPlain(small);
+}
+
+// The entry window's frames overlap by a line, as the design places them: where a frame lies over
+// the one before, the one before still shows through as with plain group boxes.
+void TextFitTest::overlappingFramesLookAsTheStyleDrawsThem()
+{
+    QWidget frames;
+    QWidget plain;
+    for (QWidget *window : {&frames, &plain})
+        window->resize(FormDesign::twipsRect(0, 0, 5175, 2535).size());
+    for (int book = 0; book < 2; ++book) {
+        const QRect place = FormDesign::twipsRect(120, 1200 * book, 4935, 1215);
+        FormDesign::placeFrame(&frames, u"Frame"_s + QString::number(book + 1), u"Книга"_s, place);
+        (new QGroupBox(u"Книга"_s, &plain))->setGeometry(place);
+    }
+    const QWidget::RenderFlags withFrames = QWidget::DrawWindowBackground | QWidget::DrawChildren;
+    for (const qreal scale : kScales) {
+        for (const QImage::Format format : kScreenFormats) {
+            QVERIFY2(rendered(frames, scale, format, withFrames) == rendered(plain, scale, format, withFrames),
+                     qPrintable(u"at "_s + QString::number(scale) + u" in format "_s + QString::number(format)));
+        }
+    }
 }
 
 QTEST_MAIN(TextFitTest)
