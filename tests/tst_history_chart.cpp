@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QHelpEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
@@ -199,6 +200,7 @@ private Q_SLOTS:
     void toolTipAnywhereOverThePlot();
     void keysMoveTheMarker_data();
     void keysMoveTheMarker();
+    void focusComesAndGoesOnScreen();
     void lineIsWholeAtItsEnds();
     void coloursComeFromThePalette_data();
     void coloursComeFromThePalette();
@@ -606,6 +608,32 @@ void HistoryChartTest::keysMoveTheMarker()
     click(&open.form, u"AnalyzeStart"_s);
     QCOMPARE(open.chart->markedSnapshot(), std::nullopt);
     QCOMPARE(chart->childCount(), 0);
+}
+
+void HistoryChartTest::focusComesAndGoesOnScreen()
+{
+    AnalysedForm open(datedHistory(kFourDates));
+    QVERIFY(open.written);
+    open.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&open.form));
+    // What the screen shows, and what a whole new paint of the window draws in the same state: a
+    // change of focus repaints only part of the chart, and nothing else on the screen may differ.
+    const auto onScreen = [&open] {
+        return open.form.screen()->grabWindow(open.form.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto wholePaint = [&open] { return open.form.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    QTRY_COMPARE(onScreen(), wholePaint());
+    const QImage unfocused = onScreen();
+
+    // From "Проанализировать", past "Выход", Tab comes round to the chart, and goes on to PeriodList1.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), open.chart);
+    QTRY_COMPARE(onScreen(), wholePaint());
+    QVERIFY(onScreen() != unfocused);
+    QTest::keyClick(open.chart, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control(&open.form, u"PeriodList1"_s));
+    QTRY_COMPARE(onScreen(), wholePaint());
 }
 
 void HistoryChartTest::lineIsWholeAtItsEnds()

@@ -254,13 +254,35 @@ QString HistoryChart::snapshotText(int snapshot) const
            + u" стр."_s;
 }
 
-void HistoryChart::paintEvent(QPaintEvent *)
+void HistoryChart::paintEvent(QPaintEvent *event)
 {
     if (m_model.isEmpty())
         return;
     QPainter painter(this);
     const QRect frame = frameArea();
     const QRect plot = plotArea();
+    // A change of focus repaints the outline alone, which the plot does not reach.
+    if (event->region().intersects(frame))
+        paintPlot(painter, frame, plot);
+
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFontMetrics metrics(font());
+    const int valueWidth = frame.left() - 3;
+    painter.drawText(QRect(0, frame.top() - metrics.height() / 2, valueWidth, metrics.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, TextForms::integerText(m_model.greatest()));
+    painter.drawText(QRect(0, frame.bottom() - metrics.height() / 2, valueWidth, metrics.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, TextForms::integerText(m_model.least()));
+    const QRect dates(frame.left(), frame.bottom() + 2, frame.width(), metrics.height());
+    painter.drawText(dates, Qt::AlignLeft | Qt::AlignTop, m_store.dateText(0));
+    painter.drawText(dates, Qt::AlignRight | Qt::AlignTop, m_store.dateText(m_store.last_index()));
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void HistoryChart::paintPlot(QPainter &painter, const QRect &frame, const QRect &plot) const
+{
     painter.fillRect(frame, palette().base());
     if (m_shaded)
         painter.fillRect(plot.left() + m_shaded->first, plot.top(), m_shaded->second - m_shaded->first + 1,
@@ -294,21 +316,6 @@ void HistoryChart::paintEvent(QPaintEvent *)
     }
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
-
-    painter.setPen(palette().color(QPalette::WindowText));
-    const QFontMetrics metrics(font());
-    const int valueWidth = frame.left() - 3;
-    painter.drawText(QRect(0, frame.top() - metrics.height() / 2, valueWidth, metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, TextForms::integerText(m_model.greatest()));
-    painter.drawText(QRect(0, frame.bottom() - metrics.height() / 2, valueWidth, metrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, TextForms::integerText(m_model.least()));
-    const QRect dates(frame.left(), frame.bottom() + 2, frame.width(), metrics.height());
-    painter.drawText(dates, Qt::AlignLeft | Qt::AlignTop, m_store.dateText(0));
-    painter.drawText(dates, Qt::AlignRight | Qt::AlignTop, m_store.dateText(m_store.last_index()));
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
 }
 
 void HistoryChart::keyPressEvent(QKeyEvent *event)
@@ -335,6 +342,21 @@ void HistoryChart::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void HistoryChart::focusInEvent(QFocusEvent *)
+{
+    update(focusOutline());
+}
+
+void HistoryChart::focusOutEvent(QFocusEvent *)
+{
+    update(focusOutline());
+}
+
+QRegion HistoryChart::focusOutline() const
+{
+    return QRegion(rect()).subtracted(rect().adjusted(1, 1, -1, -1));
 }
 
 void HistoryChart::mark(int snapshot)

@@ -48,6 +48,8 @@ protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // Shows the model as laid out anew, unshaded and unmarked.
@@ -55,6 +57,10 @@ private:
     // The plot with its border: the plot area and a pixel round it.
     QRect frameArea() const;
     int heightOf(const QRect &plot, double pages) const;
+    // The plot's background, shading, line, marker and border.
+    void paintPlot(QPainter &painter, const QRect &frame, const QRect &plot) const;
+    // The dotted outline that shows the focus, a pixel wide round the whole chart.
+    QRegion focusOutline() const;
     // The snapshot whose tooltip the pointer at `position` shows, if any.
     std::optional<int> snapshotAt(QPoint position) const;
     void mark(int snapshot);
