@@ -73,7 +73,7 @@ void DateReader::addForm(const QString &dateFormat, const QString &timeFormat, c
     const QString zero = digits.zeroDigit();
     if (zero.size() != 1)
         return;
-    Form form{{}, {}, zero.front(), names.amText(), names.pmText(), {}, false, false, false};
+    Form form{{}, {}, zero.front(), names.amText(), names.pmText(), {}, false, false, false, std::nullopt};
     for (int month = 1; month <= 12; ++month)
         form.months[month - 1] = names.monthName(month, QLocale::ShortFormat);
     // The literal text read since the last piece, which goes before the next.
@@ -162,6 +162,14 @@ void DateReader::addForm(const QString &dateFormat, const QString &timeFormat, c
                 form.ascii = form.ascii && isAscii(form.am) && isAscii(form.pm);
         }
     }
+    const auto isPlain = [&form](std::size_t index, Kind kind, int minDigits) {
+        const Field &field = form.time[index];
+        return field.kind == kind && field.minDigits >= minDigits && field.maxDigits == 2 && field.before.size() == 1
+               && !field.before.front().isDigit();
+    };
+    if (form.time.size() == 3 && isPlain(0, Kind::Hour, 1) && isPlain(1, Kind::Minute, 2) && isPlain(2, Kind::Second, 2))
+        form.plainTime = {form.time[0].before.front().unicode(), form.time[1].before.front().unicode(),
+                          form.time[2].before.front().unicode()};
     m_forms.push_back(std::move(form));
 }
 
@@ -250,7 +258,9 @@ std::optional<qint64> DateReader::readWith(const Form &form, Text text, KnownDat
     if (!dateKnown && !readFields(form.date, form, text, at, values))
         return std::nullopt;
     const qsizetype dateLength = at;
-    if (!readFields(form.time, form, text, at, values) || at != text.size())
+    const bool timeRead = form.plainTime ? readPlainTime(form, text, at, values)
+                                         : readFields(form.time, form, text, at, values) && at == text.size();
+    if (!timeRead)
         return std::nullopt;
     const auto valueOf = [&values](Kind kind) { return values.numbers[std::size_t(kind)]; };
     int hour = valueOf(Kind::Hour);
@@ -341,6 +351,34 @@ inline bool DateReader::readFields(const std::vector<Field> &fields, const Form 
     }
     at = next;
     return true;
+}
+
+template <typename Text>
+bool DateReader::readPlainTime(const Form &form, Text text, qsizetype at, Values &values)
+{
+    // The separators and the minutes' and seconds' digits take 7 signs; the hour has the rest.
+    const qsizetype hourDigits = text.size() - at - 7;
+    if (hourDigits < form.time.front().minDigits || hourDigits > 2)
+        return false;
+    const auto *letters = text.data() + at;
+    const char16_t zero = form.zero.unicode();
+    const auto number = [letters, zero](qsizetype first, qsizetype digits, int &value) {
+        value = 0;
+        for (qsizetype i = first; i < first + digits; ++i) {
+            const unsigned digit = unsigned(unitOf(letters[i])) - zero;
+            if (digit > 9)
+                return false;
+            value = value * 10 + int(digit);
+        }
+        return true;
+    };
+    const std::array<char16_t, 3> &separators = *form.plainTime;
+    auto &numbers = values.numbers;
+    using Kind = Field::Kind;
+    return unitOf(letters[0]) == separators[0] && unitOf(letters[hourDigits + 1]) == separators[1]
+           && unitOf(letters[hourDigits + 4]) == separators[2] && number(1, hourDigits, numbers[std::size_t(Kind::Hour)])
+           && number(hourDigits + 2, 2, numbers[std::size_t(Kind::Minute)])
+           && number(hourDigits + 5, 2, numbers[std::size_t(Kind::Second)]);
 }
 
 template <typename Text>

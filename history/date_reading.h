@@ -70,6 +70,9 @@ private:
         bool shortYear;  // whether it has a two-digit year
         bool hour12;     // whether its hour is of a half day
         bool ascii;      // whether all its pieces are ASCII, so that it reads no other letter
+        // The signs before the hour, minutes and seconds, when its time is a plain one (see
+        // readPlainTime).
+        std::optional<std::array<char16_t, 3>> plainTime;
     };
     // The numbers that a text holds, a slot for each kind, and its half of the day if it says.
     struct Values
@@ -90,6 +93,12 @@ private:
     template <typename Text>
     static bool readFields(const std::vector<Field> &fields, const Form &form, Text text, qsizetype &at,
                            Values &values);
+    // Reads the time of a form with a plain time, from `at` to the text's end, as readFields would.
+    // A plain time is an hour of one or two digits, then minutes and seconds of two, each after one
+    // sign that is not a digit ("19.04.2003 0:03:56"): the text's length tells where each sign
+    // stands, so that the many texts of a long history are read without going field by field.
+    template <typename Text>
+    static bool readPlainTime(const Form &form, Text text, qsizetype at, Values &values);
     // An ASCII text read with the forms from `firstForm` on.
     std::optional<qint64> readAscii(QByteArrayView bytes, std::size_t firstForm) const;
     // The month whose short name begins `text`, and the name's length.
