@@ -201,6 +201,7 @@ private Q_SLOTS:
     void keysMoveTheMarker_data();
     void keysMoveTheMarker();
     void focusComesAndGoesOnScreen();
+    void widestFigureFitsInAnyFont();
     void lineIsWholeAtItsEnds();
     void coloursComeFromThePalette_data();
     void coloursComeFromThePalette();
@@ -634,6 +635,20 @@ void HistoryChartTest::focusComesAndGoesOnScreen()
     QTest::keyClick(open.chart, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), control(&open.form, u"PeriodList1"_s));
     QTRY_COMPARE(onScreen(), wholePaint());
+}
+
+void HistoryChartTest::widestFigureFitsInAnyFont()
+{
+    AnalysedForm open(datedHistory(kFourDates));
+    QVERIFY(open.written);
+    // The widest pages figure, six books at their least, left of the plot's border.
+    const auto roomLeft = [&open] { return open.chart->plotArea().left() - 1; };
+    const auto widestFigure = [&open] { return QFontMetrics(open.chart->font()).horizontalAdvance(u"-196608"_s); };
+    QVERIFY(roomLeft() > widestFigure());
+    QFont larger = open.chart->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    open.chart->setFont(larger);
+    QVERIFY(roomLeft() > widestFigure());
 }
 
 void HistoryChartTest::lineIsWholeAtItsEnds()

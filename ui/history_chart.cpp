@@ -151,6 +151,7 @@ HistoryChart::HistoryChart(const HistoryStore &store, const BookTimeline &books,
     Q_UNUSED(interfaceKnown);
     setObjectName(u"HistoryChart"_s);
     setFont(smallFont());
+    m_figureRoom = figureRoom(font());
     setFocusPolicy(Qt::StrongFocus);
     // Inside its frame, a screen reader would otherwise name it after the frame's caption.
     setAccessibleName(u"График прочитанных страниц"_s);
@@ -165,10 +166,21 @@ HistoryChart::~HistoryChart()
 
 QRect HistoryChart::frameArea() const
 {
-    // Fixed margins, so that the columns stay the same whatever figures a history has.
-    const QFontMetrics metrics(font());
-    const int left = metrics.horizontalAdvance(kWidestPages) + 4;
-    return rect().adjusted(left, metrics.height() / 2, -1, -metrics.height() - 2);
+    return rect().marginsRemoved(m_figureRoom);
+}
+
+QMargins HistoryChart::figureRoom(const QFont &font)
+{
+    // Fixed, so that the columns stay the same whatever figures a history has.
+    const QFontMetrics metrics(font);
+    return QMargins(metrics.horizontalAdvance(kWidestPages) + 4, metrics.height() / 2, 1, metrics.height() + 2);
+}
+
+void HistoryChart::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_figureRoom = figureRoom(font());
+    QWidget::changeEvent(event);
 }
 
 QRect HistoryChart::plotArea() const
