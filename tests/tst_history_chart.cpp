@@ -14,6 +14,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace WindowDriver;
@@ -643,7 +644,8 @@ void HistoryChartTest::widestFigureFitsInAnyFont()
     QVERIFY(open.written);
     // The widest pages figure, six books at their least, left of the plot's border.
     const auto roomLeft = [&open] { return open.chart->plotArea().left() - 1; };
-    const auto widestFigure = [&open] { return QFontMetrics(open.chart->font()).horizontalAdvance(u"-196608"_s); };
+    const QString widest = QString::number(kBookCount * int(std::numeric_limits<qint16>::min()));
+    const auto widestFigure = [&] { return QFontMetrics(open.chart->font()).horizontalAdvance(widest); };
     QVERIFY(roomLeft() > widestFigure());
     QFont larger = open.chart->font();
     larger.setPointSizeF(larger.pointSizeF() * 2);

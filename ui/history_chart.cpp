@@ -151,6 +151,7 @@ HistoryChart::HistoryChart(const HistoryStore &store, const BookTimeline &books,
     Q_UNUSED(interfaceKnown);
     setObjectName(u"HistoryChart"_s);
     setFont(smallFont());
+    // Here as well as on a FontChange, which a font that changes nothing would not send.
     m_figureRoom = figureRoom(font());
     setFocusPolicy(Qt::StrongFocus);
     // Inside its frame, a screen reader would otherwise name it after the frame's caption.
