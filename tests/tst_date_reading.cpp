@@ -51,10 +51,11 @@ void DateReadingTest::readsTheProgramsForms_data()
     QTest::newRow("no such hour") << u"ru_RU"_s << u"19.04.2003 24:00:00"_s << QString();
     QTest::newRow("no seconds") << u"ru_RU"_s << u"19.04.2003 0:03"_s << QString();
     QTest::newRow("two-digit hour") << u"ru_RU"_s << u"19.04.2003 21:15:02"_s << u"2003-04-19T21:15:02Z"_s;
-    QTest::newRow("three-digit hour") << u"ru_RU"_s << u"19.04.2003 121:15:02"_s << QString();
+    QTest::newRow("three-digit hour") << u"ru_RU"_s << u"19.04.2003 019:15:02"_s << QString();
     QTest::newRow("no hour") << u"ru_RU"_s << u"19.04.2003 :15:02"_s << QString();
     QTest::newRow("one-digit minutes") << u"ru_RU"_s << u"19.04.2003 21:5:02"_s << QString();
     QTest::newRow("another separator") << u"ru_RU"_s << u"19.04.2003 21.15:02"_s << QString();
+    QTest::newRow("another separator before the seconds") << u"ru_RU"_s << u"19.04.2003 21:15.02"_s << QString();
     QTest::newRow("no blank before the time") << u"ru_RU"_s << u"19.04.2003T21:15:02"_s << QString();
     QTest::newRow("hour with a zero before it") << u"ru_RU"_s << u"19.04.2003 03:15:02"_s << u"2003-04-19T03:15:02Z"_s;
     QTest::newRow("trailing blank") << u"ru_RU"_s << u"19.04.2003 0:03:56 "_s << QString();
