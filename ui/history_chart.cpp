@@ -150,9 +150,9 @@ HistoryChart::HistoryChart(const HistoryStore &store, const BookTimeline &books,
     static const bool interfaceKnown = (QAccessible::installFactory(chartInterface), true);
     Q_UNUSED(interfaceKnown);
     setObjectName(u"HistoryChart"_s);
+    // Sends the FontChange that measures the figures' room: the font sets its size, which the
+    // inherited one leaves unset.
     setFont(smallFont());
-    // Here as well as on a FontChange, which a font that changes nothing would not send.
-    m_figureRoom = figureRoom(font());
     setFocusPolicy(Qt::StrongFocus);
     // Inside its frame, a screen reader would otherwise name it after the frame's caption.
     setAccessibleName(u"График прочитанных страниц"_s);
