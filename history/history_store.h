@@ -3,7 +3,7 @@
 
 #include "history/clock.h"
 #include "history/history_file.h"
-#include "history/history_guard.h"
+#include "history/history_write.h"
 #include "history/snapshot.h"
 
 #include <QDateTime>

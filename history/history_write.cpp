@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/history_guard.h"
+#include "history/history_write.h"
 
 #include <QDir>
 #include <QFile>
