@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/history_write.h"
 
+#include "history/history_file.h"
+#include "history/save_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +12,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include <csignal>
 #include <fcntl.h>
@@ -20,68 +26,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The pieces in which a file is compared with bytes held in memory as it is read.
-constexpr qint64 kPiece = 65536;
-using Piece = std::array<char, kPiece>;
-
-// Reads `file` in pieces for as long as they are the same as the bytes of `expected` at their
-// place, and gives how many were. The first piece that was not stays in `piece`, `differing`
-// bytes long; `differing` is 0 when the file or `expected` ended first.
-qint64 readWhileSame(QFile &file, QByteArrayView expected, Piece &piece, qint64 &differing)
-{
-    qint64 same = 0;
-    differing = 0;
-    while (same < expected.size()) {
-        const qint64 count = file.read(piece.data(), std::min(kPiece, expected.size() - same));
-        if (count <= 0)
-            break;
-        if (std::memcmp(piece.data(), expected.data() + same, std::size_t(count)) != 0) {
-            differing = count;
-            break;
-        }
-        same += count;
-    }
-    return same;
-}
-
-// Reads `file` while it holds the same bytes as `expected`, which costs less than a hash of
-// them; from the first that differs it reads the rest into `bytes`, after the
-// part that was the same. Tells whether the whole file was `expected`.
-bool readUnlessSame(QFile &file, QByteArrayView expected, QByteArray &bytes)
-{
-    const qint64 size = file.size();
-    Piece piece;
-    qint64 differing = 0;
-    const qint64 same = size == expected.size() ? readWhileSame(file, expected, piece, differing) : 0;
-    // Read to its end: a file that has grown since its size was asked is not the same either.
-    const QByteArray rest = file.readAll();
-    if (size == expected.size() && same == size && rest.isEmpty())
-        return true;
-    bytes.reserve(same + differing + rest.size());
-    bytes.append(expected.first(same)).append(piece.data(), differing).append(rest);
-    return false;
-}
-
 // A write takes well under a second even at the largest history; a copy that holds the lock for
 // longer has hung, and its lock no longer counts.
 constexpr int kStaleLockMilliseconds = 10000;
 // Long enough for another copy's write to end, short enough for a user waiting on a button.
 constexpr int kLockWaitMilliseconds = 2000;
-
-EntryKind kindOf(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return EntryKind::File;
-    if (S_ISDIR(mode))
-        return EntryKind::Folder;
-    if (S_ISFIFO(mode))
-        return EntryKind::Pipe;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return EntryKind::Device;
-    if (S_ISSOCK(mode))
-        return EntryKind::Socket;
-    return EntryKind::Other;
-}
 
 QByteArray nativeName(const QString &path)
 {
@@ -193,110 +142,7 @@ QString unreadableLockReason(const QString &path)
     return u"в нём нет сведений о копии, которая его создала"_s;
 }
 
-// Opens the regular file at `path` for reading into `file`, and tells whether one stands there;
-// anything else that stands there (a pipe, which would block the read for good, or a device) is
-// never opened. `kind` is told what stands there.
-Result<bool, ReadFailure> openRegularFile(const QString &path, QFile &file, EntryKind &kind)
-{
-    kind = entryKind(path);
-    if (kind != EntryKind::File)
-        return false;
-    // Something else may take the file's place between the look and the open: the open does not
-    // wait for a pipe's writer, and what it opened is looked at again.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        const int error = errno;
-        kind = entryKind(path);
-        if (kind == EntryKind::File)
-            return Failure<ReadFailure>{ReadFailure::CannotOpen, systemErrorText(error)};
-        return false;
-    }
-    struct stat status;
-    if (::fstat(descriptor, &status) != 0) {
-        const QString reason = systemErrorText(errno);
-        ::close(descriptor);
-        return Failure<ReadFailure>{ReadFailure::CannotOpen, reason};
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        kind = kindOf(status.st_mode);
-        return false;
-    }
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return Failure<ReadFailure>{ReadFailure::CannotOpen, file.errorString()};
-    }
-    return true;
-}
-
-// The failure of a read of `file` that did not reach its end, or nothing.
-std::optional<Failure<ReadFailure>> readFailure(const QFile &file)
-{
-    if (file.error() == QFileDevice::NoError)
-        return std::nullopt;
-    return Failure<ReadFailure>{ReadFailure::CannotRead, file.errorString()};
-}
-
 } // namespace
-
-EntryKind entryKind(const QString &path)
-{
-    struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return EntryKind::Missing;
-    return kindOf(status.st_mode);
-}
-
-QString entryKindName(EntryKind kind)
-{
-    switch (kind) {
-    case EntryKind::Missing:
-        return u"ничего"_s;
-    case EntryKind::File:
-        return u"файл"_s;
-    case EntryKind::Folder:
-        return u"папка"_s;
-    case EntryKind::Pipe:
-        return u"именованный канал"_s;
-    case EntryKind::Device:
-        return u"устройство"_s;
-    case EntryKind::Socket:
-        return u"сокет"_s;
-    case EntryKind::Other:
-        break;
-    }
-    return u"объект неизвестного рода"_s;
-}
-
-FileRead readRegularFile(const QString &path)
-{
-    FileContent content;
-    QFile file;
-    const Result<bool, ReadFailure> opened = openRegularFile(path, file, content.kind);
-    if (!opened)
-        return opened.failure();
-    if (*opened) {
-        content.bytes = file.readAll();
-        if (const auto failure = readFailure(file))
-            return *failure;
-    }
-    return content;
-}
-
-FileRead readChangedRegularFile(const QString &path, QByteArrayView expected)
-{
-    FileContent content;
-    QFile file;
-    const Result<bool, ReadFailure> opened = openRegularFile(path, file, content.kind);
-    if (!opened)
-        return opened.failure();
-    if (*opened) {
-        content.same = readUnlessSame(file, expected, content.bytes);
-        if (const auto failure = readFailure(file))
-            return *failure;
-    }
-    return content;
-}
 
 WriteLock::WriteLock(const QString &path) : m_file(path + u".lock"_s)
 {
@@ -370,6 +216,50 @@ void WriteLock::clearMarksOfKilledCopies()
         removeLeftFile(lock.dir().filePath(mark));
 }
 
+namespace {
+
+// A write of History.ini in progress: it holds the lock, knows whether the file is still what the
+// last load found, and replaces the file keeping the old one as History.ini.bak.
+class HistoryWrite
+{
+public:
+    // Takes the lock, finishes what a write killed before it left, and compares what stands at
+    // `path` now with the bytes the last load found there; without them (no file was there, or it
+    // could not be read) any file that stands there now is a change. A failure's text is the
+    // reason alone, for the caller's sentence: the lock is another copy's or cannot be taken,
+    // something other than a file or a folder stands in the file's place, or the file cannot be
+    // read.
+    static Result<HistoryWrite, WriteFailure> begin(const QString &path, std::optional<QByteArrayView> loadedBytes);
+
+    // The file as it stands now when it is another than the last load found; nothing when it is
+    // the same, or gone (the loaded history is then the only copy, and writing it loses nothing),
+    // or a folder (left to the write, which names it). Taken once, so that its bytes do not stay
+    // in memory beside the new file's.
+    std::optional<FileContent> takeChange() { return std::exchange(m_change, std::nullopt); }
+
+    // Replaces the file by `pieces`, one after another. With `keepBackup`, given only when the file
+    // that stands at the path is a history that loads, that file becomes History.ini.bak in place
+    // of an earlier one, but only once the new file is in place: a failed write leaves the folder
+    // as it was.
+    Result<void, SaveFailure> replace(const QList<QByteArrayView> &pieces, bool keepBackup);
+    // After a replace() that came off: why the old file could not become the backup, or the empty
+    // text.
+    QString backupProblem() const { return m_backupProblem; }
+
+private:
+    explicit HistoryWrite(const QString &path);
+    // Takes the lock and finishes a killed write.
+    Result<void, WriteFailure> lock();
+    // Takes what stands at the path now, compared with the last load.
+    Result<HistoryWrite, WriteFailure> look(FileRead current) &&;
+
+    QString m_path;
+    std::unique_ptr<WriteLock> m_lock;
+    std::optional<FileContent> m_change;
+    QString m_backupProblem;
+};
+
+
 Result<HistoryWrite, WriteFailure> HistoryWrite::begin(const QString &path, std::optional<QByteArrayView> loadedBytes)
 {
     HistoryWrite write(path);
@@ -424,6 +314,242 @@ Result<void, SaveFailure> HistoryWrite::replace(const QList<QByteArrayView> &pie
     if (saved && backup)
         m_backupProblem = backup->keep();
     return saved;
+}
+
+
+// A write that failed for `reason`, and where the old history is: it stays as it was unless it was
+// set aside before the write.
+Failure<WriteFailure> writeFailure(WriteFailure kind, const QString &reason, const QString &setAsideName = {})
+{
+    const QString kept = setAsideName.isEmpty()
+                             ? u"Прежний файл истории остался без изменений."_s
+                             : u"Прежний файл истории сохранён под именем %1."_s.arg(setAsideName);
+    return {kind, u"Не удалось записать файл истории %1: %2. %3"_s.arg(kHistoryFileName, reason, kept)};
+}
+
+const QString kChangedAndReread = u"Файл истории %1 изменился после анализа и прочитан заново."_s;
+
+QString backupNotKeptText(const QString &reason)
+{
+    return u"Запись сделана, но прежний файл истории не сохранён под именем %1: %2."_s.arg(
+        backupName(kHistoryFileName), reason);
+}
+
+QString freeSetAsideName(const QDateTime &now)
+{
+    const QString base = kHistoryFileName + u".unreadable-"_s + now.toString(u"yyyyMMdd-HHmm"_s);
+    QString name = base;
+    for (int suffix = 2; QFileInfo::exists(name); ++suffix)
+        name = base + u'-' + QString::number(suffix);
+    return name;
+}
+
+// One write of History.ini over the history it builds on.
+class Writer
+{
+public:
+    Writer(LoadedHistory &history, const QLocale &locale, const QDateTime &now)
+        : m_history(history), m_locale(locale), m_now(now)
+    {
+    }
+
+    Result<Written, WriteFailure> withEntry(const SnapshotList &entry);
+    Result<Written, WriteFailure> without(qint16 x);
+
+private:
+    // Starts a write of History.ini: takes the lock and checks the file against the last load.
+    Result<HistoryWrite, WriteFailure> begin();
+    // Brings a changed file into the write: its snapshots when it loads; otherwise the loaded ones
+    // stay, `damage` tells what is wrong with the file (empty for an empty file), and a damaged
+    // file is set aside. Gives whether the write may keep the file at the path as the backup.
+    Result<bool, WriteFailure> takeUpChange(FileContent change, Written &report, std::optional<QString> &damage);
+    // The end of a write that `write` made and `saved` tells of: on success the snapshots are
+    // brought to what the file now holds by `change`, and the user is told what the write did
+    // besides (`afterWrite`: "с новой записью", "без удалённой записи").
+    Result<Written, WriteFailure> finish(const HistoryWrite &write, const Result<void, SaveFailure> &saved,
+                                         Written report, const std::optional<QString> &damage,
+                                         const QString &afterWrite,
+                                         const std::function<void(SnapshotList &)> &change);
+    // After a write that put the snapshots changed by `change` into the file.
+    void written(const std::function<void(SnapshotList &)> &change);
+    // Moves a History.ini that could not be loaded out of the way of a new write; gives the
+    // name it now has, or the empty text when there was nothing to move.
+    Result<QString, WriteFailure> setAsideUnusableFile() const;
+    // Moves History.ini to a free name of its own, which it gives.
+    Result<QString, WriteFailure> setAside() const;
+
+    LoadedHistory &m_history;
+    const QLocale &m_locale;
+    QDateTime m_now;
+};
+
+Result<Written, WriteFailure> Writer::withEntry(const SnapshotList &entry)
+{
+    Result<HistoryWrite, WriteFailure> write = begin();
+    if (!write)
+        return write.failure();
+    Written report;
+    bool keepBackup = !m_history.snapshots.empty();
+    std::optional<QString> damage;
+    if (std::optional<FileContent> change = write->takeChange()) {
+        const Result<bool, WriteFailure> taken = takeUpChange(std::move(*change), report, damage);
+        if (!taken)
+            return taken.failure();
+        keepBackup = *taken;
+    }
+    if (m_history.snapshots.size() >= HistoryFile::kMaxSnapshots) {
+        return Failure<WriteFailure>{
+            WriteFailure::Full,
+            u"В истории уже %1 записей — больше файл истории вместить не может."_s.arg(HistoryFile::kMaxSnapshots)};
+    }
+    const Result<QString, WriteFailure> setAside = setAsideUnusableFile();
+    if (!setAside)
+        return setAside.failure();
+    if (!setAside->isEmpty()) {
+        report.setAsideName = *setAside;
+        report.notices << u"Прежний файл истории %1 не удалось прочитать. Он сохранён под именем %2."_s.arg(
+            kHistoryFileName, *setAside);
+    }
+
+    const Result<void, SaveFailure> saved = write->replace({m_history.snapshots.bytes(), entry.bytes()}, keepBackup);
+    return finish(*write, saved, std::move(report), damage, u"с новой записью"_s,
+                  [&entry](SnapshotList &snapshots) { snapshots.append(entry); });
+}
+
+Result<Written, WriteFailure> Writer::without(qint16 x)
+{
+    Result<HistoryWrite, WriteFailure> write = begin();
+    if (!write)
+        return write.failure();
+    Written report;
+    bool keepBackup = true;
+    std::optional<QString> damage;
+    if (std::optional<FileContent> change = write->takeChange()) {
+        // A changed file that loads would be read again, and the chosen snapshot may then be
+        // another: nothing is deleted, and the user chooses anew.
+        if (!change->bytes.isEmpty() && HistoryFile::parse(change->bytes, m_locale)) {
+            return Failure<WriteFailure>{
+                WriteFailure::Changed,
+                u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
+                    kHistoryFileName)};
+        }
+        const Result<bool, WriteFailure> taken = takeUpChange(std::move(*change), report, damage);
+        if (!taken)
+            return taken.failure();
+        keepBackup = *taken;
+    }
+    const QByteArrayView bytes = m_history.snapshots.bytes();
+    const auto [begin, length] = m_history.snapshots.linesOf(x);
+    const Result<void, SaveFailure> saved =
+        write->replace({bytes.first(begin), bytes.sliced(begin + length)}, keepBackup);
+    return finish(*write, saved, std::move(report), damage, u"без удалённой записи"_s,
+                  [x](SnapshotList &snapshots) { snapshots.remove(x); });
+}
+
+Result<bool, WriteFailure> Writer::takeUpChange(FileContent change, Written &report, std::optional<QString> &damage)
+{
+    report.historyChanged = true;
+    if (change.bytes.isEmpty()) {
+        damage = QString();
+        return false;
+    }
+    Result<SnapshotList, HistoryFile::LoadFailure> parsed = HistoryFile::parse(change.bytes, m_locale);
+    if (parsed) {
+        m_history.snapshots = std::move(parsed).value();
+        m_history.file = std::move(change);
+        report.notices << kChangedAndReread.arg(kHistoryFileName);
+        return true;
+    }
+    damage = parsed.text();
+    const Result<QString, WriteFailure> setAside = this->setAside();
+    if (!setAside)
+        return setAside.failure();
+    report.setAsideName = *setAside;
+    return false;
+}
+
+Result<Written, WriteFailure> Writer::finish(const HistoryWrite &write, const Result<void, SaveFailure> &saved,
+                                             Written report, const std::optional<QString> &damage,
+                                             const QString &afterWrite,
+                                             const std::function<void(SnapshotList &)> &change)
+{
+    if (!saved) {
+        // A file read again before the failure is told with it; the failure says where a file
+        // set aside now is.
+        Failure<WriteFailure> failed = writeFailure(WriteFailure::NotWritten, saved.text(), report.setAsideName);
+        if (report.historyChanged && !damage)
+            failed.text = kChangedAndReread.arg(kHistoryFileName) + u' ' + failed.text;
+        return failed;
+    }
+    written(change);
+    if (damage && damage->isEmpty()) {
+        report.notices << u"Файл истории %1 после анализа стал пустым. В него записана история, прочитанная при "
+                          u"анализе, %2."_s.arg(kHistoryFileName, afterWrite);
+    } else if (damage) {
+        report.notices << u"Файл истории %1 изменился после анализа и больше не читается: %2. Он сохранён под именем "
+                          u"%3, а в %1 записана история, прочитанная при анализе, %4."_s.arg(
+                              kHistoryFileName, *damage, report.setAsideName, afterWrite);
+    }
+    if (!write.backupProblem().isEmpty())
+        report.notices << backupNotKeptText(write.backupProblem());
+    return report;
+}
+
+void Writer::written(const std::function<void(SnapshotList &)> &change)
+{
+    // The file's old bytes are let go first, so that the snapshots' bytes change in their own
+    // memory rather than in a copy beside them.
+    m_history.file = FileContent{};
+    change(m_history.snapshots);
+    m_history.file->kind = EntryKind::File;
+    m_history.file->bytes = m_history.snapshots.bytes();
+}
+
+Result<HistoryWrite, WriteFailure> Writer::begin()
+{
+    const bool fileLoaded = m_history.file && m_history.file->kind == EntryKind::File;
+    Result<HistoryWrite, WriteFailure> write = HistoryWrite::begin(
+        kHistoryFileName, fileLoaded ? std::optional<QByteArrayView>(m_history.file->bytes) : std::nullopt);
+    if (!write)
+        return writeFailure(write.kind(), write.text());
+    return write;
+}
+
+Result<QString, WriteFailure> Writer::setAsideUnusableFile() const
+{
+    // With no snapshot loaded, a non-empty History.ini holds a history that could not be used;
+    // the write must not replace it.
+    if (!m_history.snapshots.empty())
+        return QString();
+    const QFileInfo existing(kHistoryFileName);
+    if (!existing.isFile() || existing.size() == 0)
+        return QString();
+    return setAside();
+}
+
+Result<QString, WriteFailure> Writer::setAside() const
+{
+    const QString name = freeSetAsideName(m_now);
+    if (::rename(nativeName(kHistoryFileName).constData(), nativeName(name).constData()) != 0) {
+        return Failure<WriteFailure>{
+            WriteFailure::CannotSetAside,
+            u"Не удалось переименовать %1 в %2: %3"_s.arg(kHistoryFileName, name, systemErrorText(errno))};
+    }
+    return name;
+}
+
+} // namespace
+
+Result<Written, WriteFailure> writeWithEntry(LoadedHistory &history, const SnapshotList &entry,
+                                             const QLocale &locale, const QDateTime &now)
+{
+    return Writer(history, locale, now).withEntry(entry);
+}
+
+Result<Written, WriteFailure> writeWithout(LoadedHistory &history, qint16 x, const QLocale &locale,
+                                           const QDateTime &now)
+{
+    return Writer(history, locale, now).without(x);
 }
 
 QString backupName(const QString &path)

@@ -1,49 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/regular_file.h"
 #include "history/result.h"
-#include "history/save_file.h"
+#include "history/snapshot.h"
 
-#include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
 #include <QLockFile>
 #include <QString>
+#include <QStringList>
 
-#include <memory>
-#include <optional>
-#include <utility>
+// How History.ini is replaced. What every write keeps, whatever became of the folder since the
+// analysis:
+// - Nothing is lost. Every snapshot that History.ini holds when the write begins is still on disk
+//   after it, in History.ini, History.ini.bak or a set-aside file, and so is every snapshot that
+//   the store holds when History.ini no longer loads or is gone. A file that changed and still
+//   loads is the truth: a new snapshot goes after its snapshots, a deletion is not made. A file
+//   that changed and no longer loads is set aside (unless it is empty) and the loaded history is
+//   written instead.
+// - The backup is always a history that loads: History.ini.bak is made only from a file whose
+//   snapshots the write builds on, never from an empty, damaged or unreadable one.
+// - A file that cannot be read is no change: nothing is set aside and nothing written.
+// - Nothing but a regular file is opened at History.ini, its lock, its backup or a temporary name,
+//   so no pipe, device or folder there can hold the program up.
+// - One write at a time among the copies of the program (WriteLock).
+// - A write killed at any moment leaves the old or the new history in History.ini, and the next
+//   write finishes what it left.
+// - The user is told the truth of each of these, with the system's own reason for a failure.
 
-// What stands at a path: the program reads and replaces only regular files.
-enum class EntryKind { Missing, File, Folder, Pipe, Device, Socket, Other };
-
-// What stands at `path`, following symbolic links, without opening it.
-EntryKind entryKind(const QString &path);
-
-// The kind in words for the user's messages: "папка", "именованный канал"...
-QString entryKindName(EntryKind kind);
-
-// What stands at a path, and the bytes of a file there as a read found them.
-struct FileContent
-{
-    EntryKind kind = EntryKind::Missing;
-    QByteArray bytes;  // File alone: the whole file
-    bool same = false;  // the file holds the bytes it was compared with; `bytes` are then left empty
-};
-
-// Why a regular file could not be read.
-enum class ReadFailure {
-    CannotOpen,  // the file is there but cannot be opened
-    CannotRead,  // the file opened but does not read to its end
-};
-// A read's outcome: what stands at the path, or the failure of a regular file that is there,
-// whose text is the system's reason ("Permission denied").
-using FileRead = Result<FileContent, ReadFailure>;
-
-// Reads the regular file at `path` whole. Anything else that stands there (a pipe, which would
-// block the read for good, or a device) is never opened.
-FileRead readRegularFile(const QString &path);
-// The same, for a file that is expected to hold `expected`: they are compared as the file is read,
-// and its bytes are kept only when they differ.
-FileRead readChangedRegularFile(const QString &path, QByteArrayView expected);
+// The file that holds the history, in the current folder.
+inline const QString kHistoryFileName = QStringLiteral("History.ini");
 
 enum class LockFailure {
     HeldByAnother,  // a running copy holds it
@@ -82,46 +69,36 @@ enum class WriteFailure {
     NotWritten,      // the new file could not be written; the old one stays
 };
 
-// A write of History.ini in progress: it holds the lock, knows whether the file is still what the
-// last load found, and replaces the file keeping the old one as History.ini.bak.
-class HistoryWrite
+// What a write of History.ini that came off has to tell the user.
+struct Written
 {
-public:
-    // Takes the lock, finishes what a write killed before it left, and compares what stands at
-    // `path` now with the bytes the last load found there; without them (no file was there, or it
-    // could not be read) any file that stands there now is a change. A failure's text is the
-    // reason alone, for the caller's sentence: the lock is another copy's or cannot be taken,
-    // something other than a file or a folder stands in the file's place, or the file cannot be
-    // read.
-    static Result<HistoryWrite, WriteFailure> begin(const QString &path, std::optional<QByteArrayView> loadedBytes);
-
-    // The file as it stands now when it is another than the last load found; nothing when it is
-    // the same, or gone (the loaded history is then the only copy, and writing it loses nothing),
-    // or a folder (left to the write, which names it). Taken once, so that its bytes do not stay
-    // in memory beside the new file's.
-    std::optional<FileContent> takeChange() { return std::exchange(m_change, std::nullopt); }
-
-    // Replaces the file by `pieces`, one after another. With `keepBackup`, given only when the file
-    // that stands at the path is a history that loads, that file becomes History.ini.bak in place
-    // of an earlier one, but only once the new file is in place: a failed write leaves the folder
-    // as it was.
-    Result<void, SaveFailure> replace(const QList<QByteArrayView> &pieces, bool keepBackup);
-    // After a replace() that came off: why the old file could not become the backup, or the empty
-    // text.
-    QString backupProblem() const { return m_backupProblem; }
-
-private:
-    explicit HistoryWrite(const QString &path);
-    // Takes the lock and finishes a killed write.
-    Result<void, WriteFailure> lock();
-    // Takes what stands at the path now, compared with the last load.
-    Result<HistoryWrite, WriteFailure> look(FileRead current) &&;
-
-    QString m_path;
-    std::unique_ptr<WriteLock> m_lock;
-    std::optional<FileContent> m_change;
-    QString m_backupProblem;
+    // In this order: what became of a file that changed, what was set aside, the backup that
+    // could not be kept.
+    QStringList notices;
+    QString setAsideName;  // where a file that did not load was moved before the write
+    // The file was no longer what the last load found.
+    bool historyChanged = false;
 };
+
+// The history a write builds on: the snapshots in memory, and what History.ini held when they were
+// read or last written, which the write compares the file with. When the snapshots hold the file
+// as it was read or written, its bytes are theirs, shared with them. A write that comes off leaves
+// both as the file now is.
+struct LoadedHistory
+{
+    SnapshotList snapshots;
+    FileRead file = FileContent{};
+};
+
+// Replaces History.ini by `history`'s snapshots followed by `entry`. A changed file that loads is
+// read into `history` first and `entry` goes after its snapshots; a failure's text is the whole of
+// what the user is told. `locale` reads a changed file, `now` names a file set aside.
+Result<Written, WriteFailure> writeWithEntry(LoadedHistory &history, const SnapshotList &entry,
+                                             const QLocale &locale, const QDateTime &now);
+// Replaces History.ini by `history`'s snapshots without snapshot `x`, one of them. A file changed
+// since the analysis that still loads is left as it is, and nothing is deleted.
+Result<Written, WriteFailure> writeWithout(LoadedHistory &history, qint16 x, const QLocale &locale,
+                                           const QDateTime &now);
 
 // The name of the file that keeps the history from before the last write.
 QString backupName(const QString &path);
