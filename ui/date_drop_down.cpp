@@ -134,26 +134,19 @@ public:
     void scrollToSubstring(int, int) override {}
     QString textAtOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const override
     {
-        return told(TextItems::at(list()->currentText(), offset, kind), start, end);
+        return TextItems::told(TextItems::at(list()->currentText(), offset, kind), start, end);
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const override
     {
-        return told(TextItems::before(list()->currentText(), offset, kind), start, end);
+        return TextItems::told(TextItems::before(list()->currentText(), offset, kind), start, end);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const override
     {
-        return told(TextItems::after(list()->currentText(), offset, kind), start, end);
+        return TextItems::told(TextItems::after(list()->currentText(), offset, kind), start, end);
     }
 
 private:
     DateDropDown *list() const { return static_cast<DateDropDown *>(widget()); }
-
-    static QString told(const TextItems::Item &item, int *start, int *end)
-    {
-        *start = item.start;
-        *end = item.end;
-        return item.text;
-    }
 };
 
 QAccessibleInterface *dateDropDownInterface(const QString &className, QObject *object)
