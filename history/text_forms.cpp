@@ -84,7 +84,7 @@ QString withLatinDigits(QStringView text)
 
 } // namespace
 
-QString integerText(int value)
+QString integerText(qint64 value)
 {
     return QString::number(value);
 }
