@@ -2,7 +2,7 @@
 #include "app/history_export.h"
 
 #include "history/book_timeline.h"
-#include "history/date_reading.h"
+#include "history/date_text.h"
 #include "history/history_csv.h"
 #include "history/history_problem.h"
 #include "history/history_store.h"

@@ -3,7 +3,7 @@
 
 #include "history/book_list.h"
 #include "history/codepage.h"
-#include "history/date_reading.h"
+#include "history/date_text.h"
 #include "history/history_guard.h"
 #include "history/save_file.h"
 

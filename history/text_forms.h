@@ -3,7 +3,6 @@
 
 #include "history/result.h"
 
-#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
@@ -50,16 +49,6 @@ inline std::optional<PlainPages> plainPagesAt(QByteArrayView bytes);
 inline qsizetype plainPagesLength(qint16 pages);
 // A number that is already a double, rounded and range-checked as above.
 Int16Reading toInt16(double value);
-
-// The date-time text of a new snapshot: the locale's short date, a blank and its time with
-// seconds and an unpadded hour ("19.04.2003 0:03:56" under Russian settings); the date alone
-// at exactly midnight. It is always text that Windows-1251 holds and that DateReader reads back
-// to the same second: the locale's form with Latin digits and without direction marks where the
-// locale's digits are others, and the ISO form ("2026-12-22 5:12:23") where even that has letters
-// beyond the code page or does not read back.
-QString dateTimeText(const QDateTime &moment, const QLocale &locale);
-// The time part of that form: "H:mm:ss" under Russian settings, "h:mm:ss AP" under US ones.
-QString timeFormatWithSeconds(const QLocale &locale);
 
 // 16-bit sums and differences that report an overflow instead of wrapping.
 std::optional<qint16> add16(int a, int b);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/history_chart_model.h"
 
-#include "history/date_reading.h"
+#include "history/date_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/codepage.h"
-#include "history/date_reading.h"
-#include "history/text_forms.h"
+#include "history/date_text.h"
 #include "history_fixtures.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-class DateReadingTest : public QObject
+namespace {
+const QLocale russian(QLocale::Russian, QLocale::Russia);
+const QLocale american(QLocale::English, QLocale::UnitedStates);
+} // namespace
+
+class DateTextTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void dateTimeText_data();
+    void dateTimeText();
     void readsTheProgramsForms_data();
     void readsTheProgramsForms();
     void readsBackWhatTheProgramWrites_data();
@@ -21,7 +27,52 @@ private Q_SLOTS:
     void readsAHistoryAsEachTextAlone();
 };
 
-void DateReadingTest::readsTheProgramsForms_data()
+void DateTextTest::dateTimeText_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    const QDate april19(2003, 4, 19);
+    QTest::newRow("Russian, unpadded hour") << QDateTime(april19, QTime(0, 3, 56)) << russian
+                                            << u"19.04.2003 0:03:56"_s;
+    QTest::newRow("Russian, evening") << QDateTime(QDate(2003, 4, 20), QTime(21, 15, 2)) << russian
+                                      << u"20.04.2003 21:15:02"_s;
+    QTest::newRow("Russian, midnight") << QDateTime(april19, QTime(0, 0)) << russian << u"19.04.2003"_s;
+    QTest::newRow("one second past midnight") << QDateTime(april19, QTime(0, 0, 1)) << russian
+                                              << u"19.04.2003 0:00:01"_s;
+    QTest::newRow("US, 12-hour") << QDateTime(QDate(2003, 4, 20), QTime(21, 15, 2)) << american
+                                 << u"4/20/03 9:15:02 PM"_s;
+    QTest::newRow("US, midnight") << QDateTime(april19, QTime(0, 0)) << american << u"4/19/03"_s;
+    // Forms whose digits or marks Windows-1251 lacks: the same form in Latin digits without the
+    // direction marks, or where the words for AM and PM are beyond it too, the ISO form.
+    const QDateTime morning(QDate(2026, 12, 22), QTime(5, 12, 23));
+    const QDateTime midnight(QDate(2026, 12, 22), QTime(0, 0));
+    const QLocale egyptian(QLocale::Arabic, QLocale::Egypt);
+    const QLocale persian(QLocale::Persian, QLocale::Iran);
+    const QLocale marathi(QLocale::Marathi, QLocale::India);
+    QTest::newRow("Egyptian Arabic, morning") << morning << egyptian << u"2026-12-22 5:12:23"_s;
+    QTest::newRow("Egyptian Arabic, midnight") << midnight << egyptian << u"22/12/2026"_s;
+    QTest::newRow("Persian, morning") << morning << persian << u"2026/12/22 5:12:23"_s;
+    QTest::newRow("Persian, midnight") << midnight << persian << u"2026/12/22"_s;
+    QTest::newRow("Marathi, Devanagari digits") << morning << marathi << u"22/12/26 5:12:23 AM"_s;
+    QTest::newRow("Hindi") << morning << QLocale(QLocale::Hindi, QLocale::India) << u"22/12/26 5:12:23 AM"_s;
+    // A regional form that would not read back: Taiwan's time has a period of the day before the
+    // hour and an empty zone ("2003/4/19 B0:03:56 []").
+    const QLocale taiwanese(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+    QTest::newRow("Taiwanese, morning") << QDateTime(april19, QTime(0, 3, 56)) << taiwanese << u"2003-04-19 0:03:56"_s;
+    QTest::newRow("Taiwanese, midnight") << midnight << taiwanese << u"2026/12/22"_s;
+}
+
+void DateTextTest::dateTimeText()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    QCOMPARE(::dateTimeText(moment, locale), text);
+    QVERIFY(Codepage::canEncode(text));
+}
+
+void DateTextTest::readsTheProgramsForms_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
@@ -70,7 +121,7 @@ void DateReadingTest::readsTheProgramsForms_data()
     QTest::newRow("unpadded ISO") << u"ru_RU"_s << u"2003-4-19"_s << QString();
 }
 
-void DateReadingTest::readsTheProgramsForms()
+void DateTextTest::readsTheProgramsForms()
 {
     QFETCH(QString, locale);
     QFETCH(QString, text);
@@ -83,7 +134,7 @@ void DateReadingTest::readsTheProgramsForms()
         QCOMPARE(reader.secondsOfFileText(*inFile), reader.seconds(text));
 }
 
-void DateReadingTest::readsBackWhatTheProgramWrites_data()
+void DateTextTest::readsBackWhatTheProgramWrites_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QDateTime>("moment");
@@ -100,11 +151,11 @@ void DateReadingTest::readsBackWhatTheProgramWrites_data()
     }
 }
 
-void DateReadingTest::readsBackWhatTheProgramWrites()
+void DateTextTest::readsBackWhatTheProgramWrites()
 {
     QFETCH(QLocale, locale);
     QFETCH(QDateTime, moment);
-    const QString text = TextForms::dateTimeText(moment, locale);
+    const QString text = ::dateTimeText(moment, locale);
     const DateReader reader(locale, Fixtures::lateEvening);
     const auto read = reader.read(text);
     QVERIFY2(read, qPrintable(text));
@@ -112,7 +163,7 @@ void DateReadingTest::readsBackWhatTheProgramWrites()
     QCOMPARE(read->toString(u"yyyy-MM-dd HH:mm:ss"_s), moment.toString(u"yyyy-MM-dd HH:mm:ss"_s));
 }
 
-void DateReadingTest::readsAHistoryAsEachTextAlone_data()
+void DateTextTest::readsAHistoryAsEachTextAlone_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("texts");
@@ -143,7 +194,7 @@ void DateReadingTest::readsAHistoryAsEachTextAlone_data()
         u"19 Apr 2003 0:03:56"_s, u"19 Apr 2003 1:00:00"_s, u"19 Apr 2003"_s, u"19 Apx 2003 1:00:00"_s} << 3;
 }
 
-void DateReadingTest::readsAHistoryAsEachTextAlone()
+void DateTextTest::readsAHistoryAsEachTextAlone()
 {
     QFETCH(QString, locale);
     QFETCH(QStringList, texts);
@@ -163,5 +214,5 @@ void DateReadingTest::readsAHistoryAsEachTextAlone()
     QCOMPARE(read, readable);
 }
 
-QTEST_MAIN(DateReadingTest)
-#include "tst_date_reading.moc"
+QTEST_MAIN(DateTextTest)
+#include "tst_date_text.moc"
