@@ -10,31 +10,20 @@
 
 using namespace Qt::StringLiterals;
 
-// The forms are taken apart once and each text is matched against their pieces: QLocale's own
-// reading of a format, text by text, would take longer than all the rest of an analysis of a long
-// history. A form with a day's name, a full month name or a time zone is not one the program
-// writes and is left out.
+// The forms are taken apart once, when the reader is made, and each text is matched against their
+// pieces: QLocale's own reading of a format, text by text, would keep the user waiting for the
+// analysis of a long history. A form with a day's name, a full month name or a time zone is not
+// one the program writes and is left out.
 
 namespace {
+
+constexpr qint64 kSecondsADay = 24 * 3600;
 
 // The invisible marks of writing direction (U+200F, U+061C...) that some locales put into their
 // dates: a date written without them, as the history file must hold it, reads the same.
 bool isFormatMark(QChar character)
 {
-    // No ASCII sign is one, and the dates of a history are ASCII.
-    return character.unicode() >= 0x80 && character.category() == QChar::Other_Format;
-}
-
-constexpr qint64 kSecondsADay = 24 * 3600;
-
-// A letter of a text being read as its UTF-16 unit; a char is one of ASCII.
-char16_t unitOf(QChar letter)
-{
-    return letter.unicode();
-}
-char16_t unitOf(char letter)
-{
-    return uchar(letter);
+    return character.category() == QChar::Other_Format;
 }
 
 QString withoutFormatMarks(QStringView text)
@@ -77,18 +66,13 @@ struct Field
 // names it is read with.
 struct Form
 {
-    std::vector<Field> date;
-    std::vector<Field> time;  // the first one's text before it is the blank after the date
+    std::vector<Field> fields;  // the date's, then the time's after a blank
     QChar zero;
     QString am;
     QString pm;
     std::array<QString, 12> months;
-    bool shortYear;  // whether it has a two-digit year
-    bool hour12;     // whether its hour is of a half day
-    bool ascii;      // whether all its pieces are ASCII, so that it reads no other letter
-    // The signs before the hour, minutes and seconds, when its time is a plain one (see
-    // readPlainTime).
-    std::optional<std::array<char16_t, 3>> plainTime;
+    bool shortYear = false;  // whether it has a two-digit year
+    bool hour12 = false;     // whether its hour is of a half day
 };
 
 // The numbers that a text holds, a slot for each kind, and its half of the day if it says.
@@ -96,122 +80,109 @@ struct Values
 {
     std::array<int, std::size_t(Field::Kind::Text) + 1> numbers{};
     std::optional<bool> afternoon;
+
+    int operator[](Field::Kind kind) const { return numbers[std::size_t(kind)]; }
 };
+
+// The piece of a format that the letters `letter` x `run` stand for, or nothing when the program
+// writes no such piece: a number of one or two digits, a year of two or four, a short month
+// name, the mark for before or after noon.
+std::optional<Field> pieceOf(QChar letter, qsizetype run)
+{
+    using Kind = Field::Kind;
+    const auto number = [run](Kind kind) -> std::optional<Field> {
+        if (run > 2)
+            return std::nullopt;
+        return Field{{}, kind, int(run), 2};
+    };
+    switch (letter.unicode()) {
+    case u'd': return number(Kind::Day);
+    case u'M': return run == 3 ? Field{{}, Kind::MonthName} : number(Kind::Month);
+    case u'H': return number(Kind::Hour);
+    case u'h': return number(Kind::Hour12);
+    case u'm': return number(Kind::Minute);
+    case u's': return number(Kind::Second);
+    case u'y':
+        if (run != 2 && run != 4)
+            return std::nullopt;
+        return Field{{}, run == 2 ? Kind::ShortYear : Kind::Year, int(run), int(run)};
+    case u'A':
+    case u'a': return Field{{}, Kind::DayHalf};
+    default: return std::nullopt;
+    }
+}
+
+// How many signs from `at` on the piece there takes: a run of one letter, "AP" or "ap" for the
+// day's half, a quoted text with its quotes; nothing for a quote that is never closed.
+std::optional<qsizetype> pieceLength(QStringView format, qsizetype at)
+{
+    const QChar letter = format[at];
+    if (letter == u'\'') {
+        const qsizetype end = format.indexOf(u'\'', at + 1);
+        return end < 0 ? std::nullopt : std::optional<qsizetype>(end - at + 1);
+    }
+    if (letter == u'A' || letter == u'a')
+        return at + 1 < format.size() && (format[at + 1] == u'P' || format[at + 1] == u'p') ? 2 : 1;
+    qsizetype run = 1;
+    while (at + run < format.size() && format[at + run] == letter)
+        ++run;
+    return run;
+}
+
+// Adds the pieces of `format` to `fields`, each with the text before it, and the text at its end
+// as a last piece; false when the format holds a piece the program does not write.
+bool addPieces(QStringView format, std::vector<Field> &fields)
+{
+    QString text;
+    for (qsizetype at = 0; at < format.size();) {
+        const std::optional<qsizetype> length = pieceLength(format, at);
+        if (!length)
+            return false;
+        const QChar letter = format[at];
+        if (letter == u'\'') {
+            // Quoted text, in which two quotes stand for one.
+            text += *length == 2 ? u"'"_s : withoutFormatMarks(format.sliced(at + 1, *length - 2));
+        } else if (letter.isLetter() && letter.unicode() < 0x80) {
+            // Qt keeps every letter of the Latin alphabet for itself.
+            std::optional<Field> field = pieceOf(letter, *length);
+            if (!field)
+                return false;
+            field->before = std::exchange(text, {});
+            fields.push_back(std::move(*field));
+        } else {
+            text += withoutFormatMarks(format.sliced(at, *length));
+        }
+        at += *length;
+    }
+    if (!text.isEmpty())
+        fields.push_back({text, Field::Kind::Text});
+    return true;
+}
 
 // The form of `dateFormat` and `timeFormat` (none for the date alone), read with the digits of
 // `digits` and the names of `names`; nothing when it holds a piece the program does not write.
 std::optional<Form> formOf(const QString &dateFormat, const QString &timeFormat, const QLocale &digits,
                            const QLocale &names)
 {
-    using Kind = Field::Kind;
     const QString zero = digits.zeroDigit();
     if (zero.size() != 1)
         return std::nullopt;
-    Form form{{}, {}, zero.front(), names.amText(), names.pmText(), {}, false, false, false, std::nullopt};
+    Form form{{}, zero.front(), names.amText(), names.pmText(), {}};
     for (int month = 1; month <= 12; ++month)
         form.months[month - 1] = names.monthName(month, QLocale::ShortFormat);
-    // The literal text read since the last piece, which goes before the next.
-    QString text;
-    std::vector<Field> *fields = &form.date;
-    const auto add = [&](Kind kind, int minDigits, int maxDigits) {
-        fields->push_back({std::exchange(text, {}), kind, minDigits, maxDigits});
-    };
-    // The date's fields, then the time's after a blank.
-    const QString format = timeFormat.isEmpty() ? dateFormat : dateFormat + u' ' + timeFormat;
-    for (qsizetype at = 0; at < format.size();) {
-        if (at == dateFormat.size()) {
-            if (!text.isEmpty())
-                add(Kind::Text, 0, 0);
-            fields = &form.time;
-        }
-        const QChar letter = format[at];
-        qsizetype run = 1;
-        while (at + run < format.size() && format[at + run] == letter)
-            ++run;
-        const auto number = [&](Kind kind) {
-            if (run > 2)
-                return false;
-            add(kind, int(run), 2);
-            return true;
-        };
-        bool known = true;
-        switch (letter.unicode()) {
-        case u'd': known = number(Kind::Day); break;
-        case u'M':
-            if (run == 3)
-                add(Kind::MonthName, 0, 0);
-            else
-                known = number(Kind::Month);
-            break;
-        case u'H': known = number(Kind::Hour); break;
-        case u'h':
-            known = number(Kind::Hour12);
-            form.hour12 = true;
-            break;
-        case u'm': known = number(Kind::Minute); break;
-        case u's': known = number(Kind::Second); break;
-        case u'y':
-            known = run == 2 || run == 4;
-            form.shortYear = run == 2;
-            add(run == 2 ? Kind::ShortYear : Kind::Year, int(run), int(run));
-            break;
-        case u'A':
-        case u'a':
-            // "AP", "ap" or a lone "A": the locale's mark for before or after noon.
-            run = at + 1 < format.size() && (format[at + 1] == u'P' || format[at + 1] == u'p') ? 2 : 1;
-            add(Kind::DayHalf, 0, 0);
-            break;
-        case u'\'': {
-            // Quoted text, in which two quotes stand for one.
-            const qsizetype end = format.indexOf(u'\'', at + 1);
-            if (end < 0)
-                return std::nullopt;
-            text += withoutFormatMarks(end == at + 1 ? u"'"_s : format.sliced(at + 1, end - at - 1));
-            run = end - at + 1;
-            break;
-        }
-        default:
-            // Qt keeps every letter of the Latin alphabet for itself; any other sign is text.
-            known = !(letter.isLetter() && letter.unicode() < 0x80);
-            if (known)
-                text += withoutFormatMarks(format.sliced(at, run));
-        }
-        if (!known)
-            return std::nullopt;
-        at += run;
+    if (!addPieces(dateFormat, form.fields) || (!timeFormat.isEmpty() && !addPieces(u' ' + timeFormat, form.fields)))
+        return std::nullopt;
+    for (const Field &field : form.fields) {
+        form.shortYear = form.shortYear || field.kind == Field::Kind::ShortYear;
+        form.hour12 = form.hour12 || field.kind == Field::Kind::Hour12;
     }
-    if (!text.isEmpty())
-        add(Kind::Text, 0, 0);
-    // Whether every text that the form may read a piece with is ASCII.
-    const auto isAscii = [](QStringView piece) {
-        return std::all_of(piece.begin(), piece.end(), [](QChar letter) { return letter.unicode() < 0x80; });
-    };
-    form.ascii = isAscii(zero);
-    for (const std::vector<Field> *part : {&form.date, &form.time}) {
-        for (const Field &field : *part) {
-            form.ascii = form.ascii && isAscii(field.before);
-            if (field.kind == Kind::MonthName)
-                form.ascii = form.ascii && std::all_of(form.months.begin(), form.months.end(), isAscii);
-            if (field.kind == Kind::DayHalf)
-                form.ascii = form.ascii && isAscii(form.am) && isAscii(form.pm);
-        }
-    }
-    const auto isPlain = [&form](std::size_t index, Kind kind, int minDigits) {
-        const Field &field = form.time[index];
-        return field.kind == kind && field.minDigits >= minDigits && field.maxDigits == 2 && field.before.size() == 1
-               && !field.before.front().isDigit();
-    };
-    if (form.time.size() == 3 && isPlain(0, Kind::Hour, 1) && isPlain(1, Kind::Minute, 2) && isPlain(2, Kind::Second, 2))
-        form.plainTime = {form.time[0].before.front().unicode(), form.time[1].before.front().unicode(),
-                          form.time[2].before.front().unicode()};
     return form;
 }
 
-// The month whose short name begins `text`, and the name's length.
-template <typename Text>
-std::optional<std::pair<int, qsizetype>> monthNameAt(const Form &form, Text text)
+// The month whose short name begins `text`, and the name's length; the longest name that fits,
+// should one month's name begin another's.
+std::optional<std::pair<int, qsizetype>> monthNameAt(const Form &form, QStringView text)
 {
-    // The longest name that fits, should one month's name begin another's.
     std::optional<std::pair<int, qsizetype>> found;
     for (int month = 1; month <= 12; ++month) {
         const QString &name = form.months[month - 1];
@@ -221,170 +192,122 @@ std::optional<std::pair<int, qsizetype>> monthNameAt(const Form &form, Text text
     return found;
 }
 
-// Reads `fields` from `at` on, which they leave after what they read; false when the text
-// does not go on as they say. Inline, as each snapshot's date is read with one or two calls of it.
-template <typename Text>
-inline bool readFields(const std::vector<Field> &fields, const Form &form, Text text, qsizetype &at, Values &values)
+// The mark for before or after noon that begins `text`, as afternoon or not, and its length.
+std::optional<std::pair<bool, qsizetype>> dayHalfAt(const Form &form, QStringView text)
 {
-    using Kind = Field::Kind;
-    const auto *letters = text.data();
-    const qsizetype size = text.size();
-    const char16_t zero = form.zero.unicode();
-    qsizetype next = at;
-    for (const Field &field : fields) {
-        // The separator, compared in place: a call of Qt's comparison per separator costs more
-        // than reading the date.
-        const qsizetype length = field.before.size();
-        if (size - next < length)
-            return false;
-        const QChar *expected = field.before.constData();
-        for (qsizetype i = 0; i < length; ++i) {
-            if (expected[i].unicode() != unitOf(letters[next + i]))
-                return false;
-        }
-        next += length;
-        switch (field.kind) {
-        case Kind::Text:
-            continue;
-        case Kind::MonthName: {
-            const auto name = monthNameAt(form, text.sliced(next));
-            if (!name)
-                return false;
-            values.numbers[std::size_t(Kind::Month)] = name->first;
-            next += name->second;
-            continue;
-        }
-        case Kind::DayHalf: {
-            const Text rest = text.sliced(next);
-            if (!form.am.isEmpty() && rest.startsWith(form.am, Qt::CaseInsensitive)) {
-                values.afternoon = false;
-                next += form.am.size();
-            } else if (!form.pm.isEmpty() && rest.startsWith(form.pm, Qt::CaseInsensitive)) {
-                values.afternoon = true;
-                next += form.pm.size();
-            } else {
-                return false;
-            }
-            continue;
-        }
-        default:
+    if (!form.am.isEmpty() && text.startsWith(form.am, Qt::CaseInsensitive))
+        return std::pair{false, form.am.size()};
+    if (!form.pm.isEmpty() && text.startsWith(form.pm, Qt::CaseInsensitive))
+        return std::pair{true, form.pm.size()};
+    return std::nullopt;
+}
+
+// The number of `field`'s digits that begins `text`, and how many they are.
+std::optional<std::pair<int, qsizetype>> numberAt(const Form &form, const Field &field, QStringView text)
+{
+    int value = 0;
+    qsizetype length = 0;
+    for (; length < std::min<qsizetype>(text.size(), field.maxDigits); ++length) {
+        const unsigned digit = unsigned(text[length].unicode()) - form.zero.unicode();
+        if (digit > 9)
             break;
-        }
-        int value = 0;
-        const qsizetype first = next;
-        const qsizetype last = std::min(size, next + field.maxDigits);
-        for (; next < last; ++next) {
-            const unsigned digit = unsigned(unitOf(letters[next])) - zero;
-            if (digit > 9)
-                break;
-            value = value * 10 + int(digit);
-        }
-        if (next - first < field.minDigits)
-            return false;
-        values.numbers[std::size_t(field.kind)] = value;
+        value = value * 10 + int(digit);
     }
-    at = next;
-    return true;
+    if (length < field.minDigits)
+        return std::nullopt;
+    return std::pair{value, length};
 }
 
-// Reads the time of a form with a plain time, from `at` to the text's end, as readFields would.
-// A plain time is an hour of one or two digits, then minutes and seconds of two, each after one
-// sign that is not a digit ("19.04.2003 0:03:56"): the text's length tells where each sign
-// stands, so that the many texts of a long history are read without going field by field.
-template <typename Text>
-bool readPlainTime(const Form &form, Text text, qsizetype at, Values &values)
-{
-    // The separators and the minutes' and seconds' digits take 7 signs; the hour has the rest.
-    const qsizetype hourDigits = text.size() - at - 7;
-    if (hourDigits < form.time.front().minDigits || hourDigits > 2)
-        return false;
-    const auto *letters = text.data() + at;
-    const char16_t zero = form.zero.unicode();
-    const auto number = [letters, zero](qsizetype first, qsizetype digits, int &value) {
-        value = 0;
-        for (qsizetype i = first; i < first + digits; ++i) {
-            const unsigned digit = unsigned(unitOf(letters[i])) - zero;
-            if (digit > 9)
-                return false;
-            value = value * 10 + int(digit);
-        }
-        return true;
-    };
-    const std::array<char16_t, 3> &separators = *form.plainTime;
-    auto &numbers = values.numbers;
-    using Kind = Field::Kind;
-    return unitOf(letters[0]) == separators[0] && unitOf(letters[hourDigits + 1]) == separators[1]
-           && unitOf(letters[hourDigits + 4]) == separators[2] && number(1, hourDigits, numbers[std::size_t(Kind::Hour)])
-           && number(hourDigits + 2, 2, numbers[std::size_t(Kind::Minute)])
-           && number(hourDigits + 5, 2, numbers[std::size_t(Kind::Second)]);
-}
-
-} // namespace
-
-struct DateReader::Forms
-{
-    void add(const QString &dateFormat, const QString &timeFormat, const QLocale &locale);
-    // Reads `text`, a QStringView or, for ASCII text, a QLatin1StringView, with one form. With
-    // `dateKnown`, the text begins with the date of `date` and only the time is read; otherwise
-    // `date` is given the date that was read.
-    template <typename Text>
-    static std::optional<qint64> readWith(const DateReader &reader, const Form &form, Text text, KnownDate &date,
-                                          bool dateKnown = false);
-
-    std::vector<Form> list;
-};
-
-void DateReader::Forms::add(const QString &dateFormat, const QString &timeFormat, const QLocale &locale)
-{
-    const auto addWith = [&](const QString &time, const QLocale &digits) {
-        if (std::optional<Form> form = formOf(dateFormat, time, digits, locale))
-            list.push_back(std::move(*form));
-    };
-    for (const QString &time : {timeFormat, QString()}) {
-        addWith(time, locale);
-        if (locale.zeroDigit() != QLocale::c().zeroDigit())
-            addWith(time, QLocale::c());
-    }
-}
-
-template <typename Text>
-std::optional<qint64> DateReader::Forms::readWith(const DateReader &reader, const Form &form, Text text,
-                                                  KnownDate &date, bool dateKnown)
+// The numbers of the whole of `text` read with `form`, or nothing when the text is not in it.
+std::optional<Values> valuesOf(const Form &form, QStringView text)
 {
     using Kind = Field::Kind;
     Values values;
-    qsizetype at = dateKnown ? date.length : 0;
-    if (!dateKnown && !readFields(form.date, form, text, at, values))
+    qsizetype at = 0;
+    for (const Field &field : form.fields) {
+        if (!text.sliced(at).startsWith(field.before))
+            return std::nullopt;
+        at += field.before.size();
+        const QStringView rest = text.sliced(at);
+        switch (field.kind) {
+        case Kind::Text:
+            break;
+        case Kind::MonthName: {
+            const auto name = monthNameAt(form, rest);
+            if (!name)
+                return std::nullopt;
+            values.numbers[std::size_t(Kind::Month)] = name->first;
+            at += name->second;
+            break;
+        }
+        case Kind::DayHalf: {
+            const auto half = dayHalfAt(form, rest);
+            if (!half)
+                return std::nullopt;
+            values.afternoon = half->first;
+            at += half->second;
+            break;
+        }
+        default: {
+            const auto number = numberAt(form, field, rest);
+            if (!number)
+                return std::nullopt;
+            values.numbers[std::size_t(field.kind)] = number->first;
+            at += number->second;
+        }
+        }
+    }
+    if (at != text.size())
         return std::nullopt;
-    const qsizetype dateLength = at;
-    const bool timeRead = form.plainTime ? readPlainTime(form, text, at, values)
-                                         : readFields(form.time, form, text, at, values) && at == text.size();
-    if (!timeRead)
-        return std::nullopt;
-    const auto valueOf = [&values](Kind kind) { return values.numbers[std::size_t(kind)]; };
-    int hour = valueOf(Kind::Hour);
+    return values;
+}
+
+// The seconds of the moment that `values`, read with `form`, and `year` give; nothing when there
+// is no such moment.
+std::optional<qint64> momentOf(const Form &form, const Values &values, int year)
+{
+    using Kind = Field::Kind;
+    int hour = values[Kind::Hour];
     if (form.hour12) {
-        const int hour12 = valueOf(Kind::Hour12);
+        const int hour12 = values[Kind::Hour12];
         if (hour12 < 1 || hour12 > 12)
             return std::nullopt;
         hour = hour12 % 12;
     }
     if (values.afternoon.value_or(false))
         hour += 12;
-    const int minute = valueOf(Kind::Minute);
-    const int second = valueOf(Kind::Second);
+    const int minute = values[Kind::Minute];
+    const int second = values[Kind::Second];
     // The numbers read are never negative.
     if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    if (!dateKnown) {
-        const int year = form.shortYear ? reader.nearestYear(valueOf(Kind::ShortYear)) : valueOf(Kind::Year);
-        const QDate day(year, valueOf(Kind::Month), valueOf(Kind::Day));
-        if (!day.isValid())
-            return std::nullopt;
-        date = {dateLength, day.toJulianDay()};
-    }
-    return date.dayNumber * kSecondsADay + hour * 3600 + minute * 60 + second;
+    const QDate day(year, values[Kind::Month], values[Kind::Day]);
+    if (!day.isValid())
+        return std::nullopt;
+    return day.toJulianDay() * kSecondsADay + hour * 3600 + minute * 60 + second;
 }
+
+} // namespace
+
+struct DateReader::Forms
+{
+    // The forms of `dateFormat` and `timeFormat` under `locale`, with its digits and with Latin
+    // ones, each also as the date alone.
+    void add(const QString &dateFormat, const QString &timeFormat, const QLocale &locale)
+    {
+        const auto addWith = [&](const QString &time, const QLocale &digits) {
+            if (std::optional<Form> form = formOf(dateFormat, time, digits, locale))
+                list.push_back(std::move(*form));
+        };
+        for (const QString &time : {timeFormat, QString()}) {
+            addWith(time, locale);
+            if (locale.zeroDigit() != QLocale::c().zeroDigit())
+                addWith(time, QLocale::c());
+        }
+    }
+
+    std::vector<Form> list;
+};
 
 DateReader::DateReader(const QLocale &locale, Clock clock) : m_clock(std::move(clock))
 {
@@ -408,15 +331,13 @@ std::optional<QDateTime> DateReader::read(QStringView text) const
 
 std::optional<qint64> DateReader::seconds(QStringView text) const
 {
-    // Most texts have no mark to leave out, and need no copy.
-    QString unmarked;
-    if (std::any_of(text.begin(), text.end(), isFormatMark)) {
-        unmarked = withoutFormatMarks(text);
-        text = unmarked;
-    }
-    KnownDate date;
+    const QString unmarked = withoutFormatMarks(text);
     for (const Form &form : m_forms->list) {
-        if (const auto moment = Forms::readWith(*this, form, text, date))
+        const std::optional<Values> values = valuesOf(form, unmarked);
+        if (!values)
+            continue;
+        const int year = form.shortYear ? nearestYear((*values)[Field::Kind::ShortYear]) : (*values)[Field::Kind::Year];
+        if (const std::optional<qint64> moment = momentOf(form, *values, year))
             return moment;
     }
     return std::nullopt;
@@ -429,49 +350,7 @@ qint64 DateReader::secondsOf(const QDateTime &moment)
 
 std::optional<qint64> DateReader::secondsOfFileText(QByteArrayView bytes) const
 {
-    if (!Codepage::isAscii(bytes))
-        return seconds(Codepage::decode(bytes));
-    return readAscii(bytes, 0);
-}
-
-// An ASCII text read with the forms from `firstForm` on.
-std::optional<qint64> DateReader::readAscii(QByteArrayView bytes, std::size_t firstForm) const
-{
-    // An ASCII text has no direction marks and reads the same as its Latin-1 letters.
-    const QLatin1StringView text(bytes);
-    KnownDate date;
-    for (std::size_t form = firstForm; form < m_forms->list.size(); ++form) {
-        if (const auto moment = Forms::readWith(*this, m_forms->list[form], text, date))
-            return moment;
-    }
-    return std::nullopt;
-}
-
-std::optional<qint64> DateReader::Sequence::secondsOfFileText(QByteArrayView bytes)
-{
-    // A form of ASCII alone reads no other letter, so the text it reads needs no test of its
-    // letters first; for another form, a text that is not ASCII is decoded.
-    const Form &first = m_reader.m_forms->list.front();
-    if (!first.ascii && !Codepage::isAscii(bytes)) {
-        m_date = {};
-        return m_reader.seconds(Codepage::decode(bytes));
-    }
-    // The first form is tried first on every text, so what it reads stands. A text that begins
-    // with the date it read before reads that date the same way: the time's first field, a blank,
-    // ends the date's last number or name where it ended before.
-    const QLatin1StringView text(bytes);
-    if (!m_date.isEmpty() && bytes.startsWith(m_date)) {
-        if (const auto moment = Forms::readWith(m_reader, first, text, m_known, true))
-            return moment;
-    }
-    if (const auto moment = Forms::readWith(m_reader, first, text, m_known)) {
-        m_date = bytes.first(m_known.length);
-        return moment;
-    }
-    m_date = {};
-    if (!Codepage::isAscii(bytes))
-        return m_reader.seconds(Codepage::decode(bytes));
-    return m_reader.readAscii(bytes, 1);
+    return seconds(Codepage::decode(bytes));
 }
 
 int DateReader::nearestYear(int twoDigits) const
@@ -507,14 +386,14 @@ QString regionalDateTimeText(const QDateTime &moment, const QLocale &locale)
                                 timeFormatWithSeconds(locale));
 }
 
-// Any script's decimal digits as Latin ones, and the invisible direction marks (U+200F,
-// U+061C...) left out: the same date as the reader sees it.
+// Any script's decimal digits as Latin ones, and the direction marks left out: the same date as
+// the reader sees it.
 QString withLatinDigits(QStringView text)
 {
     QString latin;
     latin.reserve(text.size());
     for (const QChar character : text) {
-        if (character.category() == QChar::Other_Format)
+        if (isFormatMark(character))
             continue;
         if (character.category() == QChar::Number_DecimalDigit)
             latin += QChar(u'0' + character.digitValue());

@@ -37,47 +37,21 @@ public:
 
     // The moment of the text, or nothing when no form reads it.
     std::optional<QDateTime> read(QStringView text) const;
-    // The same moment as seconds from the start of the calendar's day count, or nothing: for the
-    // many texts of a history, which a QDateTime each would cost more than reading them.
+    // The same moment as seconds from the start of the calendar's day count, or nothing: the
+    // figures over days and the books' dates count in these.
     std::optional<qint64> seconds(QStringView text) const;
+    // The same for a date-time text as History.ini holds it, in Windows-1251.
+    std::optional<qint64> secondsOfFileText(QByteArrayView bytes) const;
     // A moment of the clock in the same seconds, its time zone left aside as a text's has none.
     static qint64 secondsOf(const QDateTime &moment);
-    // The same for a date-time text as History.ini holds it, in Windows-1251. Most are ASCII and
-    // are read as they stand, without a conversion.
-    std::optional<qint64> secondsOfFileText(QByteArrayView bytes) const;
-
-    // Reads the date texts of a history one after another, each as secondsOfFileText() does.
-    class Sequence;
 
 private:
-    // A date that a text began with, as the first form read it: its length and its day.
-    struct KnownDate
-    {
-        qsizetype length = 0;
-        qint64 dayNumber = 0;
-    };
     // The forms the reader reads with, each taken apart once into its pieces.
     struct Forms;
 
-    std::optional<qint64> readAscii(QByteArrayView bytes, std::size_t firstForm) const;
     int nearestYear(int twoDigits) const;
 
     std::shared_ptr<const Forms> m_forms;
     Clock m_clock;
     mutable std::optional<int> m_thisYear;
-};
-
-// Most snapshots share their day with the one before: a text that begins with the date of the one
-// before, which the first form read, has only its time read. Each text's bytes must stay as they
-// are until the next one is read, as a history's do.
-class DateReader::Sequence
-{
-public:
-    explicit Sequence(const DateReader &reader) : m_reader(reader) {}
-    std::optional<qint64> secondsOfFileText(QByteArrayView bytes);
-
-private:
-    const DateReader &m_reader;
-    QByteArrayView m_date;  // the date of the text before; empty when the first form did not read it
-    KnownDate m_known;
 };
