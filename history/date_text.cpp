@@ -23,7 +23,8 @@ constexpr qint64 kSecondsADay = 24 * 3600;
 // dates: a date written without them, as the history file must hold it, reads the same.
 bool isFormatMark(QChar character)
 {
-    return character.category() == QChar::Other_Format;
+    // All of them lie beyond ASCII, where the dates of a history lie.
+    return character.unicode() >= 0x80 && character.category() == QChar::Other_Format;
 }
 
 QString withoutFormatMarks(QStringView text)
@@ -331,9 +332,14 @@ std::optional<QDateTime> DateReader::read(QStringView text) const
 
 std::optional<qint64> DateReader::seconds(QStringView text) const
 {
-    const QString unmarked = withoutFormatMarks(text);
+    // Most texts have no mark to leave out, and are read as they stand.
+    QString unmarked;
+    if (std::any_of(text.begin(), text.end(), isFormatMark)) {
+        unmarked = withoutFormatMarks(text);
+        text = unmarked;
+    }
     for (const Form &form : m_forms->list) {
-        const std::optional<Values> values = valuesOf(form, unmarked);
+        const std::optional<Values> values = valuesOf(form, text);
         if (!values)
             continue;
         const int year = form.shortYear ? nearestYear((*values)[Field::Kind::ShortYear]) : (*values)[Field::Kind::Year];
