@@ -3,7 +3,7 @@
 
 #include "books/book_list.h"
 #include "history/codepage.h"
-#include "history/date_reading.h"
+#include "history/date_text.h"
 #include "history/regular_file.h"
 #include "history/save_file.h"
 

@@ -2,6 +2,7 @@
 #include "history/history_store.h"
 
 #include "history/codepage.h"
+#include "history/date_text.h"
 #include "history/text_forms.h"
 
 #include <algorithm>
@@ -218,7 +219,7 @@ SnapshotList HistoryStore::pendingSnapshot() const
         encoded[book] = Codepage::encode(m_pending.rating[book]).value_or(QByteArray());
     if (m_pending.histtime) {
         // The date-time text is always one the code page holds.
-        encoded[kBookCount] = Codepage::encode(TextForms::dateTimeText(*m_pending.histtime, m_locale)).value();
+        encoded[kBookCount] = Codepage::encode(dateTimeText(*m_pending.histtime, m_locale)).value();
     }
     TextLines texts;
     std::copy(encoded.begin(), encoded.end(), texts.begin());
