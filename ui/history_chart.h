@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/history_chart_model.h"
+#include "report/history_chart_model.h"
 
 #include <QAccessible>
 #include <QWidget>
