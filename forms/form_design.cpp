@@ -6,13 +6,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyleOptionGroupBox>
-#include <QStylePainter>
 
 #include <algorithm>
 
@@ -48,108 +44,6 @@ protected:
         QPainter painter(this);
         painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(3, 3, -4, -4));
-    }
-};
-
-// A frame as its style draws it, drawn once for every look it takes. Fusion stretches a picture
-// smoothly over the whole frame, which takes longer on each paint than a bare dialog of the main
-// window's size takes for all of its own. What the style draws depends only on the frame's
-// style option, its font and its style, so the picture is kept in Qt's pixmap cache under those,
-// as Qt's own styles keep the pictures of their buttons, and a new window of the same look
-// copies it.
-class Frame : public QGroupBox
-{
-public:
-    using QGroupBox::QGroupBox;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter frame(this);
-        QStyleOptionGroupBox option;
-        initStyleOption(&option);
-        // At the pixels of the device painted on, which a window's print or picture may scale.
-        const QPixmap shown = picture(option, frame.paintEngine()->paintDevice()->devicePixelRatio());
-        // The picture stands on the window's colour. Where a control placed before the frame lies
-        // under it (the entry window's frames overlap by a line), the style draws over that
-        // control itself, as it would without the picture.
-        const QRegion overOthers = overEarlierControls();
-        if (!overOthers.isEmpty())
-            frame.setClipRegion(QRegion(rect()) - overOthers);
-        frame.drawPixmap(0, 0, shown);
-        if (overOthers.isEmpty())
-            return;
-        frame.setClipRegion(overOthers);
-        // As a style painter on the frame would draw it.
-        frame.setRenderHint(QPainter::SmoothPixmapTransform);
-        style()->drawComplexControl(QStyle::CC_GroupBox, &option, &frame, this);
-    }
-
-private:
-    // The frame's picture at `ratio`, from the cache or drawn by the style.
-    QPixmap picture(const QStyleOptionGroupBox &option, qreal ratio)
-    {
-        const QString key = pictureKey(option, ratio);
-        QPixmap picture;
-        if (QPixmapCache::find(key, &picture))
-            return picture;
-        picture = QPixmap(size() * ratio);
-        picture.setDevicePixelRatio(ratio);
-        // On the colour of the window that the frame stands on: pixels that let it through
-        // would be blended twice, a shade off what the style draws.
-        picture.fill(palette().color(backgroundRole()));
-        // Set up as a painter on the frame itself would be.
-        QStylePainter painter(&picture, this);
-        painter.setLayoutDirection(layoutDirection());
-        painter.setFont(font());
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setBackground(palette().brush(backgroundRole()));
-        painter.drawComplexControl(QStyle::CC_GroupBox, option);
-        painter.end();
-        QPixmapCache::insert(key, picture);
-        return picture;
-    }
-
-    // The part of the frame over the controls of its window placed before it, which lie under it.
-    QRegion overEarlierControls() const
-    {
-        QRegion over;
-        if (!parentWidget())
-            return over;
-        for (const QObject *child : parentWidget()->children()) {
-            if (child == this)
-                break;
-            const auto *control = qobject_cast<const QWidget *>(child);
-            if (control && !control->isHidden() && !control->isWindow())
-                over += control->geometry().intersected(geometry()).translated(-pos());
-        }
-        return over;
-    }
-
-    // What the picture is drawn from: everything of the option that a style may draw with, the
-    // frame's font and style, and the pixel ratio of the device painted on.
-    QString pictureKey(const QStyleOptionGroupBox &option, qreal ratio) const
-    {
-        const auto number = [](auto value) { return QString::number(value); };
-        return QStringList{u"brevikon-frame"_s,
-                           style()->name(),
-                           number(quintptr(style())),
-                           number(option.rect.width()),
-                           number(option.rect.height()),
-                           number(ratio),
-                           number(int(option.state)),
-                           number(int(option.direction)),
-                           number(option.palette.cacheKey()),
-                           font().key(),
-                           number(int(option.features)),
-                           number(int(option.subControls)),
-                           number(int(option.activeSubControls)),
-                           number(option.lineWidth),
-                           number(option.midLineWidth),
-                           number(int(option.textAlignment)),
-                           number(option.textColor.rgba()),
-                           option.text}
-            .join(u'\n');
     }
 };
 
@@ -212,7 +106,7 @@ QPushButton *placeButton(QWidget *parent, const QString &name, const QString &ca
 
 QGroupBox *placeFrame(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect)
 {
-    auto *frame = place<Frame>(parent, name, designRect);
+    auto *frame = place<QGroupBox>(parent, name, designRect);
     frame->setTitle(caption);
     return frame;
 }

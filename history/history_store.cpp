@@ -3,7 +3,6 @@
 
 #include "history/codepage.h"
 #include "history/save_file.h"
-#include "history/history_problem.h"
 #include "history/text_forms.h"
 
 #include <QFile>
@@ -68,6 +67,11 @@ QString freeSetAsideName(const QDateTime &now)
 }
 
 } // namespace
+
+QString unusableHistoryReason(const QString &why)
+{
+    return u"Файл истории %1 есть, но прочитать его нельзя: %2."_s.arg(HistoryStore::kFileName, why);
+}
 
 HistoryStore::HistoryStore(const QLocale &locale, Clock clock) : m_locale(locale), m_clock(std::move(clock)) {}
 

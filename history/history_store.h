@@ -33,6 +33,10 @@ struct Written
     bool historyChanged = false;
 };
 
+// The reason told of a History.ini that stands there but cannot be used, `why` saying what is
+// wrong with it: "Файл истории History.ini есть, но прочитать его нельзя: <why>."
+QString unusableHistoryReason(const QString &why);
+
 // The reading history in memory: the snapshots loaded from History.ini and the pending entry
 // that the entry window fills. Values are reached by the keys "histtime", "PagesRead",
 // "PagesTotal" and "Rating", snapshot index first, book index second.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/codepage.h"
 #include "history/history_store.h"
-#include "history/history_summary.h"
 #include "history_fixtures.h"
 #include "reliability.h"
+#include "report/history_summary.h"
 #include "test_folder.h"
 
 #include <QProcess>
