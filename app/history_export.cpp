@@ -2,7 +2,7 @@
 #include "app/history_export.h"
 
 #include "books/book_timeline.h"
-#include "history/date_reading.h"
+#include "history/date_text.h"
 #include "history/history_store.h"
 #include "report/history_csv.h"
 #include "report/history_analysis.h"

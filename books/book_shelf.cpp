@@ -3,8 +3,8 @@
 
 #include "books/book_list.h"
 #include "history/codepage.h"
-#include "history/date_reading.h"
-#include "history/history_guard.h"
+#include "history/date_text.h"
+#include "history/regular_file.h"
 #include "history/save_file.h"
 
 #include <QStringDecoder>

@@ -2,7 +2,7 @@
 #include "report/period_pace.h"
 
 #include "books/book_list.h"
-#include "history/date_reading.h"
+#include "history/date_text.h"
 #include "history/text_forms.h"
 #include "report/history_summary.h"
 
