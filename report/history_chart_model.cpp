@@ -62,30 +62,6 @@ void HistoryChartModel::build(const HistoryStore &store, int columns)
     layOut(columns);
 }
 
-void HistoryChartModel::rebuild(const HistoryStore &store, int columns, const HistoryEdit &edit)
-{
-    const int count = store.quantity();
-    const int before = snapshots();
-    // A history whose dates did not all read may read once a snapshot is gone; and the edit
-    // must be the one between the two histories.
-    const bool removal = edit.removed >= 0;
-    if (m_moments.empty() || columns < 1 || count < 2 || count != before + (removal ? -1 : 1)
-        || edit.removed >= before) {
-        build(store, columns);
-        return;
-    }
-    m_store = &store;
-    m_snapshots = count;
-    if (removal) {
-        m_moments.erase(m_moments.begin() + edit.removed);
-    } else {
-        const DateReader reader(store.locale(), store.clock());
-        if (!appendMoment(m_moments, m_origin, reader.secondsOfFileText(store.dateBytes(qint16(count - 1)))))
-            m_moments.clear();
-    }
-    layOut(columns);
-}
-
 void HistoryChartModel::layOut(int columns)
 {
     const int count = snapshots();
