@@ -47,7 +47,9 @@ NativeName linkTarget(const NativeName &name)
     if (length < 0)
         return name;
     target.truncate(length);
-    return target.startsWith('/') ? target : folderOf(name) + '/' + target;
+    if (target.startsWith('/') || !name.contains('/'))
+        return target;
+    return folderOf(name) + '/' + target;
 }
 
 // The file a write of `name` replaces: a symbolic link keeps its place, and the file it leads to
