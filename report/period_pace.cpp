@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/period_pace.h"
 
-#include "history/book_list.h"
+#include "books/book_list.h"
 #include "history/date_text.h"
 #include "history/text_forms.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/book_timeline.h"
+#include "books/book_timeline.h"
 
 #include "history/date_text.h"
 #include "history/history_store.h"

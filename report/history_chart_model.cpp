@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/history_chart_model.h"
+#include "report/history_chart_model.h"
 
 #include "history/date_text.h"
 
