@@ -3,6 +3,8 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
@@ -314,6 +317,26 @@ void setUpWindow(QWidget *window, const QString &name, const QString &caption, Q
 }
 
 } // namespace FormDesign
+
+FixedDialog::FixedDialog(QWidget *parent) : QDialog(parent)
+{
+    // Under X11 Qt asks for a menu on the menu key alone; the desktops' programs open it on
+    // Shift+F10 as well, which keyboards without that key need.
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
+            &FixedDialog::openFocusedMenu);
+}
+
+void FixedDialog::openFocusedMenu()
+{
+    QWidget *focused = focusWidget();
+    if (!focused)
+        return;
+    // At the caret of a text box, as the menu key puts it; in the middle of any other control.
+    const QRect caret = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint at = caret.isValid() ? caret.center() : focused->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
+    QCoreApplication::sendEvent(focused, &request);
+}
 
 void FixedDialog::keyPressEvent(QKeyEvent *event)
 {

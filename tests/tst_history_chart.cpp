@@ -201,6 +201,8 @@ private Q_SLOTS:
     void toolTipAnywhereOverThePlot();
     void keysMoveTheMarker_data();
     void keysMoveTheMarker();
+    void eachMoveFocusesItsOwnItem_data();
+    void eachMoveFocusesItsOwnItem();
     void focusComesAndGoesOnScreen();
     void widestFigureFitsInAnyFont();
     void lineIsWholeAtItsEnds();
@@ -602,14 +604,68 @@ void HistoryChartTest::keysMoveTheMarker()
     QVERIFY(open.chart->grab().toImage() != unmarked);
     QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(open.chart);
     QCOMPARE(chart->role(), QAccessible::Chart);
-    QCOMPARE(chart->childCount(), 1);
-    QCOMPARE(chart->child(0)->text(QAccessible::Name), said);
-    QCOMPARE(chart->focusChild(), chart->child(0));
+    // A screen reader finds every snapshot as an item of the chart, in its place, and the marked
+    // one with the focus.
+    QCOMPARE(chart->childCount(), 4);
+    QAccessibleInterface *item = chart->child(snapshot);
+    QCOMPARE(item->role(), QAccessible::ListItem);
+    QCOMPARE(item->text(QAccessible::Name), said);
+    QCOMPARE(chart->indexOfChild(item), snapshot);
+    QCOMPARE(item->parent(), chart);
+    QVERIFY(item->state().focused);
+    QCOMPARE(chart->focusChild(), item);
     QToolTip::hideText();
     // A new analysis takes the marker away.
     click(&open.form, u"AnalyzeStart"_s);
     QCOMPARE(open.chart->markedSnapshot(), std::nullopt);
-    QCOMPARE(chart->childCount(), 0);
+    QCOMPARE(chart->focusChild(), nullptr);
+}
+
+void HistoryChartTest::eachMoveFocusesItsOwnItem_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QStringList>("heard");
+    const QString first = u"19.04.2003 0:03:56: прочитано 15 стр."_s;
+    const QString second = u"20.04.2003 21:15:02: прочитано 21 стр."_s;
+    const QString third = u"27.04.2003 22:40:11: прочитано 27 стр."_s;
+    const QString last = u"04.05.2003 20:05:47: прочитано 33 стр."_s;
+    QTest::newRow("→ → End ← Home") << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_End, Qt::Key_Left, Qt::Key_Home}
+                                    << QStringList{first, second, last, third, first};
+    // Four snapshots: a page is one of them.
+    QTest::newRow("PageDown PageDown PageUp")
+        << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp} << QStringList{first, second, first};
+    QTest::newRow("PageUp first places it at the last") << QList<int>{Qt::Key_PageUp} << QStringList{last};
+}
+
+void HistoryChartTest::eachMoveFocusesItsOwnItem()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QStringList, heard);
+    AnalysedForm open(datedHistory(kFourDates));
+    QVERIFY(open.written);
+    open.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&open.form));
+    // From "Проанализировать", past "Выход", Tab comes round to the chart.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), open.chart);
+    QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(open.chart);
+
+    // Each move gives the focus to the item of the snapshot reached, which a screen reader then
+    // reads: another object for another snapshot, never the one just read under a new name.
+    QStringList focusedNames;
+    QHash<QString, QAccessible::Id> itemOf;
+    for (const int key : keys) {
+        QTest::keyClick(open.chart, Qt::Key(key));
+        QAccessibleInterface *focused = chart->focusChild();
+        QVERIFY(focused);
+        QVERIFY(focused->state().focused);
+        focusedNames.append(focused->text(QAccessible::Name));
+        itemOf.insert(focusedNames.last(), QAccessible::uniqueId(focused));
+    }
+    QToolTip::hideText();
+    QCOMPARE(focusedNames, heard);
+    QCOMPARE(QSet<QAccessible::Id>(itemOf.cbegin(), itemOf.cend()).size(), itemOf.size());
 }
 
 void HistoryChartTest::focusComesAndGoesOnScreen()

@@ -3,6 +3,7 @@
 
 #include "books/book_list.h"
 #include "forms/message.h"
+#include "forms/text_box.h"
 #include "history/history_store.h"
 #include "ui/new_book_dialog.h"
 
@@ -30,7 +31,7 @@ const QString kRating = u"Rating"_s;
 
 QLineEdit *placeBox(QWidget *parent, const QString &name, const QString &text, const QRect &designRect)
 {
-    auto *box = place<QLineEdit>(parent, name, designRect);
+    auto *box = place<TextBox>(parent, name, designRect);
     box->setFont(FormDesign::valueFont());
     // A stored rating of any length comes back whole; the box's default limit would cut it.
     box->setMaxLength(std::numeric_limits<int>::max());
