@@ -710,6 +710,29 @@ void HistoryChartTest::coloursComeFromThePalette()
     QVERIFY2(contrastRatio(line, plotted) >= 3, qPrintable(QString::number(contrastRatio(line, plotted))));
     QVERIFY(shaded != plotted);
     QVERIFY(shaded != line);
+    qInfo("contrast: line on the plot %.2f, line on the period %.2f, period on the plot %.2f",
+          contrastRatio(line, plotted), contrastRatio(line, shaded), contrastRatio(shaded, plotted));
+    // The line stands out of the period as of the rest of the plot.
+    QVERIFY2(contrastRatio(line, shaded) >= 3, qPrintable(u"line on the period "_s + QString::number(contrastRatio(line, shaded))));
+    // The period's edges stand out of the plot and of the period by 3:1 along most of their height,
+    // so that the period shows without its hue; the line crosses them.
+    const std::pair<int, int> columns = *open.chart->shadedColumns();
+    for (const int edge : {columns.first, columns.second}) {
+        const int x = plot.left() + edge;
+        int standingOut = 0;
+        double edgeContrast = 1;
+        for (int y = plot.top(); y <= plot.bottom(); ++y) {
+            const double onPlot = contrastRatio(drawn.pixel(x, y), plotted);
+            const double onPeriod = contrastRatio(drawn.pixel(x, y), shaded);
+            edgeContrast = std::max(edgeContrast, std::min(onPlot, onPeriod));
+            if (onPlot >= 3 && onPeriod >= 3)
+                ++standingOut;
+        }
+        qInfo("contrast: the edge at column %d on the plot and on the period, %.2f where drawn", edge,
+              edgeContrast);
+        QVERIFY2(standingOut * 2 >= plot.height(),
+                 qPrintable(u"edge at column %1: %2 of %3 pixels stand out"_s.arg(edge).arg(standingOut).arg(plot.height())));
+    }
 }
 
 QTEST_MAIN(HistoryChartTest)

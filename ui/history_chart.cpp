@@ -52,15 +52,32 @@ QColor lineColour(const QPalette &palette)
     return contrast(highlight, palette.color(QPalette::Base)) >= 3 ? highlight : palette.color(QPalette::Text);
 }
 
-// The period: the highlight a third over the plot, lighter than the line on a light palette and
-// darker on a dark one, set apart from both.
-QColor shadeColour(const QPalette &palette)
+// The period: the highlight a third of the way over the plot, or less where the line would not
+// stand out of it by 3:1; lighter than the line on a light palette and darker on a dark one. The
+// shade may be faint: the period's edges show it without its hue (periodEdgePen).
+QColor shadeColour(const QPalette &palette, const QColor &line)
 {
     const QColor base = palette.color(QPalette::Base);
     const QColor highlight = palette.color(QPalette::Highlight);
-    const auto mixed = [](float under, float over) { return under + (over - under) / 3; };
-    return QColor::fromRgbF(mixed(base.redF(), highlight.redF()), mixed(base.greenF(), highlight.greenF()),
-                            mixed(base.blueF(), highlight.blueF()));
+    const auto mixed = [&](float share) {
+        const auto channel = [share](float under, float over) { return under + (over - under) * share; };
+        return QColor::fromRgbF(channel(base.redF(), highlight.redF()), channel(base.greenF(), highlight.greenF()),
+                                channel(base.blueF(), highlight.blueF()));
+    };
+    constexpr int kSteps = 8;
+    for (int step = kSteps; step > 1; --step) {
+        const QColor shade = mixed(float(step) / (3 * kSteps));
+        if (contrast(line, shade) >= 3)
+            return shade;
+    }
+    return mixed(1.0f / (3 * kSteps));
+}
+
+// The period's edges: dashed, in the text's colour, which stands out of the plot and of the
+// faint shade, and unlike the line and the marker's dotted upright.
+QPen periodEdgePen(const QPalette &palette)
+{
+    return QPen(palette.color(QPalette::Text), 1, Qt::DashLine);
 }
 
 // The keyboard's marker, to a screen reader: a point of the chart, named as its tooltip.
@@ -284,9 +301,15 @@ void HistoryChart::paintEvent(QPaintEvent *event)
 void HistoryChart::paintPlot(QPainter &painter, const QRect &frame, const QRect &plot) const
 {
     painter.fillRect(frame, palette().base());
-    if (m_shaded)
-        painter.fillRect(plot.left() + m_shaded->first, plot.top(), m_shaded->second - m_shaded->first + 1,
-                         plot.height(), shadeColour(palette()));
+    const QColor line = lineColour(palette());
+    if (m_shaded) {
+        const int first = plot.left() + m_shaded->first;
+        const int last = plot.left() + m_shaded->second;
+        painter.fillRect(first, plot.top(), last - first + 1, plot.height(), shadeColour(palette(), line));
+        painter.setPen(periodEdgePen(palette()));
+        painter.drawLine(first, plot.top(), first, plot.bottom());
+        painter.drawLine(last, plot.top(), last, plot.bottom());
+    }
 
     // One stroke per column from its least to its greatest pages, joined to the column before.
     QList<QLine> lines;
@@ -303,7 +326,6 @@ void HistoryChart::paintPlot(QPainter &painter, const QRect &frame, const QRect 
         previous = &shown;
         previousX = x;
     }
-    const QColor line = lineColour(palette());
     painter.setPen(QPen(line, 1));
     painter.drawLines(lines);
     if (m_marked) {
