@@ -26,6 +26,9 @@ QFont smallFont()
     return font;
 }
 
+// How far the marker's ring reaches from the point it marks.
+constexpr int kMarkerReach = 2;
+
 // The widest figure of pages: six books of 32768 pages back.
 const QString kWidestPages = u"-196608"_s;
 
@@ -185,14 +188,20 @@ QRect HistoryChart::frameArea() const
     // Fixed margins, so that the columns stay the same whatever figures a history has.
     const QFontMetrics metrics(font());
     const int left = metrics.horizontalAdvance(kWidestPages) + 4;
-    return rect().adjusted(left, metrics.height() / 2, -1, -metrics.height() - 2);
+    return figureArea().adjusted(left, metrics.height() / 2, 0, -metrics.height() - 2);
+}
+
+QRect HistoryChart::figureArea() const
+{
+    // Clear of the focus's outline by a pixel.
+    return rect().adjusted(2, 2, -2, -2);
 }
 
 QRect HistoryChart::plotArea() const
 {
     // Inside the border, so that the border never hides the line at its least or greatest pages,
-    // nor the first or the last snapshot.
-    return frameArea().adjusted(1, 1, -1, -1);
+    // nor the marker's ring round the first or the last snapshot.
+    return frameArea().marginsRemoved(QMargins(1, 1, 1, 1) + kMarkerReach);
 }
 
 void HistoryChart::refresh()
@@ -284,10 +293,11 @@ void HistoryChart::paintEvent(QPaintEvent *event)
 
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics metrics(font());
-    const int valueWidth = frame.left() - 3;
-    painter.drawText(QRect(0, frame.top() - metrics.height() / 2, valueWidth, metrics.height()),
+    const QRect figures = figureArea();
+    const int valueWidth = frame.left() - 3 - figures.left();
+    painter.drawText(QRect(figures.left(), frame.top() - metrics.height() / 2, valueWidth, metrics.height()),
                      Qt::AlignRight | Qt::AlignVCenter, TextForms::integerText(m_model.greatest()));
-    painter.drawText(QRect(0, frame.bottom() - metrics.height() / 2, valueWidth, metrics.height()),
+    painter.drawText(QRect(figures.left(), frame.bottom() - metrics.height() / 2, valueWidth, metrics.height()),
                      Qt::AlignRight | Qt::AlignVCenter, TextForms::integerText(m_model.least()));
     const QRect dates(frame.left(), frame.bottom() + 2, frame.width(), metrics.height());
     painter.drawText(dates, Qt::AlignLeft | Qt::AlignTop, m_store.dateText(0));
@@ -334,7 +344,7 @@ void HistoryChart::paintPlot(QPainter &painter, const QRect &frame, const QRect 
         painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
         painter.drawLine(point.x(), plot.top(), point.x(), plot.bottom());
         painter.setPen(QPen(line, 1));
-        painter.drawRect(QRect(point - QPoint(2, 2), QSize(4, 4)));
+        painter.drawRect(QRect(point - QPoint(kMarkerReach, kMarkerReach), QSize(2 * kMarkerReach, 2 * kMarkerReach)));
     }
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
