@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/history_chart_model.h"
 
-#include "history/date_reading.h"
+#include "history/date_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,15 +33,14 @@ bool appendMoment(std::vector<qint32> &moments, qint64 origin, std::optional<qin
 void readTimeline(const HistoryStore &store, qint64 &origin, std::vector<qint32> &moments)
 {
     const DateReader reader(store.locale(), store.clock());
-    DateReader::Sequence dates(reader);
     moments.clear();
-    const std::optional<qint64> first = dates.secondsOfFileText(store.dateBytes(0));
+    const std::optional<qint64> first = reader.secondsOfFileText(store.dateBytes(0));
     if (!first)
         return;
     origin = *first;
     moments.push_back(0);
     for (int snapshot = 1; snapshot < store.quantity(); ++snapshot) {
-        if (!appendMoment(moments, origin, dates.secondsOfFileText(store.dateBytes(qint16(snapshot))))) {
+        if (!appendMoment(moments, origin, reader.secondsOfFileText(store.dateBytes(qint16(snapshot))))) {
             moments.clear();
             return;
         }
@@ -96,7 +95,7 @@ void HistoryChartModel::layOut(int columns)
     m_least = m_greatest = pagesAt(0);
     m_leastAt = m_greatestAt = 0;
     for (int snapshot = 0; snapshot < count; ++snapshot) {
-        const int pages = pagesAt(snapshot);
+        const qint64 pages = pagesAt(snapshot);
         ChartColumn &shown = m_columns[columnOf(snapshot)];
         if (shown.empty()) {
             shown = {snapshot, snapshot, pages, pages, pages, pages};
@@ -117,7 +116,7 @@ void HistoryChartModel::layOut(int columns)
     }
 }
 
-int HistoryChartModel::pagesOf(int snapshot) const
+qint64 HistoryChartModel::pagesOf(int snapshot) const
 {
     // The store may have changed since the layout, until the analysis lays it out again.
     if (!m_store || snapshot < 0 || snapshot >= m_store->quantity())
@@ -125,10 +124,10 @@ int HistoryChartModel::pagesOf(int snapshot) const
     return pagesAt(snapshot);
 }
 
-int HistoryChartModel::pagesAt(int snapshot) const
+qint64 HistoryChartModel::pagesAt(int snapshot) const
 {
     const BookPages &read = m_store->pagesRead(qint16(snapshot));
-    return std::accumulate(read.begin(), read.end(), 0) + m_books->replacedPagesAt(qint16(snapshot));
+    return std::accumulate(read.begin(), read.end(), qint64(0)) + m_books->replacedPagesAt(qint16(snapshot));
 }
 
 int HistoryChartModel::columnOf(int snapshot) const

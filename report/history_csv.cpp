@@ -3,7 +3,7 @@
 
 #include "books/book_list.h"
 #include "books/book_timeline.h"
-#include "history/date_reading.h"
+#include "history/date_text.h"
 #include "history/history_store.h"
 #include "history/text_forms.h"
 

@@ -89,9 +89,9 @@ struct LoadedStore
 };
 
 // All that a model lays out, for comparing two layouts.
-QList<QList<int>> layout(const HistoryChartModel &model)
+QList<QList<qint64>> layout(const HistoryChartModel &model)
 {
-    QList<QList<int>> laidOut{{model.byTime(), model.least(), model.greatest(), model.snapshots()}};
+    QList<QList<qint64>> laidOut{{model.byTime(), model.least(), model.greatest(), model.snapshots()}};
     for (const ChartColumn &column : model.columns())
         laidOut.append({column.first, column.last, column.least, column.greatest, column.firstPages, column.lastPages});
     for (int snapshot = 0; snapshot < model.snapshots(); ++snapshot)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/text_forms.h"
+#include "history/date_text.h"
 #include "history_fixtures.h"
 #include "test_folder.h"
 #include "ui/add_form.h"
@@ -31,7 +31,7 @@ const QLocale american(QLocale::English, QLocale::UnitedStates);
 // The widest date-time the program writes: two-digit day, month and hour, and 58 seconds.
 QString widestDate(const QLocale &locale)
 {
-    return TextForms::dateTimeText(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 58)), locale);
+    return dateTimeText(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 58)), locale);
 }
 
 // How wide a text is in the control's font, and how wide the room its style leaves for it.

@@ -168,7 +168,7 @@ bool AddForm::beginBook(int slot, const QString &title, qint16 total)
 {
     const QDateTime now = m_store.clock()();
     Result<BookShelf, BookShelf::Fault> shelf =
-        BookShelf::beginBook(slot, now.date(), title, total, m_store.locale(), m_store.clock());
+        BookShelf::beginBook(slot, now, title, total, m_store.locale(), m_store.clock());
     if (!shelf) {
         showWarning(this, u"Новая книжка не записана в %1: %2."_s.arg(BookShelf::kFileName, shelf.text()));
         return false;

@@ -262,7 +262,7 @@ void HistoryChart::describe()
 
 int HistoryChart::heightOf(const QRect &plot, double pages) const
 {
-    const int range = m_model.greatest() - m_model.least();
+    const double range = double(m_model.greatest() - m_model.least());
     if (range == 0)
         return plot.center().y();
     return plot.bottom() - int(std::lround((pages - m_model.least()) * (plot.height() - 1) / range));

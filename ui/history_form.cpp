@@ -2,8 +2,8 @@
 #include "ui/history_form.h"
 
 #include "forms/message.h"
-#include "report/history_problem.h"
-#include "report/history_summary.h"
+#include "history/text_forms.h"
+#include "report/history_analysis.h"
 #include "ui/add_form.h"
 #include "ui/history_chart.h"
 #include "ui/period_stats.h"
@@ -29,9 +29,9 @@ using FormDesign::twipsRect;
 namespace {
 
 // What the analysis says of a History.ini that is not a file, which it never opens.
-QString notAFileText(const HistoryProblem &problem)
+QString notAFileText(const QString &reason)
 {
-    return problem.reason
+    return reason
            + u" Brevikon его не открывает и не заменяет: уберите его оттуда или переименуйте и нажмите "
              u"«Проанализировать»."_s;
 }
@@ -76,10 +76,10 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
 
 // The first message of an analysis that could not use History.ini: the design's message when
 // there is no file; otherwise, in one line, what is wrong with it and what becomes of it.
-QString unusableHistoryText(const HistoryProblem &problem)
+QString unusableHistoryText(const Failure<Unusable> &problem)
 {
-    QString text = problem.reason + u' ';
-    if (problem.fileKept)
+    QString text = problem.text + u' ';
+    if (problem.kind == Unusable::SetAsideFirst)
         text += u"Файл оставлен как есть; перед первой записью он будет целиком сохранён под другим именем. "_s;
     return text + u"Введите начальные значения."_s;
 }
@@ -229,26 +229,24 @@ void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
 
     const HistoryFile::LoadResult loaded = ownWrite ? m_store.loadWritten() : m_store.ReadFromFile();
     readBooks(loaded.ok());
-    if (!loaded && loaded.kind() == HistoryFile::LoadFailure::NotAFile) {
+    const Result<HistorySummary, Unusable> analysis = analyzeLoaded(m_store, loaded, m_books);
+    if (!analysis && analysis.kind() == Unusable::NotAFile) {
         // Nothing may be set aside or written in place of what stands there.
-        dropHistory(notAFileText(loadProblem(loaded.failure())));
+        dropHistory(notAFileText(analysis.text()));
         AddFormShow->setEnabled(false);
         return;
     }
-    if (!loaded) {
-        failAnalysis(unusableHistoryText(loadProblem(loaded.failure())));
+    if (!analysis) {
+        if (analysis.kind() == Unusable::Empty)
+            TotalRec->setText(TextForms::integerText(m_store.quantity()));
+        failAnalysis(unusableHistoryText(analysis.failure()));
         return;
     }
-    const HistorySummary summary = summarize(m_store, m_books);
+    const HistorySummary &summary = *analysis;
     TotalRec->setText(summary.records);
-    if (summary.period)
-        Period->setText(*summary.period);
-    if (!summary.complete()) {
-        failAnalysis(unusableHistoryText(figuresProblem(m_store.quantity())));
-        return;
-    }
-    TotalPagesRead->setText(*summary.pagesRead);
-    Remain->setText(*summary.remaining);
+    Period->setText(summary.period);
+    TotalPagesRead->setText(summary.pagesRead);
+    Remain->setText(summary.remaining);
     if (ownWrite)
         m_chart->refresh(*ownWrite);
     else
