@@ -37,6 +37,11 @@ T *place(QWidget *parent, const QString &name, const QRect &designRect)
 // A plain-text label at its design place with its design caption.
 QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
 
+// A label of the design that names the control beside it: its whole caption, with a gap before
+// that control in any font (in a narrower cut or size of the font where it is wider than the
+// design's).
+QLabel *placeCaption(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
+
 // A frame of the design with its caption: a group box at its design place, drawn as the style
 // draws one.
 QGroupBox *placeFrame(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
