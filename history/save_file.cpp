@@ -15,16 +15,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Writes all of `bytes`, or up to the first write that fails. A short write is followed by another
-// for the rest: that one fails with the system's reason (a full disk, a file-size limit), which
-// the short write alone does not tell.
-qint64 writeAll(QSaveFile &file, QByteArrayView bytes)
+// Writes all of `bytes`, or up to the first write that fails, whose error number goes to `error`.
+// A short write is followed by another for the rest: that one fails with the system's reason (a
+// full disk, a file-size limit), which the short write alone does not tell.
+qint64 writeAll(QSaveFile &file, QByteArrayView bytes, int &error)
 {
     qint64 written = 0;
     while (written < bytes.size()) {
+        errno = 0;
         const qint64 count = file.write(bytes.data() + written, bytes.size() - written);
-        if (count <= 0)
+        if (count <= 0) {
+            error = errno;
             break;
+        }
         written += count;
     }
     return written;
@@ -83,16 +86,19 @@ Result<void, SaveFailure> saveFile(const QString &path, const QList<QByteArrayVi
     for (const QByteArrayView piece : pieces)
         size += piece.size();
     qint64 written = 0;
+    int writeError = 0;
     for (const QByteArrayView piece : pieces) {
-        const qint64 count = writeAll(file, piece);
+        const qint64 count = writeAll(file, piece, writeError);
         written += count;
         if (count != piece.size())
             break;
     }
     if (written != size) {
-        const QString error = file.error() != QFileDevice::NoError
-                                  ? file.errorString()
-                                  : u"записано %1 байт из %2"_s.arg(written).arg(size);
+        // The C library's words, in the user's language, as every other reason the messages
+        // carry: Qt has words of its own for a full disk, which its translations put otherwise.
+        const QString error = writeError != 0                      ? systemErrorText(writeError)
+                              : file.error() != QFileDevice::NoError ? file.errorString()
+                                                                     : u"записано %1 байт из %2"_s.arg(written).arg(size);
         file.cancelWriting();
         return Failure<SaveFailure>{SaveFailure::CannotWrite, error};
     }

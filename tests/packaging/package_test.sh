@@ -10,6 +10,11 @@ source "$here/checks.sh"
 source "$here/../../scripts/lib.sh"
 require dpkg-deb:dpkg ldd:libc-bin lintian:lintian hardening-check:devscripts git:git
 
+# The same session whoever runs the test: the package's times are compared with what date makes
+# of the changelog's in the C locale's words and in UTC, as ar and dpkg-deb print them.
+export LC_ALL=C.UTF-8 TZ=UTC
+unset LANGUAGE
+
 deb=${1:?usage: package_test.sh PACKAGE.deb}
 version=$project_version
 architecture=$(dpkg --print-architecture)
