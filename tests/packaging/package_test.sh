@@ -122,7 +122,7 @@ compiles_with_debian_flags_alone() {
             if (index(flags " ", compile " ") != 1) { wrong("not dpkg-buildflags first"); next }
             n = split(substr(flags, length(compile) + 1), rest, " ")
             for (i = 1; i <= n; i++)
-                if (rest[i] ~ /^-(O|g|D_FORTIFY_SOURCE|fstack-protector|ffile-prefix-map)/) wrong("also " rest[i])
+                if (rest[i] ~ /^-(O|g|DNDEBUG$|D_FORTIFY_SOURCE|fstack-protector|ffile-prefix-map)/) wrong("also " rest[i])
         }
         /^  DEFINES = / && / -DNDEBUG( |$)/ { wrong("NDEBUG") }
         /^  LINK_FLAGS = / && substr($0, 16) != link { wrong("not dpkg-buildflags LDFLAGS") }
