@@ -2,8 +2,8 @@
 #include "ui/history_form.h"
 
 #include "forms/message.h"
-#include "history/history_problem.h"
-#include "history/history_summary.h"
+#include "report/history_problem.h"
+#include "report/history_summary.h"
 #include "ui/add_form.h"
 #include "ui/history_chart.h"
 #include "ui/period_stats.h"
