@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/history_export.h"
 
-#include "history/book_timeline.h"
-#include "history/date_reading.h"
-#include "history/history_csv.h"
-#include "history/history_problem.h"
+#include "books/book_timeline.h"
+#include "history/date_text.h"
 #include "history/history_store.h"
+#include "report/history_csv.h"
+#include "report/history_problem.h"
 
 #include <QDir>
 #include <QIODevice>

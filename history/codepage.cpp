@@ -3,11 +3,19 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace Codepage {
 
 namespace {
 
 constexpr char kName[] = "windows-1251";
+
+// Whether `bytes` are ASCII, which reads the same in the code page as in Latin-1.
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; });
+}
 
 } // namespace
 

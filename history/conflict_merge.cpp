@@ -2,9 +2,10 @@
 #include "history/conflict_merge.h"
 
 #include "history/conflict_copies.h"
-#include "history/date_reading.h"
+#include "history/date_text.h"
 #include "history/history_file.h"
-#include "history/history_guard.h"
+#include "history/history_write.h"
+#include "history/save_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,10 +34,9 @@ QString quotedList(const QStringList &names)
 
 // The copy's name with what its name tells: "«History.sync-conflict-….ini» (Syncthing, устройство
 // ABCDEFG)".
-QString copyNamed(const QString &name, const QString &path)
+QString copyNamed(const QString &name)
 {
-    const std::optional<ConflictCopies::ConflictCopy> copy =
-        ConflictCopies::identify(name, QFileInfo(path).fileName());
+    const std::optional<ConflictCopies::ConflictCopy> copy = ConflictCopies::identify(name, kHistoryFileName);
     if (!copy)
         return quoted(name);
     QString told = ConflictCopies::engineName(copy->engine);
@@ -67,55 +67,52 @@ QString datesList(const QStringList &dates)
 
 } // namespace
 
-Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QString &path, const QLocale &locale,
-                                                                const Clock &clock)
+Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &locale, const Clock &clock)
 {
-    const QFileInfo file(path);
-    const QDir folder = file.dir();
-    const QStringList names = ConflictCopies::find(folder, file.fileName());
+    const QStringList names = ConflictCopies::find(QDir::current(), kHistoryFileName);
     if (names.isEmpty())
         return ConflictMerge{};
-
-    Result<HistoryWrite, WriteFailure> write = HistoryWrite::begin(path, std::nullopt);
-    if (!write)
-        return Failure<ConflictMergeFailure>{ConflictMergeFailure::NotWritten, write.text()};
-    // Without loaded bytes to compare with, whatever file stands there is the change.
-    const std::optional<FileContent> current = write->takeChange();
-    if (!current && entryKind(path) != EntryKind::Missing)
-        return Failure<ConflictMergeFailure>{ConflictMergeFailure::HistoryUnusable, quotedList(names)};
-    const QByteArray historyBytes = current ? current->bytes : QByteArray();
-    Result<SnapshotList, HistoryFile::LoadFailure> history = HistoryFile::parse(historyBytes, locale);
+    const Failure<ConflictMergeFailure> unusable{ConflictMergeFailure::HistoryUnusable, quotedList(names)};
+    // A missing file is an empty history; anything else that does not load takes nothing in.
+    const FileRead read = readRegularFile(kHistoryFileName);
+    if (!read || (read->kind != EntryKind::File && read->kind != EntryKind::Missing))
+        return unusable;
+    Result<SnapshotList, HistoryFile::LoadFailure> history = HistoryFile::parse(read->bytes, locale);
     if (!history)
-        return Failure<ConflictMergeFailure>{ConflictMergeFailure::HistoryUnusable, quotedList(names)};
+        return unusable;
 
     std::vector<HistoryMerge::CopyFile> files;
     std::vector<HistoryMerge::CopyOutcome> unread;
     for (const QString &name : names) {
-        const FileRead read = readRegularFile(folder.filePath(name));
-        if (!read || read->kind != EntryKind::File) {
-            const QString why = !read ? read.text() : u"на её месте уже не файл"_s;
+        const FileRead copy = readRegularFile(name);
+        if (!copy || copy->kind != EntryKind::File) {
+            const QString why = !copy ? copy.text() : u"на её месте уже не файл"_s;
             unread.push_back({name, u"её нельзя прочитать (%1)"_s.arg(why), {}, {}});
             continue;
         }
-        files.push_back({name, read->bytes});
+        files.push_back({name, copy->bytes});
     }
     HistoryMerge::Merged merged = HistoryMerge::merge(*history, files, locale, DateReader(locale, clock));
 
     ConflictMerge report;
     if (merged.changed) {
-        // An empty or missing file holds no history to keep as the backup.
-        const Result<void, SaveFailure> saved = write->replace({merged.history.bytes()}, !history->empty());
-        if (!saved)
-            return Failure<ConflictMergeFailure>{ConflictMergeFailure::NotWritten, saved.text()};
+        // The merged history goes in as a new snapshot would, over the file as it was read here.
+        LoadedHistory loaded{std::move(merged.history), read};
+        const Result<Written, WriteFailure> written = writeWithEntry(loaded, SnapshotList(), locale, clock());
+        if (!written)
+            return Failure<ConflictMergeFailure>{ConflictMergeFailure::NotWritten, written.text()};
+        // Another writer came first: the file holds its history, not the merged one.
+        if (written->historyChanged)
+            return Failure<ConflictMergeFailure>{ConflictMergeFailure::Changed, written->notices.join(u' ')};
         report.written = true;
-        report.backupProblem = write->backupProblem();
-        report.backupKept = !history->empty() && report.backupProblem.isEmpty();
+        report.notices = written->notices;
+        report.backupKept = !history->empty() && report.notices.isEmpty();
     }
     // Every snapshot of a copy that loaded is now in the file on disk.
     for (const HistoryMerge::CopyOutcome &outcome : merged.copies) {
         if (outcome.problem)
             continue;
-        if (::unlink(QFile::encodeName(folder.filePath(outcome.name)).constData()) != 0)
+        if (::unlink(QFile::encodeName(outcome.name).constData()) != 0)
             report.notRemoved.push_back({outcome.name, systemErrorText(errno)});
     }
     report.copies = std::move(merged.copies);
@@ -126,21 +123,26 @@ Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QString &p
     return report;
 }
 
-QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &merge, const QString &path)
+QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &merge)
 {
-    const QString history = QFileInfo(path).fileName();
+    const QString &history = kHistoryFileName;
     if (!merge && merge.kind() == ConflictMergeFailure::HistoryUnusable) {
         return u"Рядом с файлом истории %1 лежат его копии, которые оставила программа синхронизации: %2. Пока сам "
                u"%1 не читается, они не объединены с ним и оставлены как есть."_s.arg(history, merge.text());
     }
+    if (!merge && merge.kind() == ConflictMergeFailure::Changed) {
+        return u"Копии файла истории %1, которые оставила программа синхронизации, не объединены с ним: пока они "
+               u"объединялись, %1 записала другая программа. %2 Копии оставлены как есть; нажмите "
+               u"«Проанализировать», чтобы объединить их снова."_s.arg(history, merge.text());
+    }
     if (!merge) {
-        return u"Копии файла истории %1, которые оставила программа синхронизации, не объединены с ним: не удалось "
-               u"записать %1 — %2. Файл истории и копии остались без изменений."_s.arg(history, merge.text());
+        return u"Копии файла истории %1, которые оставила программа синхронизации, не объединены с ним и оставлены "
+               u"как есть. %2"_s.arg(history, merge.text());
     }
     QStringList paragraphs;
     qsizetype merged = 0;
     for (const HistoryMerge::CopyOutcome &copy : merge->copies) {
-        const QString named = copyNamed(copy.name, path);
+        const QString named = copyNamed(copy.name);
         if (copy.problem) {
             paragraphs << u"Копия %1 не объединена с %2: %3. Она оставлена как есть."_s.arg(named, history, *copy.problem);
             continue;
@@ -170,8 +172,6 @@ QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &mer
     }
     if (merge->backupKept)
         paragraphs.last() += u" Прежний файл истории сохранён под именем %1."_s.arg(backupName(history));
-    else if (!merge->backupProblem.isEmpty())
-        paragraphs.last() += u" Прежний файл истории не сохранён под именем %1: %2."_s.arg(backupName(history),
-                                                                                          merge->backupProblem);
+    paragraphs << merge->notices;
     return paragraphs.join(u"\n\n");
 }

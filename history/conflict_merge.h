@@ -20,8 +20,8 @@ struct ConflictMerge
     bool written = false;
     // The old History.ini, which held a history, is now the backup.
     bool backupKept = false;
-    // Why the old History.ini could not become the backup, or the empty text.
-    QString backupProblem;
+    // What the write has to tell besides: the backup that could not be kept.
+    QStringList notices;
     // A merged copy that could not be removed, with the system's reason.
     struct NotRemoved
     {
@@ -33,16 +33,16 @@ struct ConflictMerge
 
 enum class ConflictMergeFailure {
     HistoryUnusable,  // History.ini does not load: nothing is merged into it
-    NotWritten,       // the merged history could not be written; the failure's text is the write's reason
+    NotWritten,       // the merged history could not be written; the failure's text is the write's
+    Changed,          // another program wrote History.ini first; the text is what the write found
 };
 
-// Merges every conflict copy of the history file at `path` that loads into it, as one write of
-// the file: under its lock, the old file kept as the backup. Only once the merged file is on disk
+// Merges every conflict copy of History.ini in the current folder that loads into it, as one
+// write of the file like any other: under its lock, the old file kept as the backup. Only once the merged file is on disk
 // are the merged copies removed; a copy that does not load stays as it is. Without conflict copies
 // nothing is touched, not even the lock. A failure leaves the file and every copy as they were.
-Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QString &path, const QLocale &locale,
-                                                                const Clock &clock);
+Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &locale, const Clock &clock);
 
 // What the user is told of a merge, or of its failure, in one message; the empty text when there
 // were no conflict copies.
-QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &merge, const QString &path);
+QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &merge);

@@ -2,7 +2,7 @@
 #include "history/history_merge.h"
 
 #include "history/codepage.h"
-#include "history/date_reading.h"
+#include "history/date_text.h"
 #include "history/history_file.h"
 
 #include <QSet>
@@ -41,10 +41,9 @@ std::vector<Item> itemsOf(const SnapshotList &list, const DateReader &dates)
 {
     std::vector<Item> items;
     items.reserve(std::size_t(list.size()));
-    DateReader::Sequence sequence(dates);
     qint64 moment = std::numeric_limits<qint64>::min();
     for (qsizetype x = 0; x < list.size(); ++x) {
-        const std::optional<qint64> seconds = sequence.secondsOfFileText(list.histtime(x));
+        const std::optional<qint64> seconds = dates.secondsOfFileText(list.histtime(x));
         if (seconds)
             moment = *seconds;
         items.push_back({&list, x, moment});

@@ -3,7 +3,7 @@
 
 #include "history/clock.h"
 #include "history/history_file.h"
-#include "history/history_guard.h"
+#include "history/history_write.h"
 #include "history/snapshot.h"
 
 #include <QDateTime>
@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
 
 // Why a value asked of or handed to the store could not be taken. The store is left unchanged.
@@ -22,16 +21,9 @@ enum class StoreFailure {
     Range,      // a page count outside -32768 to 32767
 };
 
-// What a write of History.ini that came off has to tell the user.
-struct Written
-{
-    // In this order: what became of a file that changed, what was set aside, the backup that
-    // could not be kept.
-    QStringList notices;
-    QString setAsideName;  // where a file that did not load was moved before the write
-    // The file was no longer what the last load found.
-    bool historyChanged = false;
-};
+// The reason told of a History.ini that stands there but cannot be used, `why` saying what is
+// wrong with it: "Файл истории History.ini есть, но прочитать его нельзя: <why>."
+QString unusableHistoryReason(const QString &why);
 
 // The reading history in memory: the snapshots loaded from History.ini and the pending entry
 // that the entry window fills. Values are reached by the keys "histtime", "PagesRead",
@@ -39,7 +31,7 @@ struct Written
 class HistoryStore
 {
 public:
-    static inline const QString kFileName = QStringLiteral("History.ini");
+    static inline const QString &kFileName = kHistoryFileName;
 
     explicit HistoryStore(const QLocale &locale = QLocale::system(), Clock clock = currentMoment);
 
@@ -56,7 +48,7 @@ public:
     // would find it, from what the store wrote rather than from the file. When the snapshots are
     // not what the file held at the store's last load or write, it reads the file.
     HistoryFile::LoadResult loadWritten();
-    // Replaces History.ini by the loaded snapshots followed by the pending entry.
+    // Replaces History.ini by the loaded snapshots followed by the pending entry, as writeWithEntry().
     // A failure's text is the whole of what the user is told.
     Result<Written, WriteFailure> WriteToFile();
     // Replaces History.ini by the loaded snapshots without snapshot `x`, one of them.
@@ -68,7 +60,7 @@ public:
     // never throws, so that a view can ask it from inside Qt's event loop.
     QString dateText(qint16 x) const noexcept;
     // The same text as the file's bytes, for snapshot `x` of the history.
-    QByteArrayView dateBytes(qint16 x) const { return m_snapshots.histtime(x); }
+    QByteArrayView dateBytes(qint16 x) const { return m_loaded.snapshots.histtime(x); }
 
     qint16 quantity() const;
     qint16 last_index() const;
@@ -96,34 +88,9 @@ private:
     // The pending entry as a snapshot of the file.
     SnapshotList pendingSnapshot() const;
     HistoryFile::LoadResult load(FileRead read);
-    // After a write that put the snapshots changed by `change` into the file.
-    template <typename Change>
-    void written(Change change);
-    // Brings a changed file into the write: its snapshots when it loads; otherwise the loaded ones
-    // stay, `damage` tells what is wrong with the file (empty for an empty file), and a damaged
-    // file is set aside. Gives whether the write may keep the file at the path as the backup.
-    Result<bool, WriteFailure> takeUpChange(FileContent change, Written &report, std::optional<QString> &damage);
-    // The end of a write that `write` made and `saved` tells of: on success the snapshots are
-    // brought to what the file now holds by `change`, and the user is told what the write did
-    // besides (`afterWrite`: "с новой записью", "без удалённой записи").
-    Result<Written, WriteFailure> finishWrite(const HistoryWrite &write, const Result<void, SaveFailure> &saved,
-                                              Written report, const std::optional<QString> &damage,
-                                              const QString &afterWrite,
-                                              const std::function<void(SnapshotList &)> &change);
-    // Starts a write of History.ini: takes the lock and checks the file against the last load.
-    Result<HistoryWrite, WriteFailure> beginWrite();
-    // Moves a History.ini that the store could not load out of the way of a new write; gives the
-    // name it now has, or the empty text when there was nothing to move.
-    Result<QString, WriteFailure> setAsideUnusableFile() const;
-    // Moves History.ini to a free name of its own, which it gives.
-    Result<QString, WriteFailure> setAside() const;
 
     QLocale m_locale;
     Clock m_clock;
-    SnapshotList m_snapshots;
-    // What History.ini held at the store's last load, or what its last write put there: what the
-    // next write compares the file with. When the snapshots hold the file as it was read or
-    // written, its bytes are theirs, shared with them.
-    FileRead m_file = FileContent{};
+    LoadedHistory m_loaded;
     PendingEntry m_pending;
 };

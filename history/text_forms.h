@@ -3,12 +3,9 @@
 
 #include "history/result.h"
 
-#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
-#include <algorithm>
-#include <limits>
 #include <optional>
 
 // The text forms in which the program shows, stores and reads its figures.
@@ -45,58 +42,12 @@ struct PlainPages
     qint16 value = 0;
     qsizetype length = 0;
 };
-inline std::optional<PlainPages> plainPagesAt(QByteArrayView bytes);
-// The characters of `pages` as the program writes it: "-" for a negative count, and its digits.
-inline qsizetype plainPagesLength(qint16 pages);
+std::optional<PlainPages> plainPagesAt(QByteArrayView bytes);
 // A number that is already a double, rounded and range-checked as above.
 Int16Reading toInt16(double value);
-
-// The date-time text of a new snapshot: the locale's short date, a blank and its time with
-// seconds and an unpadded hour ("19.04.2003 0:03:56" under Russian settings); the date alone
-// at exactly midnight. It is always text that Windows-1251 holds and that DateReader reads back
-// to the same second: the locale's form with Latin digits and without direction marks where the
-// locale's digits are others, and the ISO form ("2026-12-22 5:12:23") where even that has letters
-// beyond the code page or does not read back.
-QString dateTimeText(const QDateTime &moment, const QLocale &locale);
-// The time part of that form: "H:mm:ss" under Russian settings, "h:mm:ss AP" under US ones.
-QString timeFormatWithSeconds(const QLocale &locale);
 
 // 16-bit sums and differences that report an overflow instead of wrapping.
 std::optional<qint16> add16(int a, int b);
 std::optional<qint16> subtract16(int a, int b);
-
-// Defined here so that the load's loop over every pages line can take it in.
-inline std::optional<PlainPages> plainPagesAt(QByteArrayView bytes)
-{
-    const char *const begin = bytes.data();
-    const char *const end = begin + bytes.size();
-    const auto isDigit = [](char c) { return unsigned(c - '0') <= 9; };
-    const bool negative = begin < end && *begin == '-';
-    const char *const digits = begin + (negative ? 1 : 0);
-    const char *const last = digits + std::min<qsizetype>(end - digits, 5);
-    const char *at = digits;
-    int value = 0;
-    for (; at < last && isDigit(*at); ++at)
-        value = value * 10 + (*at - '0');
-    // No digit, or a sixth one, is not the program's form.
-    if (at == digits || (at < end && isDigit(*at)))
-        return std::nullopt;
-    if (negative)
-        value = -value;
-    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return PlainPages{qint16(value), at - begin};
-}
-
-inline qsizetype plainPagesLength(qint16 pages)
-{
-    const int magnitude = pages < 0 ? -int(pages) : int(pages);
-    const qsizetype digits = magnitude >= 10000 ? 5
-                             : magnitude >= 1000 ? 4
-                             : magnitude >= 100  ? 3
-                             : magnitude >= 10   ? 2
-                                                 : 1;
-    return (pages < 0 ? 1 : 0) + digits;
-}
 
 } // namespace TextForms

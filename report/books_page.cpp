@@ -2,9 +2,9 @@
 #include "report/books_page.h"
 
 #include "history/codepage.h"
-#include "history/history_summary.h"
 #include "history/save_file.h"
 #include "history/text_forms.h"
+#include "report/history_summary.h"
 #include "version/version.h"
 
 #include <QStringView>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/period_figures.h"
 
-#include "history/history_summary.h"
 #include "history/text_forms.h"
+#include "report/history_summary.h"
 
 using namespace Qt::StringLiterals;
 

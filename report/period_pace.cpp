@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/period_pace.h"
 
-#include "history/book_list.h"
-#include "history/date_reading.h"
+#include "books/book_list.h"
+#include "history/date_text.h"
 #include "history/text_forms.h"
 
 #include <algorithm>

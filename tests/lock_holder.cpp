@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A second copy of the program in the middle of a write, for the tests: it takes the lock of
 // History.ini in the current folder, says "locked" and holds it until a line comes on its input.
-#include "history/history_guard.h"
+#include "history/history_write.h"
 #include "history/history_store.h"
 
 #include <QCoreApplication>

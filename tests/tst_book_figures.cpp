@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/book_timeline.h"
-#include "history/history_summary.h"
+#include "books/book_timeline.h"
 #include "report/books_page.h"
+#include "report/history_summary.h"
 #include "report/period_figures.h"
 #include "report/period_pace.h"
 

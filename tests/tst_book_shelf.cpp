@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/book_shelf.h"
-#include "history/book_timeline.h"
-#include "history/date_reading.h"
+#include "books/book_shelf.h"
+#include "books/book_timeline.h"
+#include "history/date_text.h"
 #include "history/history_store.h"
 
 #include "history_fixtures.h"

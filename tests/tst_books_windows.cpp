@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/book_shelf.h"
+#include "books/book_shelf.h"
 #include "history/codepage.h"
 #include "history/save_file.h"
 #include "history_fixtures.h"

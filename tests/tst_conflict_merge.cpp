@@ -181,9 +181,9 @@ void ConflictMergeTest::lockOfAnotherCopyLeavesEverything()
     Fixtures::AnalysedHistory windows;
     QCOMPARE(windows.messages.texts(),
              QStringList{u"Копии файла истории History.ini, которые оставила программа синхронизации, не объединены "
-                         u"с ним: не удалось записать History.ini — его сейчас записывает другая копия Brevikon "
-                         u"(процесс %1 на компьютере %2). Файл истории и копии остались без изменений."_s.arg(
-                             holder.processId())
+                         u"с ним и оставлены как есть. Не удалось записать файл истории History.ini: его сейчас "
+                         u"записывает другая копия Brevikon (процесс %1 на компьютере %2). Прежний файл истории "
+                         u"остался без изменений."_s.arg(holder.processId())
                              .arg(QSysInfo::machineHostName())});
     holder.write("\n");
     QVERIFY(holder.waitForFinished());

@@ -317,7 +317,7 @@ void HistoryFormTest::missingHistoryAsksForInitialValues_data()
         << lfOnly << true << QString()
         << keptUnread(u"строка 1 кончается одним LF, а строки файла истории должны кончаться CR LF"_s);
     QTest::newRow("32768 snapshots")
-        << Fixtures::history(HistoryFile::kMaxSnapshots + 1) << true << QString()
+        << Fixtures::history(32768) << true << QString()
         << keptUnread(u"строкой 622574 начинается запись 32768, а файл истории вмещает не больше 32767 записей"_s);
     QTest::newRow("totals beyond 16 bits")
         << tooMany << true << u"2"_s

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The union of History.ini and its conflict copies: which snapshots the merged history holds, in
 // what order, and what the merge says it did with each copy.
-#include "history/date_reading.h"
+#include "history/date_text.h"
 #include "history/history_file.h"
 #include "history/history_merge.h"
 #include "history_fixtures.h"

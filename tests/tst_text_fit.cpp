@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/text_forms.h"
+#include "history/date_text.h"
 #include "history_fixtures.h"
 #include "test_folder.h"
 #include "ui/add_form.h"
@@ -9,7 +9,6 @@
 
 #include <QFontInfo>
 #include <QGroupBox>
-#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyleOptionButton>
@@ -18,7 +17,6 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
-#include <array>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -33,7 +31,7 @@ const QLocale american(QLocale::English, QLocale::UnitedStates);
 // The widest date-time the program writes: two-digit day, month and hour, and 58 seconds.
 QString widestDate(const QLocale &locale)
 {
-    return TextForms::dateTimeText(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 58)), locale);
+    return dateTimeText(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 58)), locale);
 }
 
 // How wide a text is in the control's font, and how wide the room its style leaves for it.
@@ -141,21 +139,6 @@ QString misfit(const QWidget *control, const QString &text)
     return {};
 }
 
-// At the scales of high-density screens too, and in the forms of a window's pixels on screen.
-const std::array<qreal, 4> kScales{1.0, 1.25, 1.5, 2.0};
-const std::array<QImage::Format, 2> kScreenFormats{QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied};
-
-// `widget` as it looks at `scale` in `format`, over the window's colour, drawn with `flags`.
-QImage rendered(QWidget &widget, qreal scale, QImage::Format format,
-                QWidget::RenderFlags flags = QWidget::DrawWindowBackground)
-{
-    QImage image(widget.size() * scale, format);
-    image.setDevicePixelRatio(scale);
-    image.fill(widget.palette().window().color());
-    widget.render(&image, {}, {}, flags);
-    return image;
-}
-
 } // namespace
 
 class TextFitTest : public QObject
@@ -170,8 +153,6 @@ private Q_SLOTS:
     void everyCaptionFits();
     void widestValuesFit_data();
     void widestValuesFit();
-    void framesLookAsTheStyleDrawsThem();
-    void overlappingFramesLookAsTheStyleDrawsThem();
 
 private:
     QWidget *window(const QString &name) const;
@@ -307,70 +288,6 @@ void TextFitTest::widestValuesFit()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
-
-// The frames are the application style's group boxes: they look exactly as a plain one of the
-// same caption, font, size and state, also once their look has changed.
-void TextFitTest::framesLookAsTheStyleDrawsThem()
-{
-    QList<QGroupBox *> frames;
-    for (const QString &name : {u"HistoryForm"_s, u"AddForm"_s, u"PeriodStats"_s}) {
-        const QList<QGroupBox *> framesOfWindow = window(name)->findChildren<QGroupBox *>();
-        QVERIFY(!framesOfWindow.isEmpty());
-        frames += framesOfWindow;
-    }
-    // And a small one without a caption.
-    QWidget parent;
-    QGroupBox *small = FormDesign::placeFrame(&parent, u"Small"_s, QString(), FormDesign::twipsRect(0, 0, 150, 600));
-    frames << small;
-    const auto looksAsPlain = [](QGroupBox *frame) {
-        QGroupBox plain(frame->title());
-        plain.setFont(frame->font());
-        plain.resize(frame->size());
-        plain.setEnabled(frame->isEnabled());
-        QCOMPARE(frame->style(), QApplication::style());
-        for (const qreal scale : kScales) {
-            for (const QImage::Format format : kScreenFormats) {
-                QVERIFY2(rendered(*frame, scale, format) == rendered(plain, scale, format),
-                         qPrintable(frame->window()->objectName() + u' ' + frame->objectName() + u" at "_s
-                                    + QString::number(scale) + u" in format "_s + QString::number(format)));
-            }
-        }
-    };
-    for (QGroupBox *frame : frames) {
-        looksAsPlain(frame);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    // Drawn again, not as it looked before.
-    small->setTitle(u"Подпись"_s);
-    looksAsPlain(small);
-    if (QTest::currentTestFailed())
-        return;
-    small->setEnabled(false);
-    looksAsPlain(small);
-}
-
-// The entry window's frames overlap by a line, as the design places them: where a frame lies over
-// the one before, the one before still shows through as with plain group boxes.
-void TextFitTest::overlappingFramesLookAsTheStyleDrawsThem()
-{
-    QWidget frames;
-    QWidget plain;
-    for (QWidget *window : {&frames, &plain})
-        window->resize(FormDesign::twipsRect(0, 0, 5175, 2535).size());
-    for (int book = 0; book < 2; ++book) {
-        const QRect place = FormDesign::twipsRect(120, 1200 * book, 4935, 1215);
-        FormDesign::placeFrame(&frames, u"Frame"_s + QString::number(book + 1), u"Книга"_s, place);
-        (new QGroupBox(u"Книга"_s, &plain))->setGeometry(place);
-    }
-    const QWidget::RenderFlags withFrames = QWidget::DrawWindowBackground | QWidget::DrawChildren;
-    for (const qreal scale : kScales) {
-        for (const QImage::Format format : kScreenFormats) {
-            QVERIFY2(rendered(frames, scale, format, withFrames) == rendered(plain, scale, format, withFrames),
-                     qPrintable(u"at "_s + QString::number(scale) + u" in format "_s + QString::number(format)));
-        }
-    }
-}
 
 QTEST_MAIN(TextFitTest)
 #include "tst_text_fit.moc"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/add_form.h"
 
+#include "books/book_list.h"
 #include "forms/message.h"
-#include "history/book_list.h"
 #include "history/history_store.h"
 #include "ui/new_book_dialog.h"
 

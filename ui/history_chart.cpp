@@ -150,8 +150,6 @@ HistoryChart::HistoryChart(const HistoryStore &store, const BookTimeline &books,
     static const bool interfaceKnown = (QAccessible::installFactory(chartInterface), true);
     Q_UNUSED(interfaceKnown);
     setObjectName(u"HistoryChart"_s);
-    // Sends the FontChange that measures the figures' room: the font sets its size, which the
-    // inherited one leaves unset.
     setFont(smallFont());
     setFocusPolicy(Qt::StrongFocus);
     // Inside its frame, a screen reader would otherwise name it after the frame's caption.
@@ -167,21 +165,10 @@ HistoryChart::~HistoryChart()
 
 QRect HistoryChart::frameArea() const
 {
-    return rect().marginsRemoved(m_figureRoom);
-}
-
-QMargins HistoryChart::figureRoom(const QFont &font)
-{
-    // Fixed, so that the columns stay the same whatever figures a history has.
-    const QFontMetrics metrics(font);
-    return QMargins(metrics.horizontalAdvance(kWidestPages) + 4, metrics.height() / 2, 1, metrics.height() + 2);
-}
-
-void HistoryChart::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::FontChange)
-        m_figureRoom = figureRoom(font());
-    QWidget::changeEvent(event);
+    // Fixed margins, so that the columns stay the same whatever figures a history has.
+    const QFontMetrics metrics(font());
+    const int left = metrics.horizontalAdvance(kWidestPages) + 4;
+    return rect().adjusted(left, metrics.height() / 2, -1, -metrics.height() - 2);
 }
 
 QRect HistoryChart::plotArea() const

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/history_chart_model.h"
+#include "report/history_chart_model.h"
 
 #include <QAccessible>
 #include <QWidget>
@@ -50,15 +50,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     // Shows the model as laid out anew, unshaded and unmarked.
     void showLaidOut();
     // The plot with its border: the plot area and a pixel round it.
     QRect frameArea() const;
-    // The room round the plot's border that the small figures in `font` take.
-    static QMargins figureRoom(const QFont &font);
     int heightOf(const QRect &plot, double pages) const;
     // The plot's background, shading, line, marker and border.
     void paintPlot(QPainter &painter, const QRect &frame, const QRect &plot) const;
@@ -79,6 +76,4 @@ private:
     std::optional<int> m_marked;
     // The marker as a screen reader knows it, once it has been placed.
     QAccessible::Id m_markerId = 0;
-    // figureRoom() of the chart's font, which every layout and paint needs.
-    QMargins m_figureRoom;
 };

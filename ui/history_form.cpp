@@ -3,8 +3,8 @@
 
 #include "forms/message.h"
 #include "history/conflict_merge.h"
-#include "history/history_problem.h"
-#include "history/history_summary.h"
+#include "report/history_problem.h"
+#include "report/history_summary.h"
 #include "ui/add_form.h"
 #include "ui/history_chart.h"
 #include "ui/period_stats.h"
@@ -200,7 +200,7 @@ void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
 {
     // What a sync engine kept of another computer's history goes into the file before it is loaded.
     const Result<ConflictMerge, ConflictMergeFailure> merged =
-        mergeConflictCopies(HistoryStore::kFileName, m_store.locale(), m_store.clock());
+        mergeConflictCopies(m_store.locale(), m_store.clock());
     if (merged && merged->written)
         ownWrite.reset();
     analyzeHistory(ownWrite);
@@ -209,7 +209,7 @@ void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
         showWarning(this, u"Список книжек %1 не прочитан: %2. Пока он не исправлен, показаны книжки программы; "
                           u"файл оставлен как есть."_s.arg(BookShelf::kFileName, m_booksFault));
     }
-    if (const QString told = conflictMergeText(merged, HistoryStore::kFileName); !told.isEmpty())
+    if (const QString told = conflictMergeText(merged); !told.isEmpty())
         showWarning(this, told);
 }
 

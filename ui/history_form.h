@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "books/book_timeline.h"
 #include "forms/form_design.h"
-#include "history/book_timeline.h"
 #include "history/clock.h"
 #include "history/history_store.h"
-#include "ui/history_chart_model.h"
+#include "report/history_chart_model.h"
 #include "ui/snapshot_dates_model.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/new_book_dialog.h"
 
+#include "books/book_list.h"
+#include "books/book_shelf.h"
 #include "forms/message.h"
-#include "history/book_list.h"
-#include "history/book_shelf.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/period_stats.h"
 
+#include "books/book_list.h"
 #include "forms/form_design.h"
 #include "forms/message.h"
-#include "history/book_list.h"
 #include "report/books_page.h"
 #include "report/period_pace.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/book_timeline.h"
+#include "books/book_timeline.h"
 
-#include "history/date_reading.h"
+#include "history/date_text.h"
 #include "history/history_store.h"
 
 #include <algorithm>
@@ -23,11 +23,10 @@ BookTimeline::BookTimeline(BookShelf shelf, const HistoryStore &store) : m_shelf
     if (!m_shelf.hasChanges())
         return;
     const DateReader reader(store.locale(), store.clock());
-    DateReader::Sequence dates(reader);
     std::array<int, kBookCount> held{};
     std::optional<qint64> moment;
     for (qint16 x = 0; x < store.quantity(); ++x) {
-        if (const std::optional<qint64> read = dates.secondsOfFileText(store.dateBytes(x)))
+        if (const std::optional<qint64> read = reader.secondsOfFileText(store.dateBytes(x)))
             moment = read;
         // Before the first date that reads, the slots hold their first books.
         if (!moment)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "history/book_shelf.h"
+#include "books/book_shelf.h"
 #include "history/snapshot.h"
 
 #include <array>

@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/history_problem.h"
+#include "report/history_problem.h"
 
 #include "history/history_store.h"
-#include "history/history_summary.h"
+#include "report/history_summary.h"
 
 using namespace Qt::StringLiterals;
-
-QString unusableHistoryReason(const QString &why)
-{
-    return u"Файл истории %1 есть, но прочитать его нельзя: %2."_s.arg(HistoryStore::kFileName, why);
-}
 
 HistoryProblem loadProblem(const Failure<HistoryFile::LoadFailure> &failure)
 {

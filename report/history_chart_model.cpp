@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/history_chart_model.h"
+#include "report/history_chart_model.h"
 
-#include "history/date_reading.h"
+#include "history/date_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,15 +33,14 @@ bool appendMoment(std::vector<qint32> &moments, qint64 origin, std::optional<qin
 void readTimeline(const HistoryStore &store, qint64 &origin, std::vector<qint32> &moments)
 {
     const DateReader reader(store.locale(), store.clock());
-    DateReader::Sequence dates(reader);
     moments.clear();
-    const std::optional<qint64> first = dates.secondsOfFileText(store.dateBytes(0));
+    const std::optional<qint64> first = reader.secondsOfFileText(store.dateBytes(0));
     if (!first)
         return;
     origin = *first;
     moments.push_back(0);
     for (int snapshot = 1; snapshot < store.quantity(); ++snapshot) {
-        if (!appendMoment(moments, origin, dates.secondsOfFileText(store.dateBytes(qint16(snapshot))))) {
+        if (!appendMoment(moments, origin, reader.secondsOfFileText(store.dateBytes(qint16(snapshot))))) {
             moments.clear();
             return;
         }

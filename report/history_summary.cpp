@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/history_summary.h"
+#include "report/history_summary.h"
 
 #include "history/text_forms.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/book_shelf.h"
+#include "books/book_shelf.h"
 
-#include "history/book_list.h"
+#include "books/book_list.h"
 #include "history/codepage.h"
-#include "history/date_reading.h"
-#include "history/history_guard.h"
+#include "history/date_text.h"
+#include "history/regular_file.h"
 #include "history/save_file.h"
 
 #include <QStringDecoder>

@@ -19,10 +19,6 @@ struct HistoryProblem
     bool fileKept = false;
 };
 
-// The reason told of a History.ini that stands there but cannot be used, `why` saying what is
-// wrong with it: "Файл истории History.ini есть, но прочитать его нельзя: <why>."
-QString unusableHistoryReason(const QString &why);
-
 // The problem of a load that failed.
 HistoryProblem loadProblem(const Failure<HistoryFile::LoadFailure> &failure);
 // The problem of a history that loaded but whose figures cannot be shown: one without snapshots,

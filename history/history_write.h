@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "history/regular_file.h"
+#include "history/result.h"
+#include "history/snapshot.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+
+// How History.ini is replaced. What every write keeps, whatever became of the folder since the
+// analysis:
+// - Nothing is lost. Every snapshot that History.ini holds when the write begins is still on disk
+//   after it, in History.ini, History.ini.bak or a set-aside file, and so is every snapshot that
+//   the store holds when History.ini no longer loads or is gone. A file that changed and still
+//   loads is the truth: a new snapshot goes after its snapshots, a deletion is not made. A file
+//   that changed and no longer loads is set aside (unless it is empty) and the loaded history is
+//   written instead.
+// - The backup is always a history that loads: History.ini.bak is made only from a file whose
+//   snapshots the write builds on, never from an empty, damaged or unreadable one.
+// - A file that cannot be read is no change: nothing is set aside and nothing written.
+// - Nothing but a regular file is opened at History.ini, its lock, its backup or a temporary name,
+//   so no pipe, device or folder there can hold the program up.
+// - One write at a time among the copies of the program (WriteLock).
+// - A write killed at any moment leaves the old or the new history in History.ini, and the next
+//   write finishes what it left.
+// - The user is told the truth of each of these, with the system's own reason for a failure.
+
+// The file that holds the history, in the current folder.
+inline const QString kHistoryFileName = QStringLiteral("History.ini");
+
+enum class LockFailure {
+    HeldByAnother,  // a running copy holds it
+    Blocked,        // something no copy holds stands at the lock's name and cannot be taken over
+    CannotCreate,   // the folder takes no new file: the write that follows fails and says why
+};
+
+// One write of History.ini at a time among the copies of the program: a lock file beside it. A
+// lock left by a program that was killed does not block the next write.
+class WriteLock
+{
+public:
+    explicit WriteLock(const QString &path);
+    // Takes the lock, waiting a little for a copy that holds it; a failure's text says which copy
+    // holds it, or what stands at the lock's name, why it cannot be removed and what to remove.
+    Result<void, LockFailure> lock();
+
+private:
+    // After a first try that failed: a running copy's lock is waited for, a dead copy's that Qt
+    // could not remove (it opens the lock for writing before removing it) is removed here.
+    Result<void, LockFailure> takeOver();
+    void clearMarksOfKilledCopies();
+
+    QLockFile m_file;
+};
+
+// Why a write of History.ini did not come off.
+enum class WriteFailure {
+    HeldByAnother,   // a running copy holds the lock
+    Blocked,         // the lock cannot be taken or removed
+    NotAFile,        // something other than a file or a folder stands in the file's place
+    Unreadable,      // the file cannot be read, which is no change: nothing may go over it
+    Changed,         // a deletion over a file that changed since the analysis and still loads
+    Full,            // the history holds as many snapshots as the file can
+    CannotSetAside,  // a file that does not load could not be moved out of the way
+    NotWritten,      // the new file could not be written; the old one stays
+};
+
+// What a write of History.ini that came off has to tell the user.
+struct Written
+{
+    // In this order: what became of a file that changed, what was set aside, the backup that
+    // could not be kept.
+    QStringList notices;
+    QString setAsideName;  // where a file that did not load was moved before the write
+    // The file was no longer what the last load found.
+    bool historyChanged = false;
+};
+
+// The history a write builds on: the snapshots in memory, and what History.ini held when they were
+// read or last written, which the write compares the file with. When the snapshots hold the file
+// as it was read or written, its bytes are theirs, shared with them. A write that comes off leaves
+// both as the file now is.
+struct LoadedHistory
+{
+    SnapshotList snapshots;
+    FileRead file = FileContent{};
+};
+
+// Replaces History.ini by `history`'s snapshots followed by `entry`. A changed file that loads is
+// read into `history` first and `entry` goes after its snapshots; a failure's text is the whole of
+// what the user is told. `locale` reads a changed file, `now` names a file set aside.
+Result<Written, WriteFailure> writeWithEntry(LoadedHistory &history, const SnapshotList &entry,
+                                             const QLocale &locale, const QDateTime &now);
+// Replaces History.ini by `history`'s snapshots without snapshot `x`, one of them. A file changed
+// since the analysis that still loads is left as it is, and nothing is deleted.
+Result<Written, WriteFailure> writeWithout(LoadedHistory &history, qint16 x, const QLocale &locale,
+                                           const QDateTime &now);
+
+// The name of the file that keeps the history from before the last write.
+QString backupName(const QString &path);
+// The name under which the old file waits, during a write, to become the backup.
+QString stagedBackupName(const QString &path);

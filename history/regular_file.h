@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "history/result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// What stands at a path: the program reads and replaces only regular files.
+enum class EntryKind { Missing, File, Folder, Pipe, Device, Socket, Other };
+
+// What stands at `path`, following symbolic links, without opening it.
+EntryKind entryKind(const QString &path);
+
+// The kind in words for the user's messages: "папка", "именованный канал"...
+QString entryKindName(EntryKind kind);
+
+// What stands at a path, and the bytes of a file there as a read found them.
+struct FileContent
+{
+    EntryKind kind = EntryKind::Missing;
+    QByteArray bytes;  // File alone: the whole file
+    bool same = false;  // the file holds the bytes it was compared with; `bytes` are then left empty
+};
+
+// Why a regular file could not be read.
+enum class ReadFailure {
+    CannotOpen,  // the file is there but cannot be opened
+    CannotRead,  // the file opened but does not read to its end
+};
+// A read's outcome: what stands at the path, or the failure of a regular file that is there,
+// whose text is the system's reason ("Permission denied").
+using FileRead = Result<FileContent, ReadFailure>;
+
+// Reads the regular file at `path` whole. Anything else that stands there (a pipe, which would
+// block the read for good, or a device) is never opened.
+FileRead readRegularFile(const QString &path);
+// The same, for a file that is expected to hold `expected`: they are compared as the file is read,
+// and its bytes are kept only when they differ.
+FileRead readChangedRegularFile(const QString &path, QByteArrayView expected);
