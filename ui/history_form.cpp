@@ -2,6 +2,7 @@
 #include "ui/history_form.h"
 
 #include "forms/message.h"
+#include "history/conflict_merge.h"
 #include "history/text_forms.h"
 #include "report/history_analysis.h"
 #include "ui/add_form.h"
@@ -197,12 +198,19 @@ void HistoryForm::analyze()
 
 void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
 {
+    // What a sync engine kept of another computer's history goes into the file before it is loaded.
+    const Result<ConflictMerge, ConflictMergeFailure> merged =
+        mergeConflictCopies(m_store.locale(), m_store.clock());
+    if (merged && merged->written)
+        ownWrite.reset();
     analyzeHistory(ownWrite);
     // The history's own result comes first: the books only change what its figures are of.
     if (!m_booksFault.isEmpty()) {
         showWarning(this, u"Список книжек %1 не прочитан: %2. Пока он не исправлен, показаны книжки программы; "
                           u"файл оставлен как есть."_s.arg(BookShelf::kFileName, m_booksFault));
     }
+    if (const QString told = conflictMergeText(merged); !told.isEmpty())
+        showWarning(this, told);
 }
 
 void HistoryForm::readBooks(bool historyLoaded)
