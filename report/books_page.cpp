@@ -136,7 +136,7 @@ public:
         ++m_count;
         if (m_failure)
             return;
-        const std::optional<QByteArray> bytes = m_encoder.encode(line);
+        const std::optional<QByteArray> bytes = Codepage::encode(line);
         if (!bytes) {
             m_failure = place.isEmpty() ? u"в строке %1 страницы"_s.arg(m_count) : place;
             return;
@@ -149,7 +149,6 @@ public:
     const QByteArray &bytes() const { return m_bytes; }
 
 private:
-    Codepage::Encoder m_encoder;
     QByteArray m_bytes;
     int m_count = 0;
     std::optional<QString> m_failure;
@@ -160,7 +159,6 @@ private:
 // have neither.
 QString pageTitle(const QString &title)
 {
-    Codepage::Encoder encoder;
     QString text;
     for (const char32_t character : title.toUcs4()) {
         switch (character) {
@@ -171,7 +169,7 @@ QString pageTitle(const QString &title)
         default: break;
         }
         const QString one = QString::fromUcs4(&character, 1);
-        if (encoder.encode(one))
+        if (Codepage::canEncode(one))
             text += one;
         else
             text += u"&#"_s + QString::number(quint32(character)) + u';';

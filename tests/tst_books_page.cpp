@@ -278,6 +278,13 @@ void BooksPageTest::escapesTitles_data()
     QTest::newRow("beyond 16 bits") << u"Smile 😀"_s << QByteArray("Smile &#128512;");
     QTest::newRow("quotes of Windows-1251 stay") << u"«Дюна» №1"_s << QByteArray("\xab\xc4\xfe\xed\xe0\xbb \xb9" "1");
     QTest::newRow("an escape written by the user") << u"&amp;"_s << QByteArray("&amp;amp;");
+    // Only the characters that Windows-1251 lacks, wherever they stand, become references.
+    QTest::newRow("a letter after one beyond Windows-1251") << u"Ω a"_s << QByteArray("&#937; a");
+    QTest::newRow("letters around one beyond 16 bits") << u"x 📚 y"_s << QByteArray("x &#128218; y");
+    QTest::newRow("two beyond Windows-1251") << u"Ω Ω"_s << QByteArray("&#937; &#937;");
+    QTest::newRow("two euro signs of Windows-1251") << u"€ €"_s << QByteArray("\x88 \x88");
+    QTest::newRow("all kinds in turn") << u"Ω «Дюна» & 📚 € ё"_s
+                                       << QByteArray("&#937; \xab\xc4\xfe\xed\xe0\xbb &amp; &#128218; \x88 \xb8");
 }
 
 void BooksPageTest::escapesTitles()
@@ -292,9 +299,16 @@ void BooksPageTest::escapesTitles()
     input.titles[2] = title;
     const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
     QVERIFY2(page, qPrintable(page ? QString() : page.text()));
+    // The page of the design's titles with the third one's line in its place, and no other change.
+    const QByteArray designLine = "<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>"
+                                  "\xdd\xed\xf6\xe8\xea\xeb\xee\xef\xe5\xe4\xe8\xff Linux"
+                                  "</FONT></CENTER></TD></TR>\r\n";
     const QByteArray line = "<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>" + written
                             + "</FONT></CENTER></TD></TR>\r\n";
-    QVERIFY2(page->contains(line), page->constData());
+    QByteArray expected = buildBooksPage(inputFor(*store, kBase)).value();
+    QCOMPARE(expected.count(designLine), 1);
+    expected.replace(designLine, line);
+    QCOMPARE(pageLines(*page), pageLines(expected));
 }
 
 void BooksPageTest::invalidRating_data()

@@ -389,13 +389,13 @@ void BooksWindowsTest::keyboardReachesTheBookMenu()
     QWidget *entry = history.openEntry();
     QVERIFY(entry);
 
-    // The menu key on a book's box, as Shift+F10 gives it: the box's own editing commands, then
-    // the book's, which the arrow keys and Enter choose.
+    // Shift+F10 on a book's box: the box's own editing commands, then the book's, which the
+    // arrow keys and Enter choose.
     auto *focused = control<QLineEdit>(entry, FormDesign::arrayName(box, 4));
+    entry->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(entry));
     focused->setFocus();
-    const QPoint at = focused->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
-    QApplication::sendEvent(focused, &event);
+    QTest::keyClick(focused, Qt::Key_F10, Qt::ShiftModifier);
     auto *menu = entry->findChild<QMenu *>(u"BookMenu"_s);
     QVERIFY(menu);
     QTRY_VERIFY(menu->isVisible());

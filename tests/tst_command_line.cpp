@@ -19,11 +19,12 @@ struct Outcome
     QByteArray errors;
 };
 
-// A session without a display: no X or Wayland server, no platform chosen for Qt.
+// A session without a display: no X or Wayland server, no platform chosen for Qt; plain settings
+// in UTF-8 and no language list, which would choose Qt's translations over LC_ALL.
 QProcessEnvironment sessionWithoutDisplay()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+    for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"LANGUAGE"_s})
         environment.remove(name);
     environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
     return environment;

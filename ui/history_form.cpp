@@ -2,6 +2,7 @@
 #include "ui/history_form.h"
 
 #include "forms/message.h"
+#include "history/conflict_merge.h"
 #include "history/text_forms.h"
 #include "report/history_analysis.h"
 #include "ui/add_form.h"
@@ -111,7 +112,7 @@ void HistoryForm::createControls()
 
     // Each figure is labelled by its caption, so that a screen reader says what it counts.
     const auto placeFigure = [frame](const QString &captionName, const QString &caption, const QString &name, int top) {
-        QLabel *captionLabel = placeLabel(frame, captionName, caption, twipsRect(120, top, 1575, 255));
+        QLabel *captionLabel = FormDesign::placeCaption(frame, captionName, caption, twipsRect(120, top, 1575, 255));
         QLabel *figure = placeLabel(frame, name, {}, twipsRect(1680, top, 3975, 255));
         captionLabel->setBuddy(figure);
         return figure;
@@ -127,7 +128,7 @@ void HistoryForm::createControls()
 
     // Once a date is chosen, a screen reader names a list by it: the description still tells
     // the three lists apart.
-    QLabel *periodCaption = placeLabel(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
+    QLabel *periodCaption = FormDesign::placeCaption(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
     PeriodList1 = placeDateList(frame, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items);
     FormDesign::nameField(periodCaption, PeriodList1, u"Выберите период: начало"_s);
     PeriodList1->setAccessibleDescription(u"начало периода"_s);
@@ -139,7 +140,7 @@ void HistoryForm::createControls()
     PeriodStatsShow = placeButton(frame, u"PeriodStatsShow"_s, u"Показать"_s, twipsRect(5640, 3480, 975, 315));
     PeriodStatsShow->setEnabled(false);
     QLabel *deleteCaption =
-        placeLabel(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
+        FormDesign::placeCaption(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
     DateList = placeDateList(frame, u"DateList"_s, twipsRect(2760, 3840, 2895, 315), m_dateItems);
     FormDesign::nameField(deleteCaption, DateList, u"Удалить промежуточную запись"_s);
     DateList->setAccessibleDescription(u"запись для удаления"_s);
@@ -185,12 +186,17 @@ void HistoryForm::analyze()
 
 void HistoryForm::analyzeFrom(bool afterOwnWrite)
 {
-    analyzeHistory(afterOwnWrite);
+    // What a sync engine kept of another computer's history goes into the file before it is loaded.
+    const Result<ConflictMerge, ConflictMergeFailure> merged =
+        mergeConflictCopies(m_store.locale(), m_store.clock());
+    analyzeHistory(afterOwnWrite && !(merged && merged->written));
     // The history's own result comes first: the books only change what its figures are of.
     if (!m_booksFault.isEmpty()) {
         showWarning(this, u"Список книжек %1 не прочитан: %2. Пока он не исправлен, показаны книжки программы; "
                           u"файл оставлен как есть."_s.arg(BookShelf::kFileName, m_booksFault));
     }
+    if (const QString told = conflictMergeText(merged); !told.isEmpty())
+        showWarning(this, told);
 }
 
 void HistoryForm::readBooks(bool historyLoaded)
