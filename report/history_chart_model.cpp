@@ -16,34 +16,24 @@ namespace {
 // takes half the memory.
 constexpr qint64 kLongestTimeline = std::numeric_limits<qint32>::max();
 
-// Adds `moment` to `moments` as seconds from `origin`; false, with nothing added, for no moment,
-// one before the last, or one beyond kLongestTimeline.
-bool appendMoment(std::vector<qint32> &moments, qint64 origin, std::optional<qint64> moment)
-{
-    const qint64 offset = moment ? *moment - origin : -1;
-    if (!moment || offset > kLongestTimeline || (!moments.empty() && offset < moments.back()))
-        return false;
-    moments.push_back(qint32(offset));
-    return true;
-}
-
-// Puts the moment of each snapshot into `moments`, in seconds from `origin`, the first's, when
-// every date reads, none goes back and the history is not longer than kLongestTimeline; leaves it
-// empty otherwise.
-void readTimeline(const HistoryStore &store, qint64 &origin, std::vector<qint32> &moments)
+// Puts the moment of each snapshot into `moments`, in seconds from the first's, when every date
+// reads, none goes back and the history is not longer than kLongestTimeline; leaves it empty
+// otherwise.
+void readTimeline(const HistoryStore &store, std::vector<qint32> &moments)
 {
     const DateReader reader(store.locale(), store.clock());
     moments.clear();
     const std::optional<qint64> first = reader.secondsOfFileText(store.dateBytes(0));
     if (!first)
         return;
-    origin = *first;
-    moments.push_back(0);
-    for (int snapshot = 1; snapshot < store.quantity(); ++snapshot) {
-        if (!appendMoment(moments, origin, reader.secondsOfFileText(store.dateBytes(qint16(snapshot))))) {
+    for (int snapshot = 0; snapshot < store.quantity(); ++snapshot) {
+        const std::optional<qint64> moment = reader.secondsOfFileText(store.dateBytes(qint16(snapshot)));
+        const qint64 offset = moment ? *moment - *first : -1;
+        if (!moment || offset > kLongestTimeline || (!moments.empty() && offset < moments.back())) {
             moments.clear();
             return;
         }
+        moments.push_back(qint32(offset));
     }
 }
 
@@ -58,7 +48,7 @@ void HistoryChartModel::build(const HistoryStore &store, int columns)
     m_store = &store;
     m_snapshots = count;
     m_moments.reserve(count);
-    readTimeline(store, m_origin, m_moments);
+    readTimeline(store, m_moments);
     layOut(columns);
 }
 

@@ -72,9 +72,8 @@ private:
     const HistoryStore *m_store = nullptr;
     const BookTimeline *m_books = &BookTimeline::design();
     int m_snapshots = 0;
-    // The moment of every snapshot in seconds from m_origin, when every date reads, none goes back
-    // and the history is not too long; empty otherwise.
-    qint64 m_origin = 0;
+    // The moment of every snapshot in seconds from the first's, when every date reads, none goes
+    // back and the history is not too long; empty otherwise.
     std::vector<qint32> m_moments;
     bool m_byTime = false;
     qint64 m_least = 0;
