@@ -199,6 +199,8 @@ private Q_SLOTS:
     void invalidRating();
     void noPage_data();
     void noPage();
+    void figuresInFull_data();
+    void figuresInFull();
     void unencodableText_data();
     void unencodableText();
     void replacesFile_data();
@@ -367,20 +369,6 @@ void BooksPageTest::noPage_data()
     books[4].t2 = 0;
     QTest::newRow("no total at the end") << books << 0 << 0 << lead + u"у книжки 5 в конце периода всего 0 страниц."_s;
     books = kBase;
-    books[1].r1 = -32768;
-    QTest::newRow("gain beyond 16 bits")
-        << books << 0 << 0
-        << lead + u"число страниц, прочитанных в книжке 2 за период, выходит за пределы от -32768 до 32767."_s;
-    books = kBase;
-    books[5].r2 = 32700;
-    QTest::newRow("pages read beyond 16 bits")
-        << books << 0 << 0
-        << lead + u"сумма прочитанных страниц всех книжек выходит за пределы от -32768 до 32767."_s;
-    books = kBase;
-    books[5].t2 = 32000;
-    QTest::newRow("total beyond 16 bits")
-        << books << 0 << 0 << lead + u"сумма страниц всех книжек выходит за пределы от -32768 до 32767."_s;
-    books = kBase;
     books[5].t2 = -1916;
     QTest::newRow("total of all books 0") << books << 0 << 0 << lead + u"сумма страниц всех книжек равна 0."_s;
 }
@@ -399,6 +387,42 @@ void BooksPageTest::noPage()
     input.per1_index = qint16(per1);
     input.per2_index = qint16(per2);
     checkFileUntouched(input, BooksPageFailure::NoPage, message);
+}
+
+// Sums and differences beyond 16 bits are figures like any other, written in full.
+void BooksPageTest::figuresInFull_data()
+{
+    QTest::addColumn<Books>("books");
+    QTest::addColumn<QString>("line");
+
+    Books books = kBase;
+    books[1].r1 = -32768;
+    QTest::newRow("gain of a book")
+        << books
+        << u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>110/300 pages <FONT COLOR='GREEN'><B>+32878</B>"
+           u"</FONT></FONT></CENTER></TD></TR><TR>"_s;
+    books = kBase;
+    books[5].r2 = 32700;
+    QTest::newRow("pages read of all books")
+        << books << u"<TR><TD ALIGN='CENTER'><FONT SIZE='2'>33323/3000 pages</FONT></TD></TR>"_s;
+    books = kBase;
+    books[5].t2 = 32000;
+    QTest::newRow("total of all books")
+        << books << u"<TR><TD ALIGN='CENTER'><FONT SIZE='2'>1000/33916 pages</FONT></TD></TR>"_s;
+}
+
+void BooksPageTest::figuresInFull()
+{
+    QFETCH(Books, books);
+    QFETCH(QString, line);
+
+    TestFolder folder;
+    const auto store = loadStore(books);
+    QVERIFY(store);
+    QVERIFY(saveBooksPage(inputFor(*store, books)));
+    QFile page(kPageName);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QVERIFY2(pageLines(page.readAll()).contains(line), qPrintable(line));
 }
 
 void BooksPageTest::unencodableText_data()
