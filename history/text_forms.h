@@ -12,7 +12,7 @@
 namespace TextForms {
 
 // Decimal digits without grouping, blanks or padding; "-" only before a negative value.
-QString integerText(int value);
+QString integerText(qint64 value);
 
 // value rounded to `decimals` places (half to even, in double precision), in its shortest
 // form with the locale's decimal separator: 45.67 -> "45,7", 45.0 -> "45" under Russian settings.

@@ -95,7 +95,7 @@ void HistoryChartModel::layOut(int columns)
     m_least = m_greatest = pagesAt(0);
     m_leastAt = m_greatestAt = 0;
     for (int snapshot = 0; snapshot < count; ++snapshot) {
-        const int pages = pagesAt(snapshot);
+        const qint64 pages = pagesAt(snapshot);
         ChartColumn &shown = m_columns[columnOf(snapshot)];
         if (shown.empty()) {
             shown = {snapshot, snapshot, pages, pages, pages, pages};
@@ -116,7 +116,7 @@ void HistoryChartModel::layOut(int columns)
     }
 }
 
-int HistoryChartModel::pagesOf(int snapshot) const
+qint64 HistoryChartModel::pagesOf(int snapshot) const
 {
     // The store may have changed since the layout, until the analysis lays it out again.
     if (!m_store || snapshot < 0 || snapshot >= m_store->quantity())
@@ -124,10 +124,10 @@ int HistoryChartModel::pagesOf(int snapshot) const
     return pagesAt(snapshot);
 }
 
-int HistoryChartModel::pagesAt(int snapshot) const
+qint64 HistoryChartModel::pagesAt(int snapshot) const
 {
     const BookPages &read = m_store->pagesRead(qint16(snapshot));
-    return std::accumulate(read.begin(), read.end(), 0) + m_books->replacedPagesAt(qint16(snapshot));
+    return std::accumulate(read.begin(), read.end(), qint64(0)) + m_books->replacedPagesAt(qint16(snapshot));
 }
 
 int HistoryChartModel::columnOf(int snapshot) const

@@ -13,10 +13,10 @@ struct ChartColumn
 {
     int first = -1;  // the first snapshot in the column; -1 for a column without one
     int last = -1;
-    int least = 0;
-    int greatest = 0;
-    int firstPages = 0;  // the first and last snapshot's pages, where the line joins its neighbours
-    int lastPages = 0;
+    qint64 least = 0;
+    qint64 greatest = 0;
+    qint64 firstPages = 0;  // the first and last snapshot's pages, where the line joins its neighbours
+    qint64 lastPages = 0;
 
     bool empty() const { return first < 0; }
 };
@@ -52,14 +52,14 @@ public:
     bool isEmpty() const { return m_columns.empty(); }
     bool byTime() const { return m_byTime; }
     const std::vector<ChartColumn> &columns() const { return m_columns; }
-    int least() const { return m_least; }
-    int greatest() const { return m_greatest; }
+    qint64 least() const { return m_least; }
+    qint64 greatest() const { return m_greatest; }
     // The first snapshot at the least and at the greatest pages.
     int leastAt() const { return m_leastAt; }
     int greatestAt() const { return m_greatestAt; }
     int snapshots() const { return m_snapshots; }
     // The pages read of all books so far at a snapshot.
-    int pagesOf(int snapshot) const;
+    qint64 pagesOf(int snapshot) const;
     // The column that snapshot `snapshot` is drawn in.
     int columnOf(int snapshot) const;
 
@@ -74,7 +74,7 @@ private:
     // Places the store's snapshots, at least two, in `columns` columns: by m_moments when there
     // are any, by number otherwise.
     void layOut(int columns);
-    int pagesAt(int snapshot) const;
+    qint64 pagesAt(int snapshot) const;
 
     std::vector<ChartColumn> m_columns;
     // The store laid out last, which the model reads the pages from: a figure per snapshot would
@@ -87,8 +87,8 @@ private:
     qint64 m_origin = 0;
     std::vector<qint32> m_moments;
     bool m_byTime = false;
-    int m_least = 0;
-    int m_greatest = 0;
+    qint64 m_least = 0;
+    qint64 m_greatest = 0;
     int m_leastAt = 0;
     int m_greatestAt = 0;
 };

@@ -26,28 +26,18 @@ Result<PeriodFigures, PeriodFailure> periodFigures(const HistoryStore &store, qi
     const Snapshot &first = span.start;
     const Snapshot &last = span.end;
 
-    const auto readAtStart = sumOverBooks(first.pagesRead);
-    const auto readAtEnd = sumOverBooks(last.pagesRead);
-    const auto readOfEndBooks = readAtStart && readAtEnd ? TextForms::subtract16(*readAtEnd, *readAtStart)
-                                                         : std::nullopt;
-    const auto periodRead = readOfEndBooks ? TextForms::add16(*readOfEndBooks, span.replacedTotal()) : std::nullopt;
-    if (!periodRead)
-        return noFigures(PeriodFailure::OutOfRange, u"сумма страниц выходит за пределы от -32768 до 32767."_s);
-
     PeriodFigures figures;
-    figures.periodRead = TextForms::integerText(*periodRead);
+    figures.periodRead = TextForms::integerText(pagesReadOver(span));
     for (qint16 book = 0; book < kBookCount; ++book) {
-        const auto bookRead = TextForms::subtract16(last.pagesRead[book], first.pagesRead[book]);
-        if (!bookRead)
-            return noFigures(PeriodFailure::OutOfRange, u"в книжке %1 разность страниц выходит за пределы от -32768 до 32767."_s.arg(book + 1));
+        const int bookRead = last.pagesRead[book] - first.pagesRead[book];
         const qint16 total = last.pagesTotal[book];
         if (total == 0)
             return noFigures(PeriodFailure::NoPages, u"в книжке %1 всего 0 страниц."_s.arg(book + 1));
-        const double percent = double(*bookRead) / double(total) * 100.0;
+        const double percent = double(bookRead) / double(total) * 100.0;
 
         BookPeriodFigures &shown = figures.books[book];
         shown.title = books.shelfBookAt(book, end).title;
-        shown.pagesRead = TextForms::integerText(*bookRead);
+        shown.pagesRead = TextForms::integerText(bookRead);
         shown.pagesTotal = TextForms::integerText(total);
         shown.rating = store.GetDataFromArray(u"Rating", end, book).value();
         shown.percent = u'+' + TextForms::roundedText(percent, 1, store.locale()) + u'%';

@@ -28,7 +28,6 @@ struct PeriodFigures
 // Why a period has no figures.
 enum class PeriodFailure {
     SnapshotGone,  // a snapshot that is no longer in the history
-    OutOfRange,    // a sum or difference beyond 16 bits
     NoPages,       // a book of 0 total pages in the end snapshot
 };
 

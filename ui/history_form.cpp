@@ -4,8 +4,8 @@
 #include "books/books_merge.h"
 #include "forms/message.h"
 #include "history/conflict_merge.h"
-#include "report/history_problem.h"
-#include "report/history_summary.h"
+#include "history/text_forms.h"
+#include "report/history_analysis.h"
 #include "ui/add_form.h"
 #include "ui/history_chart.h"
 #include "ui/period_stats.h"
@@ -31,9 +31,9 @@ using FormDesign::twipsRect;
 namespace {
 
 // What the analysis says of a History.ini that is not a file, which it never opens.
-QString notAFileText(const HistoryProblem &problem)
+QString notAFileText(const QString &reason)
 {
-    return problem.reason
+    return reason
            + u" Brevikon его не открывает и не заменяет: уберите его оттуда или переименуйте и нажмите "
              u"«Проанализировать»."_s;
 }
@@ -78,10 +78,10 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
 
 // The first message of an analysis that could not use History.ini: the design's message when
 // there is no file; otherwise, in one line, what is wrong with it and what becomes of it.
-QString unusableHistoryText(const HistoryProblem &problem)
+QString unusableHistoryText(const Failure<Unusable> &problem)
 {
-    QString text = problem.reason + u' ';
-    if (problem.fileKept)
+    QString text = problem.text + u' ';
+    if (problem.kind == Unusable::SetAsideFirst)
         text += u"Файл оставлен как есть; перед первой записью он будет целиком сохранён под другим именем. "_s;
     return text + u"Введите начальные значения."_s;
 }
@@ -115,7 +115,7 @@ void HistoryForm::createControls()
 
     // Each figure is labelled by its caption, so that a screen reader says what it counts.
     const auto placeFigure = [frame](const QString &captionName, const QString &caption, const QString &name, int top) {
-        QLabel *captionLabel = placeLabel(frame, captionName, caption, twipsRect(120, top, 1575, 255));
+        QLabel *captionLabel = FormDesign::placeCaption(frame, captionName, caption, twipsRect(120, top, 1575, 255));
         QLabel *figure = placeLabel(frame, name, {}, twipsRect(1680, top, 3975, 255));
         captionLabel->setBuddy(figure);
         return figure;
@@ -131,7 +131,7 @@ void HistoryForm::createControls()
 
     // Once a date is chosen, a screen reader names a list by it: the description still tells
     // the three lists apart.
-    QLabel *periodCaption = placeLabel(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
+    QLabel *periodCaption = FormDesign::placeCaption(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
     PeriodList1 = placeDateList(frame, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items);
     FormDesign::nameField(periodCaption, PeriodList1, u"Выберите период: начало"_s);
     PeriodList1->setAccessibleDescription(u"начало периода"_s);
@@ -143,7 +143,7 @@ void HistoryForm::createControls()
     PeriodStatsShow = placeButton(frame, u"PeriodStatsShow"_s, u"Показать"_s, twipsRect(5640, 3480, 975, 315));
     PeriodStatsShow->setEnabled(false);
     QLabel *deleteCaption =
-        placeLabel(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
+        FormDesign::placeCaption(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
     DateList = placeDateList(frame, u"DateList"_s, twipsRect(2760, 3840, 2895, 315), m_dateItems);
     FormDesign::nameField(deleteCaption, DateList, u"Удалить промежуточную запись"_s);
     DateList->setAccessibleDescription(u"запись для удаления"_s);
@@ -243,26 +243,24 @@ void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
 
     const HistoryFile::LoadResult loaded = ownWrite ? m_store.loadWritten() : m_store.ReadFromFile();
     readBooks(loaded.ok());
-    if (!loaded && loaded.kind() == HistoryFile::LoadFailure::NotAFile) {
+    const Result<HistorySummary, Unusable> analysis = analyzeLoaded(m_store, loaded, m_books);
+    if (!analysis && analysis.kind() == Unusable::NotAFile) {
         // Nothing may be set aside or written in place of what stands there.
-        dropHistory(notAFileText(loadProblem(loaded.failure())));
+        dropHistory(notAFileText(analysis.text()));
         AddFormShow->setEnabled(false);
         return;
     }
-    if (!loaded) {
-        failAnalysis(unusableHistoryText(loadProblem(loaded.failure())));
+    if (!analysis) {
+        if (analysis.kind() == Unusable::Empty)
+            TotalRec->setText(TextForms::integerText(m_store.quantity()));
+        failAnalysis(unusableHistoryText(analysis.failure()));
         return;
     }
-    const HistorySummary summary = summarize(m_store, m_books);
+    const HistorySummary &summary = *analysis;
     TotalRec->setText(summary.records);
-    if (summary.period)
-        Period->setText(*summary.period);
-    if (!summary.complete()) {
-        failAnalysis(unusableHistoryText(figuresProblem(m_store.quantity())));
-        return;
-    }
-    TotalPagesRead->setText(*summary.pagesRead);
-    Remain->setText(*summary.remaining);
+    Period->setText(summary.period);
+    TotalPagesRead->setText(summary.pagesRead);
+    Remain->setText(summary.remaining);
     if (ownWrite)
         m_chart->refresh(*ownWrite);
     else
