@@ -7,6 +7,7 @@
 #include "history/regular_file.h"
 #include "history/save_file.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -237,6 +238,29 @@ Result<BookShelf, Fault> BookShelf::load(const QLocale &locale, const Clock &clo
     if (bytes->isNull())
         return BookShelf();
     return parse(*bytes, DateReader(locale, clock));
+}
+
+QByteArray BookShelf::withLinesOf(QByteArray bytes, QByteArrayView other, QStringList &added)
+{
+    const auto linesOf = [](const QString &text) {
+        QStringList lines;
+        for (QStringView line : QStringTokenizer(text, u'\n')) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            lines << line.toString();
+        }
+        return lines;
+    };
+    const QStringList own = linesOf(textOf(bytes).text);
+    QSet<QString> held(own.begin(), own.end());
+    for (const QString &line : linesOf(textOf(other).text)) {
+        if (line.trimmed().isEmpty() || held.contains(line))
+            continue;
+        held.insert(line);
+        added << line;
+        bytes = withLine(std::move(bytes), line);
+    }
+    return bytes;
 }
 
 Result<BookShelf, Fault> BookShelf::beginBook(int slot, const QDateTime &moment, const QString &title, qint16 total,

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -60,6 +61,10 @@ public:
     // Books.ini in the current folder, its dates read under `locale`; the design's books when
     // there is none.
     static Result<BookShelf, Fault> load(const QLocale &locale, const Clock &clock);
+    // The bytes of a Books.ini with each line of `other` that they do not hold yet after their own,
+    // in their text form and line ends, as beginBook() adds a line; `added` is given those lines.
+    // Blank lines are not added.
+    static QByteArray withLinesOf(QByteArray bytes, QByteArrayView other, QStringList &added);
     // Adds to Books.ini the line of a book of `total` pages that `slot` begins at `moment`, to the
     // second ("4 с 2027-01-03 18:40:05: Пикник; 250"), in the file's own text form and line ends, and replaces the file as the history is replaced; the
     // shelf it then holds. Nothing is written when the file cannot be read, or would not read

@@ -19,42 +19,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString quoted(const QString &name)
-{
-    return u"«"_s + name + u"»"_s;
-}
-
 QString quotedList(const QStringList &names)
 {
     QStringList quotedNames;
     for (const QString &name : names)
-        quotedNames << quoted(name);
+        quotedNames << ConflictCopies::quoted(name);
     return quotedNames.join(u", ");
-}
-
-// The copy's name with what its name tells: "«History.sync-conflict-….ini» (Syncthing, устройство
-// ABCDEFG)".
-QString copyNamed(const QString &name)
-{
-    const std::optional<ConflictCopies::ConflictCopy> copy = ConflictCopies::identify(name, kHistoryFileName);
-    if (!copy)
-        return quoted(name);
-    QString told = ConflictCopies::engineName(copy->engine);
-    if (!copy->origin.isEmpty()) {
-        switch (copy->engine) {
-        case ConflictCopies::Engine::Syncthing:
-            told += u", устройство "_s;
-            break;
-        case ConflictCopies::Engine::Nextcloud:
-            told += u", пользователь "_s;
-            break;
-        case ConflictCopies::Engine::Dropbox:
-            told += u", компьютер "_s;
-            break;
-        }
-        told += copy->origin;
-    }
-    return quoted(name) + u" ("_s + told + u')';
 }
 
 QString datesList(const QStringList &dates)
@@ -142,7 +112,7 @@ QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &mer
     QStringList paragraphs;
     qsizetype merged = 0;
     for (const HistoryMerge::CopyOutcome &copy : merge->copies) {
-        const QString named = copyNamed(copy.name);
+        const QString named = ConflictCopies::describe(copy.name, kHistoryFileName);
         if (copy.problem) {
             paragraphs << u"Копия %1 не объединена с %2: %3. Она оставлена как есть."_s.arg(named, history, *copy.problem);
             continue;
@@ -168,7 +138,7 @@ QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &mer
     }
     for (const ConflictMerge::NotRemoved &copy : merge->notRemoved) {
         paragraphs << u"Копию %1 удалить не удалось (%2); все её записи уже в %3, и её можно удалить."_s.arg(
-            quoted(copy.name), copy.reason, history);
+            ConflictCopies::quoted(copy.name), copy.reason, history);
     }
     if (merge->backupKept)
         paragraphs.last() += u" Прежний файл истории сохранён под именем %1."_s.arg(backupName(history));

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void analysisMergesTheCopies_data();
     void analysisMergesTheCopies();
     void lockOfAnotherCopyLeavesEverything();
+    void booksCopiesAreMergedByTheirLines_data();
+    void booksCopiesAreMergedByTheirLines();
 };
 
 void ConflictMergeTest::initTestCase()
@@ -136,7 +138,7 @@ void ConflictMergeTest::analysisMergesTheCopies_data()
     const FolderFiles others{{kHistory, kHistoryBytes},
                              {u"History.ini.sync-conflict-20270105-120000-ABCDEFG.bak"_s, day(1)},
                              {u"History (1).ini"_s, day(3)},
-                             {u"Books.sync-conflict-20270105-120000-ABCDEFG.ini"_s, "1: Книжка; 100\r\n"}};
+                             {u"books.sync-conflict-20270105-120000-ABCDEFG.html"_s, "<html>"}};
     QTest::newRow("the backup's copy and other files are left alone, and nothing is said")
         << others << others << u"3"_s << QStringList{} << QStringList{};
 }
@@ -189,6 +191,51 @@ void ConflictMergeTest::lockOfAnotherCopyLeavesEverything()
     QVERIFY(holder.waitForFinished());
     QCOMPARE(folderFiles(), files);
     QCOMPARE(labelText(&windows.form, u"TotalRec"_s), u"3"_s);
+}
+
+void ConflictMergeTest::booksCopiesAreMergedByTheirLines_data()
+{
+    QTest::addColumn<FolderFiles>("before");
+    QTest::addColumn<FolderFiles>("after");
+    QTest::addColumn<QString>("told");
+
+    const QString books = u"Books.ini"_s;
+    const QString copy = u"Books.sync-conflict-20270105-120000-ABCDEFG.ini"_s;
+    const QString dropbox = u"Books (HOST's conflicted copy 2027-01-05).ini"_s;
+    const QByteArray own = QStringLiteral("# Мои книжки\r\n3: Энциклопедия Linux; 984\r\n").toUtf8();
+    const QByteArray newBook = QStringLiteral("3 с 10.05.2024: Пикник на обочине; 241").toUtf8();
+    QTest::newRow("a copy with a new book's line")
+        << FolderFiles{{kHistory, kHistoryBytes}, {books, own}, {copy, own + newBook + "\r\n"}}
+        << FolderFiles{{kHistory, kHistoryBytes}, {books, own + newBook + "\r\n"}}
+        << u"Копия списка книжек «Books.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, устройство ABCDEFG) "
+           u"объединена с Books.ini, новые строки из неё добавлены в конец: «3 с 10.05.2024: Пикник на обочине; "
+           u"241». Копия удалена."_s;
+    QTest::newRow("a copy whose lines Books.ini holds")
+        << FolderFiles{{kHistory, kHistoryBytes}, {books, own}, {dropbox, QStringLiteral("3: Энциклопедия Linux; 984\r\n").toUtf8()}}
+        << FolderFiles{{kHistory, kHistoryBytes}, {books, own}}
+        << u"Копия списка книжек «Books (HOST's conflicted copy 2027-01-05).ini» (Dropbox, компьютер HOST) "
+           u"объединена с Books.ini: новых строк в ней не было. Копия удалена."_s;
+    const FolderFiles twoFirstBooks{{kHistory, kHistoryBytes}, {books, own}, {dropbox, "3: Solaris; 300\r\n"}};
+    QTest::newRow("a copy whose union is no book list is left")
+        << twoFirstBooks << twoFirstBooks
+        << u"Копия списка книжек «Books (HOST's conflicted copy 2027-01-05).ini» (Dropbox, компьютер HOST) не "
+           u"объединена с Books.ini: вместе их строки не читаются как список книжек (строка 3: у книжки 3 уже есть "
+           u"строка без даты, строка 2). Она оставлена как есть."_s;
+}
+
+void ConflictMergeTest::booksCopiesAreMergedByTheirLines()
+{
+    QFETCH(FolderFiles, before);
+    QFETCH(FolderFiles, after);
+    QFETCH(QString, told);
+
+    TestFolder folder;
+    for (auto file = before.begin(); file != before.end(); ++file)
+        QVERIFY(TestFolder::write(file.key(), file.value()));
+
+    Fixtures::AnalysedHistory windows;
+    QCOMPARE(windows.messages.texts(), QStringList{told});
+    QCOMPARE(folderFiles(), after);
 }
 
 QTEST_MAIN(ConflictMergeTest)

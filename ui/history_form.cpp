@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/history_form.h"
 
+#include "books/books_merge.h"
 #include "forms/message.h"
 #include "history/conflict_merge.h"
 #include "history/text_forms.h"
@@ -186,17 +187,22 @@ void HistoryForm::analyze()
 
 void HistoryForm::analyzeFrom(bool afterOwnWrite)
 {
-    // What a sync engine kept of another computer's history goes into the file before it is loaded.
+    // What a sync engine kept of another computer's history and books goes into the files before
+    // they are read.
     const Result<ConflictMerge, ConflictMergeFailure> merged =
         mergeConflictCopies(m_store.locale(), m_store.clock());
+    const BooksMerge booksMerged = mergeBooksCopies(m_store.locale(), m_store.clock());
     analyzeHistory(afterOwnWrite && !(merged && merged->written));
     // The history's own result comes first: the books only change what its figures are of.
     if (!m_booksFault.isEmpty()) {
         showWarning(this, u"Список книжек %1 не прочитан: %2. Пока он не исправлен, показаны книжки программы; "
                           u"файл оставлен как есть."_s.arg(BookShelf::kFileName, m_booksFault));
     }
-    if (const QString told = conflictMergeText(merged); !told.isEmpty())
-        showWarning(this, told);
+    // One message of all that a merge did.
+    QStringList told{conflictMergeText(merged), booksMergeText(booksMerged)};
+    told.removeAll(QString());
+    if (!told.isEmpty())
+        showWarning(this, told.join(u"\n\n"_s));
 }
 
 void HistoryForm::readBooks(bool historyLoaded)
