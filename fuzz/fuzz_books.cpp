@@ -5,7 +5,7 @@
 // total of 1 to 32767, and the book of a moment is one of the slot's.
 
 #include "books/book_shelf.h"
-#include "history/date_reading.h"
+#include "history/date_text.h"
 
 #include <QDateTime>
 

@@ -2,7 +2,7 @@
 // The history as CSV: the header, a row a snapshot in file order, the moment in ISO 8601 where the
 // date reader reads the text, the cells that need quotes quoted, and a device that refuses bytes.
 #include "books/book_timeline.h"
-#include "history/date_reading.h"
+#include "history/date_text.h"
 #include "history/history_store.h"
 #include "history_fixtures.h"
 #include "report/history_csv.h"

@@ -26,6 +26,9 @@ QFont smallFont()
     return font;
 }
 
+// How far the marker's ring reaches from the point it marks.
+constexpr int kMarkerReach = 2;
+
 // The widest figure of pages: six books of 32768 pages back.
 const QString kWidestPages = u"-196608"_s;
 
@@ -52,15 +55,32 @@ QColor lineColour(const QPalette &palette)
     return contrast(highlight, palette.color(QPalette::Base)) >= 3 ? highlight : palette.color(QPalette::Text);
 }
 
-// The period: the highlight a third over the plot, lighter than the line on a light palette and
-// darker on a dark one, set apart from both.
-QColor shadeColour(const QPalette &palette)
+// The period: the highlight a third of the way over the plot, or less where the line would not
+// stand out of it by 3:1; lighter than the line on a light palette and darker on a dark one. The
+// shade may be faint: the period's edges show it without its hue (periodEdgePen).
+QColor shadeColour(const QPalette &palette, const QColor &line)
 {
     const QColor base = palette.color(QPalette::Base);
     const QColor highlight = palette.color(QPalette::Highlight);
-    const auto mixed = [](float under, float over) { return under + (over - under) / 3; };
-    return QColor::fromRgbF(mixed(base.redF(), highlight.redF()), mixed(base.greenF(), highlight.greenF()),
-                            mixed(base.blueF(), highlight.blueF()));
+    const auto mixed = [&](float share) {
+        const auto channel = [share](float under, float over) { return under + (over - under) * share; };
+        return QColor::fromRgbF(channel(base.redF(), highlight.redF()), channel(base.greenF(), highlight.greenF()),
+                                channel(base.blueF(), highlight.blueF()));
+    };
+    constexpr int kSteps = 8;
+    for (int step = kSteps; step > 1; --step) {
+        const QColor shade = mixed(float(step) / (3 * kSteps));
+        if (contrast(line, shade) >= 3)
+            return shade;
+    }
+    return mixed(1.0f / (3 * kSteps));
+}
+
+// The period's edges: dashed, in the text's colour, which stands out of the plot and of the
+// faint shade, and unlike the line and the marker's dotted upright.
+QPen periodEdgePen(const QPalette &palette)
+{
+    return QPen(palette.color(QPalette::Text), 1, Qt::DashLine);
 }
 
 // A snapshot of the chart, to a screen reader: an item of the chart's list of snapshots, named as
@@ -199,25 +219,25 @@ QRect HistoryChart::frameArea() const
     // Fixed margins, so that the columns stay the same whatever figures a history has.
     const QFontMetrics metrics(font());
     const int left = metrics.horizontalAdvance(kWidestPages) + 4;
-    return rect().adjusted(left, metrics.height() / 2, -1, -metrics.height() - 2);
+    return figureArea().adjusted(left, metrics.height() / 2, 0, -metrics.height() - 2);
+}
+
+QRect HistoryChart::figureArea() const
+{
+    // Clear of the focus's outline by a pixel.
+    return rect().adjusted(2, 2, -2, -2);
 }
 
 QRect HistoryChart::plotArea() const
 {
     // Inside the border, so that the border never hides the line at its least or greatest pages,
-    // nor the first or the last snapshot.
-    return frameArea().adjusted(1, 1, -1, -1);
+    // nor the marker's ring round the first or the last snapshot.
+    return frameArea().marginsRemoved(QMargins(1, 1, 1, 1) + kMarkerReach);
 }
 
 void HistoryChart::refresh()
 {
     m_model.build(m_store, plotArea().width());
-    showLaidOut();
-}
-
-void HistoryChart::refresh(const HistoryEdit &edit)
-{
-    m_model.rebuild(m_store, plotArea().width(), edit);
     showLaidOut();
 }
 
@@ -269,7 +289,7 @@ void HistoryChart::describe()
 
 int HistoryChart::heightOf(const QRect &plot, double pages) const
 {
-    const int range = m_model.greatest() - m_model.least();
+    const double range = double(m_model.greatest() - m_model.least());
     if (range == 0)
         return plot.center().y();
     return plot.bottom() - int(std::lround((pages - m_model.least()) * (plot.height() - 1) / range));
@@ -300,10 +320,11 @@ void HistoryChart::paintEvent(QPaintEvent *event)
 
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics metrics(font());
-    const int valueWidth = frame.left() - 3;
-    painter.drawText(QRect(0, frame.top() - metrics.height() / 2, valueWidth, metrics.height()),
+    const QRect figures = figureArea();
+    const int valueWidth = frame.left() - 3 - figures.left();
+    painter.drawText(QRect(figures.left(), frame.top() - metrics.height() / 2, valueWidth, metrics.height()),
                      Qt::AlignRight | Qt::AlignVCenter, TextForms::integerText(m_model.greatest()));
-    painter.drawText(QRect(0, frame.bottom() - metrics.height() / 2, valueWidth, metrics.height()),
+    painter.drawText(QRect(figures.left(), frame.bottom() - metrics.height() / 2, valueWidth, metrics.height()),
                      Qt::AlignRight | Qt::AlignVCenter, TextForms::integerText(m_model.least()));
     const QRect dates(frame.left(), frame.bottom() + 2, frame.width(), metrics.height());
     painter.drawText(dates, Qt::AlignLeft | Qt::AlignTop, m_store.dateText(0));
@@ -317,9 +338,15 @@ void HistoryChart::paintEvent(QPaintEvent *event)
 void HistoryChart::paintPlot(QPainter &painter, const QRect &frame, const QRect &plot) const
 {
     painter.fillRect(frame, palette().base());
-    if (m_shaded)
-        painter.fillRect(plot.left() + m_shaded->first, plot.top(), m_shaded->second - m_shaded->first + 1,
-                         plot.height(), shadeColour(palette()));
+    const QColor line = lineColour(palette());
+    if (m_shaded) {
+        const int first = plot.left() + m_shaded->first;
+        const int last = plot.left() + m_shaded->second;
+        painter.fillRect(first, plot.top(), last - first + 1, plot.height(), shadeColour(palette(), line));
+        painter.setPen(periodEdgePen(palette()));
+        painter.drawLine(first, plot.top(), first, plot.bottom());
+        painter.drawLine(last, plot.top(), last, plot.bottom());
+    }
 
     // One stroke per column from its least to its greatest pages, joined to the column before.
     QList<QLine> lines;
@@ -336,7 +363,6 @@ void HistoryChart::paintPlot(QPainter &painter, const QRect &frame, const QRect 
         previous = &shown;
         previousX = x;
     }
-    const QColor line = lineColour(palette());
     painter.setPen(QPen(line, 1));
     painter.drawLines(lines);
     if (m_marked) {
@@ -345,7 +371,7 @@ void HistoryChart::paintPlot(QPainter &painter, const QRect &frame, const QRect 
         painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
         painter.drawLine(point.x(), plot.top(), point.x(), plot.bottom());
         painter.setPen(QPen(line, 1));
-        painter.drawRect(QRect(point - QPoint(2, 2), QSize(4, 4)));
+        painter.drawRect(QRect(point - QPoint(kMarkerReach, kMarkerReach), QSize(2 * kMarkerReach, 2 * kMarkerReach)));
     }
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(frame.adjusted(0, 0, -1, -1));

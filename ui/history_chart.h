@@ -24,8 +24,6 @@ public:
 
     // Draws the store's history afresh and unshaded, after an analysis.
     void refresh();
-    // The same after the analysis that follows the program's own write, which made `edit`.
-    void refresh(const HistoryEdit &edit);
     // Leaves the space empty, after an analysis that failed.
     void clear();
     // Shades the period between two snapshots, in either order.
@@ -58,8 +56,10 @@ protected:
 private:
     // Shows the model as laid out anew, unshaded and unmarked.
     void showLaidOut();
-    // The plot with its border: the plot area and a pixel round it.
+    // The plot with its border, round the plot area and the marker's reach.
     QRect frameArea() const;
+    // Where the plot and the small figures round it are drawn, inside the focus's outline.
+    QRect figureArea() const;
     int heightOf(const QRect &plot, double pages) const;
     // The plot's background, shading, line, marker and border.
     void paintPlot(QPainter &painter, const QRect &frame, const QRect &plot) const;
