@@ -2,6 +2,7 @@
 #include "ui/history_form.h"
 
 #include "forms/message.h"
+#include "history/codepage.h"
 #include "history/history_problem.h"
 #include "history/history_summary.h"
 #include "ui/add_form.h"
@@ -75,13 +76,21 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
 }
 
 // The first message of an analysis that could not use History.ini: the design's message when
-// there is no file; otherwise, in one line, what is wrong with it and what becomes of it.
-QString unusableHistoryText(const HistoryProblem &problem)
+// there is no file; otherwise, in one line, what is wrong with it and what becomes of it, and
+// what the backup holds when it holds a history.
+QString unusableHistoryText(const HistoryProblem &problem, const std::optional<BackupContent> &backup = std::nullopt)
 {
     QString text = problem.reason + u' ';
     if (problem.fileKept)
         text += u"Файл оставлен как есть; перед первой записью он будет целиком сохранён под другим именем. "_s;
-    return text + u"Введите начальные значения."_s;
+    if (!backup)
+        return text + u"Введите начальные значения."_s;
+    const SnapshotList &snapshots = backup->snapshots;
+    return text
+           + u"В резервной копии %1 %2 записей, последняя от %3. Нажмите «Восстановить», чтобы вернуть историю из "
+             u"неё, или OK, чтобы ввести начальные значения."_s.arg(backupName(HistoryStore::kFileName))
+                 .arg(snapshots.size())
+                 .arg(Codepage::decode(snapshots.histtime(snapshots.size() - 1)));
 }
 
 } // namespace
@@ -236,7 +245,8 @@ void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
         return;
     }
     if (!loaded) {
-        failAnalysis(unusableHistoryText(loadProblem(loaded.failure())));
+        // A file that cannot be read is not touched, by a restore either.
+        failAnalysis(loadProblem(loaded.failure()), loaded.kind() != HistoryFile::LoadFailure::Unreadable);
         return;
     }
     const HistorySummary summary = summarize(m_store, m_books);
@@ -244,7 +254,7 @@ void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
     if (summary.period)
         Period->setText(*summary.period);
     if (!summary.complete()) {
-        failAnalysis(unusableHistoryText(figuresProblem(m_store.quantity())));
+        failAnalysis(figuresProblem(m_store.quantity()), true);
         return;
     }
     TotalPagesRead->setText(*summary.pagesRead);
@@ -263,16 +273,38 @@ void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
 
 void HistoryForm::dropHistory(const QString &message)
 {
-    m_chart->clear();
+    forgetHistory();
     showWarning(this, message);
+}
+
+void HistoryForm::forgetHistory()
+{
+    m_chart->clear();
     m_store.forget();
     m_books = BookTimeline(m_books.shelf());
     m_noData = true;
 }
 
-void HistoryForm::failAnalysis(const QString &message)
+void HistoryForm::failAnalysis(const HistoryProblem &problem, bool backupMayHelp)
 {
-    dropHistory(message);
+    std::optional<BackupContent> backup;
+    if (backupMayHelp) {
+        if (Result<BackupContent, BackupFailure> read = m_store.readBackup())
+            backup = std::move(read).value();
+    }
+    forgetHistory();
+    if (backup && askWithWarning(this, unusableHistoryText(problem, backup), u"Восстановить"_s)) {
+        const Result<Written, WriteFailure> restored = m_store.restoreBackup();
+        tellOfWrite(restored);
+        if (restored) {
+            // The history analysed now is the restored one; Books.ini's fault, if any, is told
+            // once, by the analysis that came to this.
+            analyzeHistory(std::nullopt);
+            return;
+        }
+    } else if (!backup) {
+        showWarning(this, unusableHistoryText(problem));
+    }
     // The entry window loads with its design values when NoData is already set.
     addForm()->disableCancel();
     m_addForm->show();

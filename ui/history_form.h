@@ -4,6 +4,7 @@
 #include "forms/form_design.h"
 #include "history/book_timeline.h"
 #include "history/clock.h"
+#include "history/history_problem.h"
 #include "history/history_store.h"
 #include "ui/history_chart_model.h"
 #include "ui/snapshot_dates_model.h"
@@ -59,8 +60,11 @@ private:
     void createControls();
     // Tells why the analysis found no history it can use and forgets the loaded one.
     void dropHistory(const QString &message);
-    // The same, then asks for the initial values in the entry window.
-    void failAnalysis(const QString &message);
+    void forgetHistory();
+    // The same, then asks for the initial values in the entry window. When `backupMayHelp` and
+    // History.ini.bak holds a history, the message says so and offers to restore it; restored, the
+    // analysis runs again instead.
+    void failAnalysis(const HistoryProblem &problem, bool backupMayHelp);
     void fillLists();
     void showAddForm();
     void exitProgram();
