@@ -171,6 +171,7 @@ private Q_SLOTS:
     void ownWriteIsTheNewStartingPoint();
     void lockOfAnotherProcess_data();
     void lockOfAnotherProcess();
+    void writeWaitsForAnotherCopysWrite();
     void notAFileIsNeverOpened_data();
     void notAFileIsNeverOpened();
     void writeRefusesWhatIsNotAFile();
@@ -400,6 +401,32 @@ void SecondCopyTest::lockOfAnotherProcess()
     QCOMPARE(TestFolder::read(kHistory), base + kSecondAdds);
     QCOMPARE(folderEntries(), (QStringList{kHistory, kBackup}));
     Reliability::count("locks-of-another-process");
+}
+
+// Another copy holds the lock for a write that takes a while (0.7 s here): a write that comes
+// during it waits for it and is made, without a word.
+void SecondCopyTest::writeWaitsForAnotherCopysWrite()
+{
+    TestFolder folder;
+    const QByteArray base = Fixtures::history(4);
+    QVERIFY(TestFolder::write(kHistory, base));
+    MessageAnswerer messages;
+    Copy copy(kSecondMoment);
+    copy.analyse();
+
+    QProcess holder;
+    holder.setWorkingDirectory(folder.path());
+    holder.start(QStringLiteral(LOCK_HOLDER), {u"700"_s});
+    QVERIFY(holder.waitForReadyRead());
+    QCOMPARE(holder.readLine(), QByteArray("locked\n"));
+    QTest::qWait(200);
+    QVERIFY(copy.add());
+
+    QVERIFY(holder.waitForFinished());
+    QCOMPARE(holder.exitCode(), 0);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(TestFolder::read(kHistory), base + kSecondAdds);
+    QCOMPARE(folderEntries(), (QStringList{kHistory, kBackup}));
 }
 
 void SecondCopyTest::notAFileIsNeverOpened_data()

@@ -2,6 +2,7 @@
 // A new snapshot and a deletion over every state that the folder can be in by the time of the
 // write: History.ini as the analysis loaded it or changed since, its backup, and its lock. Each row
 // says what every entry of the folder holds afterwards, byte for byte, and what the user is told.
+#include "history/history_write.h"
 #include "history/save_file.h"
 #include "history_fixtures.h"
 #include "reliability.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -62,7 +64,11 @@ enum class FileState {
     Folder, Device, LinkToNowhere
 };
 enum class BackupState { None, Good, Folder, NotWritable };
-enum class LockState { None, DeadCopy, ReadOnlyDeadCopy, LiveCopy, Folder, Pipe, NotRemovable, PipeAtRemovalMark };
+enum class LockState {
+    None, DeadCopy, ReadOnlyDeadCopy, LiveCopy, Folder, Pipe, NotRemovable, PipeAtRemovalMark,
+    OtherComputer,       // a lock another computer's copy made, come through a sync engine
+    OtherComputerStale,  // the same, older than a write can take
+};
 enum class Operation { Add, AddTwice, Delete };
 // The folder the program works in: its name, and how deep it lies.
 enum class FolderState {
@@ -395,6 +401,17 @@ std::unique_ptr<LockHolder> putLock(LockState state, const QString &folder)
         giveToAnotherUser(kLock);
         return holder;
     }
+    case LockState::OtherComputer:
+    case LockState::OtherComputerStale:
+        // As Qt writes a lock: the process, the program, the computer.
+        [&] {
+            QVERIFY(TestFolder::write(kLock, "4321\nbrevikon\nfar-away\n"));
+            if (state == LockState::OtherComputerStale) {
+                const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+                QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(kLock).constData(), anHourAgo, 0), 0);
+            }
+        }();
+        break;
     case LockState::PipeAtRemovalMark: {
         // Qt reads its mark of a stale lock's removal before it takes one: a pipe there would
         // hold the read for good.
@@ -425,6 +442,7 @@ private Q_SLOTS:
     void writeKeepsEverySnapshot_data();
     void writeKeepsEverySnapshot();
     void fileUnreadableAtTheAnalysisIsLeftAlone();
+    void twoCopiesNeverTakeOverTheSameDeadLock();
 };
 
 void WriteStatesTest::initTestCase()
@@ -535,6 +553,14 @@ void WriteStatesTest::writeKeepsEverySnapshot_data()
         {{kHistory, kBase}, {kBackup, kOlder}, {kLock, kAsBefore}, {kLock + u".rmlock"_s, "<pipe>"}},
         {refused(u"на месте файла блокировки History.ini.lock.rmlock не файл, а именованный канал; если Brevikon "
                  u"больше нигде не запущен, удалите или переименуйте History.ini.lock.rmlock и повторите запись"_s)});
+    row("another computer's lock: add", FileState::AsLoaded, BackupState::Good, LockState::OtherComputer, Add,
+        {{kHistory, kBase}, {kBackup, kOlder}, {kLock, kAsBefore}},
+        {refused(u"его сейчас записывает копия Brevikon на другом компьютере, far-away (процесс 4321): файл "
+                 u"блокировки History.ini.lock мог прийти оттуда через программу синхронизации (Syncthing, Nextcloud, "
+                 u"Dropbox). Если на компьютере far-away Brevikon больше не запущен, удалите History.ini.lock и "
+                 u"повторите запись"_s)});
+    row("another computer's lock, an hour old: add", FileState::AsLoaded, BackupState::Good,
+        LockState::OtherComputerStale, Add, {{kHistory, kBase + kAdded}, {kBackup, kBase}}, {});
     // A start that could not use History.ini, beside a backup that loads, and the user goes on
     // without it: the first write sets the damaged file aside and keeps the backup under a dated
     // name too; the second makes the first write's history the backup, and the dated one stays.
@@ -632,6 +658,28 @@ void WriteStatesTest::fileUnreadableAtTheAnalysisIsLeftAlone()
     QCOMPARE(windows.messages.texts(), QStringList{refused(u"его нельзя прочитать (%1)"_s.arg(reason))});
     QCOMPARE(::chmod(QFile::encodeName(kHistory).constData(), 0644), 0);
     QCOMPARE(folderContents(), (FolderContents{{kHistory, kBase}, {kBackup, kOlder}}));
+}
+
+// Two copies find the same dead copy's lock, which Qt cannot remove (mode 444), and both go to
+// remove it. The second comes in between the first's reading of the lock and its removal, and
+// takes the lock: the first then finds it live and does not remove it, so never both write.
+void WriteStatesTest::twoCopiesNeverTakeOverTheSameDeadLock()
+{
+    if (!canBeDeniedAccess)
+        QSKIP("this process passes every permission check");
+    RowFolder folder(false);
+    const std::unique_ptr<LockHolder> holder = putLock(LockState::ReadOnlyDeadCopy, folder.path());
+    WriteLock first(kHistory);
+    WriteLock second(kHistory);
+    std::optional<Result<void, LockFailure>> secondTook;
+    WriteLock::pauseBeforeRemovingADeadLock([&] { secondTook = second.lock(); });
+    const Result<void, LockFailure> firstTook = first.lock();
+
+    QVERIFY(secondTook);
+    QVERIFY2(secondTook->ok(), qPrintable(secondTook->text()));
+    QVERIFY(!firstTook.ok());
+    QCOMPARE(firstTook.kind(), LockFailure::HeldByAnother);
+    QCOMPARE(firstTook.text(), u"его сейчас записывает другая копия Brevikon"_s);
 }
 
 int main(int argc, char *argv[])
