@@ -171,7 +171,6 @@ private Q_SLOTS:
     void ownWriteIsTheNewStartingPoint();
     void lockOfAnotherProcess_data();
     void lockOfAnotherProcess();
-    void writeWaitsForAnotherCopysWrite();
     void notAFileIsNeverOpened_data();
     void notAFileIsNeverOpened();
     void writeRefusesWhatIsNotAFile();
@@ -357,13 +356,19 @@ void SecondCopyTest::ownWriteIsTheNewStartingPoint()
 void SecondCopyTest::lockOfAnotherProcess_data()
 {
     QTest::addColumn<bool>("killed");
-    QTest::newRow("held by a running copy") << false;
-    QTest::newRow("left by a killed copy") << true;
+    // A copy in the middle of a write that lasts this long, met 0.2 s in; 0 for one that holds
+    // the lock until it is told.
+    QTest::addColumn<int>("writesFor");
+    QTest::newRow("held by a running copy") << false << 0;
+    QTest::newRow("left by a killed copy") << true << 0;
+    // The write waits for the other copy's, and is made without a word.
+    QTest::newRow("held 0.7 s by a copy writing") << false << 700;
 }
 
 void SecondCopyTest::lockOfAnotherProcess()
 {
     QFETCH(bool, killed);
+    QFETCH(int, writesFor);
     TestFolder folder;
     const QByteArray base = Fixtures::history(4);
     QVERIFY(TestFolder::write(kHistory, base));
@@ -373,7 +378,7 @@ void SecondCopyTest::lockOfAnotherProcess()
 
     QProcess holder;
     holder.setWorkingDirectory(folder.path());
-    holder.start(QStringLiteral(LOCK_HOLDER), {});
+    holder.start(QStringLiteral(LOCK_HOLDER), writesFor ? QStringList{QString::number(writesFor)} : QStringList());
     QVERIFY(holder.waitForReadyRead());
     QCOMPARE(holder.readLine(), QByteArray("locked\n"));
     if (killed) {
@@ -381,9 +386,14 @@ void SecondCopyTest::lockOfAnotherProcess()
         QVERIFY(holder.waitForFinished());
         QVERIFY(QFileInfo::exists(kHistory + u".lock"_s));
     }
+    if (writesFor)
+        QTest::qWait(200);
 
     QVERIFY(copy.add());
-    if (!killed) {
+    if (writesFor) {
+        QVERIFY(holder.waitForFinished());
+        QCOMPARE(holder.exitCode(), 0);
+    } else if (!killed) {
         QCOMPARE(messages.texts(),
                  QStringList{u"Не удалось записать файл истории History.ini: его сейчас записывает другая копия "
                              u"Brevikon (процесс %1 на компьютере %2). Прежний файл истории остался без изменений."_s
@@ -401,32 +411,6 @@ void SecondCopyTest::lockOfAnotherProcess()
     QCOMPARE(TestFolder::read(kHistory), base + kSecondAdds);
     QCOMPARE(folderEntries(), (QStringList{kHistory, kBackup}));
     Reliability::count("locks-of-another-process");
-}
-
-// Another copy holds the lock for a write that takes a while (0.7 s here): a write that comes
-// during it waits for it and is made, without a word.
-void SecondCopyTest::writeWaitsForAnotherCopysWrite()
-{
-    TestFolder folder;
-    const QByteArray base = Fixtures::history(4);
-    QVERIFY(TestFolder::write(kHistory, base));
-    MessageAnswerer messages;
-    Copy copy(kSecondMoment);
-    copy.analyse();
-
-    QProcess holder;
-    holder.setWorkingDirectory(folder.path());
-    holder.start(QStringLiteral(LOCK_HOLDER), {u"700"_s});
-    QVERIFY(holder.waitForReadyRead());
-    QCOMPARE(holder.readLine(), QByteArray("locked\n"));
-    QTest::qWait(200);
-    QVERIFY(copy.add());
-
-    QVERIFY(holder.waitForFinished());
-    QCOMPARE(holder.exitCode(), 0);
-    QCOMPARE(messages.texts(), QStringList());
-    QCOMPARE(TestFolder::read(kHistory), base + kSecondAdds);
-    QCOMPARE(folderEntries(), (QStringList{kHistory, kBackup}));
 }
 
 void SecondCopyTest::notAFileIsNeverOpened_data()
