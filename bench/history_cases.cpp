@@ -3,6 +3,7 @@
 
 #include "history_maker.h"
 #include "paint_watch.h"
+#include "plain_reader.h"
 #include "report/books_page.h"
 #include "shown_texts.h"
 #include "ui/history_form.h"
@@ -128,6 +129,17 @@ Run readFromFile(int count)
     };
 }
 
+// History.ini, which holds `count` snapshots, read by the minimal parser.
+Run readPlainly(int count)
+{
+    return [count](Stopwatch &stopwatch) {
+        stopwatch.start();
+        const std::optional<PlainReader::History> history = PlainReader::read(HistoryStore::kFileName);
+        stopwatch.stop();
+        require(history && qsizetype(history->snapshots.size()) == count, "the minimal parser failed");
+    };
+}
+
 // A floor of two parts measured apart: their medians, fastest and slowest runs added up.
 Timing sum(const Timing &first, const Timing &second)
 {
@@ -184,9 +196,9 @@ qint64 HistoryCases::historySize() const
     return QFile(kFullHistory).size();
 }
 
-Measured HistoryCases::reads() const
+ReadFigures HistoryCases::reads() const
 {
-    const qsizetype expectedLines = qsizetype(m_count) * HistoryFile::kLinesPerSnapshot;
+    const qsizetype expectedLines = qsizetype(m_count) * 19; // 19 lines a snapshot
     // The bytes go into memory that the runs before have used, as a program that keeps its buffer
     // from load to load would read them: no page of it is new to the process.
     QByteArray buffer;
@@ -200,8 +212,8 @@ Measured HistoryCases::reads() const
         stopwatch.stop();
         require(read == buffer.size() && lines == expectedLines, "History.ini has not the lines it was written with");
     };
-    const std::vector<Timing> timings = measureInTurn(m_reads, {readFromFile(m_count), floor});
-    return {timings[0], timings[1]};
+    const std::vector<Timing> timings = measureInTurn(m_reads, {readFromFile(m_count), floor, readPlainly(m_count)});
+    return {{timings[0], timings[1]}, {timings[0], timings[2]}};
 }
 
 Measured HistoryCases::analysis() const

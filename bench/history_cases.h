@@ -18,6 +18,13 @@ struct Measured
     Timing floor;
 };
 
+// ReadFromFile beside each of its two floors, taken in turn with both.
+struct ReadFigures
+{
+    Measured besideRead;
+    Measured besideParser;
+};
+
 // The figures the benchmark takes of a history of `count` snapshots. Each set runs in a temporary
 // folder of its own, made the current folder, since the program keeps its files there; the
 // windows are the program's own, driven as the user drives them.
@@ -30,9 +37,10 @@ public:
     HistoryCases(const HistoryCases &) = delete;
     HistoryCases &operator=(const HistoryCases &) = delete;
 
-    // ReadFromFile; its floor: History.ini's bytes read into memory used before and its lines
-    // counted, which no load can beat.
-    Measured reads() const;
+    // ReadFromFile. Its floors: History.ini's bytes read into memory used before and its lines
+    // counted, which no load can beat; and the file read by the minimal parser (PlainReader),
+    // which any load that keeps to the layout has to match.
+    ReadFigures reads() const;
     // "Проанализировать" in a new main window, the window shown and painted, and the first
     // opening of PeriodList1 painted. Its floor: ReadFromFile, and a bare dialog of the main
     // window's design size with three combo boxes filled with the same dates, shown, painted and

@@ -2,7 +2,7 @@
 #include "history_maker.h"
 
 #include "history/snapshot.h"
-#include "history/text_forms.h"
+#include "history/date_text.h"
 
 #include <QFile>
 
@@ -26,7 +26,7 @@ void appendSnapshot(SnapshotList &snapshots, int index, int count, const QDateTi
         pages.pagesRead[book] = qint16(qint64(kTotals[book]) * index / last);
         texts[book] = kRatings[(index / 50 + book) % kRatings.size()];
     }
-    const QByteArray date = TextForms::dateTimeText(first.addSecs(qint64(index) * kSecondsApart), locale).toLatin1();
+    const QByteArray date = dateTimeText(first.addSecs(qint64(index) * kSecondsApart), locale).toLatin1();
     texts[kBookCount] = date;
     snapshots.append(pages, texts);
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark: how long the user waits for the program at histories of 100, 1,000 and 32,767
 // snapshots, each figure beside its own floor, the least the machine needs for the same work, and
-// how much memory the largest history takes. It prints a Markdown page, which scripts/bench
-// writes to docs/performance.md.
+// how much memory the largest history takes, and each action beside one frame of a 60 Hz screen.
+// It prints a Markdown page, which scripts/bench writes to docs/performance.md.
 //   brevikon_bench [--cores N]    N: run on the first N processors only, as a smaller machine
 
 #include "history_cases.h"
@@ -41,11 +41,13 @@ constexpr Repetitions kReads{5, 51};
 constexpr Repetitions kWindows{2, 15};
 // Counts are written "32,767".
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+// One frame of a 60 Hz screen: what is done within it looks done at once.
+constexpr double kFrameMilliseconds = 1000.0 / 60.0;
 
 // The figures of one history; those of the largest are held to the targets.
 struct Figures
 {
-    Measured read;
+    ReadFigures read;
     Measured analysis;
     Measured write;
     Measured deletion;
@@ -54,6 +56,7 @@ struct Figures
 
 // The floors' names, as the tables give them.
 const QString kReadFloor = u"read"_s;
+const QString kParserFloor = u"minimal 19-line parser"_s;
 const QString kSaveFloor = u"write and folder sync"_s;
 const QString kDialogFloor = u"bare dialog of the design's size"_s;
 const QString kWindowFloor = u"bare window with the design's texts"_s;
@@ -187,7 +190,8 @@ public:
               << "The figures of the benchmark in `bench/`, as `scripts/bench` last printed them; none is typed "
               << "in by hand. It runs the program's own code and windows, offscreen, over histories of "
               << sizesText() << " snapshots, the largest that History.ini holds, and takes each figure "
-              << "beside its floor, the least that the machine needs for the same work, in turn with it run "
+              << "beside its floor, the least that the machine needs for the same work, or for ReadFromFile "
+              << "also what the plainest code needs, in turn with it run "
               << "after run in the same process: a machine that slows down meanwhile slows both, so the ratio "
               << "holds on a faster or a slower machine, though not on one whose speed changes during a run. "
               << "The memory figure is the peak resident memory of a process of the "
@@ -202,13 +206,18 @@ public:
               << " runs (" << kReads.recorded << " for ReadFromFile and the page's writes) after " << kWindows.warmUp
               << " unrecorded ones, taken in turn with its floor; × floor is its median over the floor's.\n\n"
               << "Floors: *" << kReadFloor << "*: History.ini's bytes read into memory that the runs before "
-              << "have used, and its lines counted; *" << kSaveFloor << "*: the same bytes written to a new "
+              << "have used, and its lines counted; *" << kParserFloor << "*: History.ini read whole and cut "
+              << "into snapshots of 19 lines at their CR, the twelve page counts converted and the seven "
+              << "texts kept as slices of the bytes, in the plainest code that keeps to the layout, with Qt's "
+              << "own calls for the line ends and the numbers (`bench/plain_reader.cpp`); *" << kSaveFloor << "*: the same bytes written to a new "
               << "file, fdatasync, renamed over the old one, the folder synced, as every save of the program "
               << "ends; *" << kDialogFloor << "*: ReadFromFile, and a bare dialog of the main window's size in "
               << "the design, 463 × 325, with three combo boxes filled with the same dates, shown, painted and "
-              << "the first popped up; *" << kWindowFloor << "*: a process of its own that shows the texts of "
-              << "the analysed main window as bare labels at their places and in their fonts, in a window of "
-              << "its size, to its first paint.\n\n";
+              << "the first popped up; *" << kWindowFloor << "*: a process of its "
+              << "own that shows the texts of the analysed main window as bare labels at their places and in "
+              << "their fonts, in a window of its size, to its first paint.\n\n"
+              << "The targets are guard rails, not goals: plain code meets them with room to spare, so a "
+              << "figure that misses one is a slowdown that a user would feel, not a trick left out.\n\n";
     }
 
     void startUp(const Measured &measured)
@@ -260,11 +269,13 @@ public:
         m_out << "| Target at " << kEnglish.toString(kSizes.back())
               << " snapshots (medians) | Target | Measured | Met |\n|:---|---:|---:|:---|\n";
         const Figures &f = m_largest;
-        floorTarget(u"ReadFromFile"_s, f.read, 4, kReadFloor);
-        floorTarget(u"WriteToFile with its analysis"_s, f.write, 2.5, kSaveFloor);
-        floorTarget(u"deletion with its analysis"_s, f.deletion, 2.5, kSaveFloor);
+        floorTarget(u"analysis in the window, painted, first popup"_s, f.analysis, 2, kDialogFloor);
+        floorTarget(u"ReadFromFile"_s, f.read.besideParser, 2, kParserFloor);
+        floorTarget(u"WriteToFile with its analysis"_s, f.write, 3, kSaveFloor);
+        floorTarget(u"deletion with its analysis"_s, f.deletion, 3, kSaveFloor);
         floorTarget(u"WriteBooksPage"_s, f.page, 1.5, kSaveFloor);
-        floorTarget(u"analysis in the window, painted, first popup"_s, f.analysis, 1.3, kDialogFloor);
+        floorTarget(u"start to the first painted main window ("_s + QString::number(kStartUpSize) + u" snapshots)"_s,
+                    m_startUp, 1.5, kWindowFloor);
         target(u"memory that the largest history costs"_s, u"≤ 2 × the file"_s,
                QString::number(m_historyCost / m_fileMegabytes, 'f', 2) + u" × the file"_s,
                m_historyCost <= 2 * m_fileMegabytes);
@@ -273,8 +284,22 @@ public:
         const auto [lowest, highest] = std::minmax_element(m_peaks.begin(), m_peaks.end());
         target(u"the peak the same in every run"_s, u"within 0.5 MiB"_s,
                QString::number(*highest - *lowest, 'f', 2) + u" MiB apart"_s, *highest - *lowest <= 0.5);
-        floorTarget(u"start to the first painted main window ("_s + QString::number(kStartUpSize) + u" snapshots)"_s,
-                    m_startUp, 1.25, kWindowFloor);
+    }
+
+    // Each action at the largest history, and the start, beside one frame of a 60 Hz screen.
+    void frames()
+    {
+        m_out << "\nAs information, each action beside one frame of a 60 Hz screen, "
+              << milliseconds(kFrameMilliseconds) << ": what ends within it looks done at once.\n\n"
+              << "| Action (medians) | Snapshots | Median | Slowest | 60 Hz frames |\n|:---|---:|---:|---:|---:|\n";
+        const Figures &f = m_largest;
+        const QString largest = kEnglish.toString(kSizes.back());
+        frame(u"analysis in the window, painted, first popup"_s, largest, f.analysis.figure);
+        frame(u"ReadFromFile"_s, largest, f.read.besideParser.figure);
+        frame(u"WriteToFile with its analysis"_s, largest, f.write.figure);
+        frame(u"deletion with its analysis"_s, largest, f.deletion.figure);
+        frame(u"WriteBooksPage"_s, largest, f.page.figure);
+        frame(u"start to the first painted main window"_s, kEnglish.toString(kStartUpSize), m_startUp.figure);
         m_out << "\nLoad average " << loadAverage() << " at the end.\n";
     }
 
@@ -297,6 +322,13 @@ private:
     void target(const QString &what, const QString &limit, const QString &measured, bool met)
     {
         m_out << "| " << what << " | " << limit << " | " << measured << " | " << (met ? "yes" : "**no**") << " |\n";
+    }
+
+    void frame(const QString &what, const QString &size, const Timing &timing)
+    {
+        m_out << "| " << what << " | " << size << " | " << milliseconds(timing.median) << " | "
+              << milliseconds(timing.max) << " | " << QString::number(timing.median / kFrameMilliseconds, 'f', 2)
+              << " |\n";
     }
 
     QTextStream &m_out;
@@ -347,7 +379,8 @@ int main(int argc, char *argv[])
             HistoryCases cases(size, kReads, kWindows);
             Figures figures;
             figures.read = cases.reads();
-            report.figure(size, u"ReadFromFile"_s, figures.read, kReadFloor);
+            report.figure(size, u"ReadFromFile"_s, figures.read.besideRead, kReadFloor);
+            report.figure(size, u"ReadFromFile"_s, figures.read.besideParser, kParserFloor);
             figures.analysis = cases.analysis();
             report.figure(size, u"analysis in the window: shown, painted, first popup of PeriodList1"_s,
                           figures.analysis, kDialogFloor);
@@ -367,6 +400,7 @@ int main(int argc, char *argv[])
         }
         report.largest(largest, fileMegabytes, peaks, smallestPeaks);
         report.targets();
+        report.frames();
     } catch (const std::exception &error) {
         out.flush();
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());

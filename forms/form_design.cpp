@@ -2,19 +2,22 @@
 #include "forms/form_design.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyleOptionGroupBox>
-#include <QStylePainter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStyle>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -51,107 +54,68 @@ protected:
     }
 };
 
-// A frame as its style draws it, drawn once for every look it takes. Fusion stretches a picture
-// smoothly over the whole frame, which takes longer on each paint than a bare dialog of the main
-// window's size takes for all of its own. What the style draws depends only on the frame's
-// style option, its font and its style, so the picture is kept in Qt's pixmap cache under those,
-// as Qt's own styles keep the pictures of their buttons, and a new window of the same look
-// copies it.
-class Frame : public QGroupBox
+// A caption, whole in its label and ending at least a pixel before the control it names (its
+// buddy; some of the design's labels reach under the control beside them). Where the label's
+// font is wider than the design's, the caption takes a narrower cut of it, and a smaller size
+// where even that is too wide.
+class Caption : public QLabel
 {
 public:
-    using QGroupBox::QGroupBox;
+    using QLabel::QLabel;
+
+    void fit()
+    {
+        m_fitting = true;
+        // From the font the label inherits, as it changes.
+        setFont(QFont());
+        QFont narrower = font();
+        int room = contentsRect().width();
+        const QWidget *named = buddy();
+        if (named && named->parentWidget() == parentWidget() && named->x() > x())
+            room = std::min(room, named->x() - x() - contentsRect().left());
+        --room;
+        const auto tooWide = [&] { return QFontMetrics(narrower).horizontalAdvance(text()) > room; };
+        for (int stretch = 99; stretch >= kLeastStretch && tooWide(); --stretch)
+            narrower.setStretch(stretch);
+        while (tooWide() && narrower.pointSizeF() > 1)
+            narrower.setPointSizeF(narrower.pointSizeF() - 0.25);
+        if (narrower != font())
+            setFont(narrower);
+        m_fitting = false;
+    }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void changeEvent(QEvent *event) override
     {
-        QPainter frame(this);
-        QStyleOptionGroupBox option;
-        initStyleOption(&option);
-        // At the pixels of the device painted on, which a window's print or picture may scale.
-        const QPixmap shown = picture(option, frame.paintEngine()->paintDevice()->devicePixelRatio());
-        // The picture stands on the window's colour. Where a control placed before the frame lies
-        // under it (the entry window's frames overlap by a line), the style draws over that
-        // control itself, as it would without the picture.
-        const QRegion overOthers = overEarlierControls();
-        if (!overOthers.isEmpty())
-            frame.setClipRegion(QRegion(rect()) - overOthers);
-        frame.drawPixmap(0, 0, shown);
-        if (overOthers.isEmpty())
-            return;
-        frame.setClipRegion(overOthers);
-        // As a style painter on the frame would draw it.
-        frame.setRenderHint(QPainter::SmoothPixmapTransform);
-        style()->drawComplexControl(QStyle::CC_GroupBox, &option, &frame, this);
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange && !m_fitting)
+            fit();
+    }
+
+    // Once the caption knows the control it names.
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            fit();
+        return QLabel::event(event);
     }
 
 private:
-    // The frame's picture at `ratio`, from the cache or drawn by the style.
-    QPixmap picture(const QStyleOptionGroupBox &option, qreal ratio)
-    {
-        const QString key = pictureKey(option, ratio);
-        QPixmap picture;
-        if (QPixmapCache::find(key, &picture))
-            return picture;
-        picture = QPixmap(size() * ratio);
-        picture.setDevicePixelRatio(ratio);
-        // On the colour of the window that the frame stands on: pixels that let it through
-        // would be blended twice, a shade off what the style draws.
-        picture.fill(palette().color(backgroundRole()));
-        // Set up as a painter on the frame itself would be.
-        QStylePainter painter(&picture, this);
-        painter.setLayoutDirection(layoutDirection());
-        painter.setFont(font());
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setBackground(palette().brush(backgroundRole()));
-        painter.drawComplexControl(QStyle::CC_GroupBox, option);
-        painter.end();
-        QPixmapCache::insert(key, picture);
-        return picture;
-    }
-
-    // The part of the frame over the controls of its window placed before it, which lie under it.
-    QRegion overEarlierControls() const
-    {
-        QRegion over;
-        if (!parentWidget())
-            return over;
-        for (const QObject *child : parentWidget()->children()) {
-            if (child == this)
-                break;
-            const auto *control = qobject_cast<const QWidget *>(child);
-            if (control && !control->isHidden() && !control->isWindow())
-                over += control->geometry().intersected(geometry()).translated(-pos());
-        }
-        return over;
-    }
-
-    // What the picture is drawn from: everything of the option that a style may draw with, the
-    // frame's font and style, and the pixel ratio of the device painted on.
-    QString pictureKey(const QStyleOptionGroupBox &option, qreal ratio) const
-    {
-        const auto number = [](auto value) { return QString::number(value); };
-        return QStringList{u"brevikon-frame"_s,
-                           style()->name(),
-                           number(quintptr(style())),
-                           number(option.rect.width()),
-                           number(option.rect.height()),
-                           number(ratio),
-                           number(int(option.state)),
-                           number(int(option.direction)),
-                           number(option.palette.cacheKey()),
-                           font().key(),
-                           number(int(option.features)),
-                           number(int(option.subControls)),
-                           number(int(option.activeSubControls)),
-                           number(option.lineWidth),
-                           number(option.midLineWidth),
-                           number(int(option.textAlignment)),
-                           number(option.textColor.rgba()),
-                           option.text}
-            .join(u'\n');
-    }
+    // Narrower than that, a face reads worse than a smaller size of it.
+    static constexpr int kLeastStretch = 75;
+    bool m_fitting = false;
 };
+
+// A label of type T at its design place with its text. Many labels show the user's dates,
+// ratings and figures, which are shown as they stand, never taken for HTML.
+template<typename T>
+T *placePlainText(QWidget *parent, const QString &name, const QString &text, const QRect &designRect)
+{
+    auto *label = place<T>(parent, name, designRect);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
 
 // A dash between two controls. Inside a frame, Qt would name it after the frame's caption.
 class Dash : public QFrame
@@ -192,11 +156,13 @@ QFont valueFont()
 
 QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect)
 {
-    auto *label = place<QLabel>(parent, name, designRect);
-    // Many labels show the user's dates, ratings and figures, which are shown as they stand,
-    // never taken for HTML.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(caption);
+    return placePlainText<QLabel>(parent, name, caption, designRect);
+}
+
+QLabel *placeCaption(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect)
+{
+    auto *label = placePlainText<Caption>(parent, name, caption, designRect);
+    label->fit();
     return label;
 }
 
@@ -212,7 +178,7 @@ QPushButton *placeButton(QWidget *parent, const QString &name, const QString &ca
 
 QGroupBox *placeFrame(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect)
 {
-    auto *frame = place<Frame>(parent, name, designRect);
+    auto *frame = place<QGroupBox>(parent, name, designRect);
     frame->setTitle(caption);
     return frame;
 }
@@ -253,59 +219,155 @@ QPoint placeOnScreen(const QRect &frame, const QRect &available)
 
 namespace {
 
-// Moves the window onto the available area of the screen at `place`, its frame included as far
-// as Qt knows it.
-void moveOntoScreen(QWidget *window, QPoint place)
-{
-    QScreen *screen = QGuiApplication::screenAt(place);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen) {
-        window->move(place);
-        return;
-    }
-    window->move(placeOnScreen(QRect(place, window->frameGeometry().size()), screen->availableGeometry()));
-}
-
-// Qt learns a window's frame only once the window manager has framed the shown window. Then the
-// window is moved once more, frame included, and the user's own moves are left alone.
-class FrameWatch : public QObject
+// The controls of a window larger than its screen, in a scroll area as large as the window may
+// be. The area takes no focus of its own and scrolls to each control that takes it, by Tab or
+// otherwise.
+class ControlsScroll : public QScrollArea
 {
 public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject *watched, QEvent *event) override
+    explicit ControlsScroll(QWidget *window) : QScrollArea(window)
     {
-        auto *window = static_cast<QWidget *>(watched);
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Show)
-            && window->frameGeometry() != window->geometry()) {
-            moveOntoScreen(window, window->frameGeometry().topLeft());
-            deleteLater();
-            window->removeEventFilter(this);
+        setObjectName(u"Controls"_s);
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        // Before the controls move in, so that they stay in their window's order of focus.
+        auto *controls = new QWidget;
+        controls->setFixedSize(window->size());
+        setWidget(controls);
+        const QObjectList children = window->children();
+        for (QObject *child : children) {
+            auto *control = qobject_cast<QWidget *>(child);
+            if (!control || control == this || control->isWindow())
+                continue;
+            const bool hidden = control->isHidden();
+            control->setParent(controls);
+            control->setVisible(!hidden);
         }
-        return false;
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            // The whole control, where Qt would show only a text box's cursor.
+            if (now && widget()->isAncestorOf(now)) {
+                const QRect control(now->mapTo(widget(), QPoint()), now->size());
+                ensureVisible(control.center().x(), control.center().y(), control.width() / 2 + 1,
+                              control.height() / 2 + 1);
+            }
+        });
     }
 };
 
-void placeWindow(QWidget *window, QPoint place)
+// The client size of a window whose controls take `design` in a window of at most `room`:
+// `design` when it fits, otherwise cut to `room` with a scroll bar along each side cut.
+QSize scrolledSize(QSize design, QSize room, int scrollBar)
 {
-    moveOntoScreen(window, place);
-    window->installEventFilter(new FrameWatch(window));
+    bool tooWide = design.width() > room.width();
+    bool tooTall = design.height() > room.height();
+    // A scroll bar along one side takes room from the other.
+    for (int pass = 0; pass < 2; ++pass) {
+        tooWide = design.width() + (tooTall ? scrollBar : 0) > room.width();
+        tooTall = design.height() + (tooWide ? scrollBar : 0) > room.height();
+    }
+    return {tooWide ? room.width() : design.width() + (tooTall ? scrollBar : 0),
+            tooTall ? room.height() : design.height() + (tooWide ? scrollBar : 0)};
 }
+
+// Puts a window onto the available area of its screen, frame and all, as far as Qt knows the
+// frame: at its place where it fits, moved the least way where it would not, and, once it is
+// shown with its controls, with them in a scroll area where the window is larger than the area.
+class ScreenFit : public QObject
+{
+public:
+    // `place` gives where the window's client area of a size goes on an available area.
+    ScreenFit(QWidget *window, std::function<QPoint(QSize, QRect)> place)
+        : QObject(window), m_window(window), m_place(std::move(place))
+    {
+        moveOntoScreen();
+        window->installEventFilter(this);
+    }
+
+    // Qt learns a window's frame only once the window manager has framed the shown window. Then
+    // the window is fitted once more, frame included, and the user's own moves are left alone.
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const bool framed = m_window->frameGeometry() != m_window->geometry();
+        if (event->type() == QEvent::Show || (event->type() == QEvent::Move && framed)) {
+            m_window->removeEventFilter(this);
+            fit();
+            if (framed)
+                deleteLater();
+            else
+                m_window->installEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    // The window's frame round its client area, as far as Qt knows it.
+    QMargins border() const
+    {
+        const QRect frame = m_window->frameGeometry();
+        const QRect client = m_window->geometry();
+        return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                frame.bottom() - client.bottom()};
+    }
+
+    QRect availableArea() const
+    {
+        const QScreen *screen = QGuiApplication::screenAt(m_place(m_window->size(), primaryArea()));
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+    }
+
+    static QRect primaryArea()
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+    }
+
+    // Moves the window's client area to its place, or its frame onto the available area.
+    void moveOntoScreen()
+    {
+        const QRect available = availableArea();
+        const QRect frame = QRect(m_place(m_window->size(), available), m_window->size()).marginsAdded(border());
+        m_window->move(available.isEmpty() ? frame.topLeft() : placeOnScreen(frame, available));
+    }
+
+    void fit()
+    {
+        auto *scroll = m_window->findChild<ControlsScroll *>(QString(), Qt::FindDirectChildrenOnly);
+        const QSize design = scroll ? scroll->widget()->size() : m_window->size();
+        const QRect available = availableArea();
+        const QSize shown = available.isEmpty()
+                                ? design
+                                : scrolledSize(design, available.marginsRemoved(border()).size(),
+                                               m_window->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        if (shown != m_window->size()) {
+            if (!scroll)
+                scroll = new ControlsScroll(m_window);
+            m_window->setFixedSize(shown);
+            scroll->setGeometry(QRect(QPoint(), shown));
+            scroll->show();
+        }
+        moveOntoScreen();
+    }
+
+    QWidget *m_window;
+    std::function<QPoint(QSize, QRect)> m_place;
+};
 
 } // namespace
 
 void moveToDesignPlace(QWidget *window, QPoint designTwips)
 {
-    placeWindow(window, QPoint(pixels(designTwips.x()), pixels(designTwips.y())));
+    const QPoint place(pixels(designTwips.x()), pixels(designTwips.y()));
+    new ScreenFit(window, [place](QSize, QRect) { return place; });
 }
 
 void moveToScreenMiddle(QWidget *window)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    const QSize spare = area.size() - window->size();
-    placeWindow(window, area.topLeft() + QPoint(spare.width() / 2, spare.height() / 2));
+    new ScreenFit(window, [](QSize client, QRect area) {
+        const QSize spare = area.size() - client;
+        return area.topLeft() + QPoint(spare.width() / 2, spare.height() / 2);
+    });
 }
 
 void setUpWindow(QWidget *window, const QString &name, const QString &caption, QSize clientTwips,
@@ -320,6 +382,26 @@ void setUpWindow(QWidget *window, const QString &name, const QString &caption, Q
 }
 
 } // namespace FormDesign
+
+FixedDialog::FixedDialog(QWidget *parent) : QDialog(parent)
+{
+    // Under X11 Qt asks for a menu on the menu key alone; the desktops' programs open it on
+    // Shift+F10 as well, which keyboards without that key need.
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
+            &FixedDialog::openFocusedMenu);
+}
+
+void FixedDialog::openFocusedMenu()
+{
+    QWidget *focused = focusWidget();
+    if (!focused)
+        return;
+    // At the caret of a text box, as the menu key puts it; in the middle of any other control.
+    const QRect caret = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint at = caret.isValid() ? caret.center() : focused->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
+    QCoreApplication::sendEvent(focused, &request);
+}
 
 void FixedDialog::keyPressEvent(QKeyEvent *event)
 {

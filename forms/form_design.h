@@ -37,6 +37,11 @@ T *place(QWidget *parent, const QString &name, const QRect &designRect)
 // A plain-text label at its design place with its design caption.
 QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
 
+// A label of the design that names the control beside it: its whole caption, with a gap before
+// that control in any font (in a narrower cut or size of the font where it is wider than the
+// design's).
+QLabel *placeCaption(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
+
 // A frame of the design with its caption: a group box at its design place, drawn as the style
 // draws one.
 QGroupBox *placeFrame(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
@@ -72,11 +77,13 @@ QFont valueFont();
 // window larger than the area is put at its top or left edge, so that its title bar is reached.
 QPoint placeOnScreen(const QRect &frame, const QRect &available);
 
-// Moves a top-level window to its design place (the top left corner of its frame, in twips),
-// or onto the available area of the screen there when it would not lie wholly on it.
+// Moves a top-level window to its design place (the top left corner of its client area, in
+// twips), or its frame onto the available area of the screen there when it would not lie wholly
+// on it. A window larger than that area, frame included, shows its controls in a scroll area as
+// large as the area holds, which scrolls to each control that takes the focus.
 void moveToDesignPlace(QWidget *window, QPoint designTwips);
-// Moves a top-level window to the middle of the primary screen's available area, where window
-// managers put a new window, or onto that area as above: its title bar stays on the screen.
+// The same in the middle of the primary screen's available area, where window managers put a
+// new window.
 void moveToScreenMiddle(QWidget *window);
 
 // Gives a top-level window its name, its caption and its fixed client size.
@@ -87,14 +94,18 @@ void setUpWindow(QWidget *window, const QString &name, const QString &caption, Q
 
 // A top-level window with a fixed border, a close box and no minimise or maximise box. Enter
 // presses the button that has the focus and, from any other control, the default button, if the
-// window has one; Esc does not close it.
+// window has one; Esc does not close it. Shift+F10 opens the focused control's menu, as the menu
+// key does.
 class FixedDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    using QDialog::QDialog;
+    explicit FixedDialog(QWidget *parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void openFocusedMenu();
 };

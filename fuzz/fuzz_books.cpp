@@ -4,8 +4,8 @@
 // has its first book without a date and its later ones in date order, each with a title and a
 // total of 1 to 32767, and the book of a moment is one of the slot's.
 
-#include "history/book_shelf.h"
-#include "history/date_reading.h"
+#include "books/book_shelf.h"
+#include "history/date_text.h"
 
 #include <QDateTime>
 

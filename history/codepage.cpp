@@ -2,12 +2,21 @@
 #include "history/codepage.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
 
 namespace Codepage {
 
 namespace {
 
 constexpr char kName[] = "windows-1251";
+
+// Whether `bytes` are ASCII, which reads the same in the code page as in Latin-1.
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; });
+}
 
 } // namespace
 
@@ -22,16 +31,11 @@ QString decode(QByteArrayView bytes)
 
 std::optional<QByteArray> encode(QStringView text)
 {
-    return Encoder().encode(text);
-}
-
-Encoder::Encoder() : m_encoder(kName) {}
-
-std::optional<QByteArray> Encoder::encode(QStringView text)
-{
-    m_encoder.resetState();
-    QByteArray bytes = m_encoder.encode(text);
-    if (m_encoder.hasError())
+    // A converter of its own for each text: one that has met a character it cannot encode keeps
+    // saying so for every text after, whatever resetState() promises.
+    QStringEncoder encoder(kName);
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
         return std::nullopt;
     return bytes;
 }

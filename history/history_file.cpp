@@ -3,6 +3,8 @@
 
 #include "history/text_forms.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace HistoryFile {
@@ -22,19 +24,16 @@ struct ReadSnapshot
     qsizetype end = 0;
 };
 
-// A page count at `at` as the program writes it, a plain count without a sign or zero before its
-// digits, then CR LF. Moves `at` past its line.
-bool readWrittenPages(const char *&at, const char *end, qint16 &pages)
+// The characters of `pages` as the program writes it: "-" for a negative count, and its digits.
+qsizetype plainPagesLength(qint16 pages)
 {
-    const std::optional<TextForms::PlainPages> plain = TextForms::plainPagesAt({at, end - at});
-    if (!plain || plain->length != TextForms::plainPagesLength(plain->value))
-        return false;
-    const char *const lineEnd = at + plain->length;
-    if (end - lineEnd < 2 || lineEnd[0] != '\r' || lineEnd[1] != '\n')
-        return false;
-    pages = plain->value;
-    at = lineEnd + 2;
-    return true;
+    const int magnitude = pages < 0 ? -int(pages) : int(pages);
+    const qsizetype digits = magnitude >= 10000 ? 5
+                             : magnitude >= 1000 ? 4
+                             : magnitude >= 100  ? 3
+                             : magnitude >= 10   ? 2
+                                                 : 1;
+    return (pages < 0 ? 1 : 0) + digits;
 }
 
 // Reads the file line by line: a line ends at CR, a LF right after it is skipped, and the end of
@@ -60,10 +59,7 @@ public:
     {
         if (atEnd())
             return std::nullopt;
-        // Lines are a few bytes long: a plain scan beats a call to a search routine per line.
-        const char *end = m_pos;
-        while (end < m_end && *end != '\r')
-            ++end;
+        const char *const end = std::find(m_pos, m_end, '\r');
         const QByteArrayView line(m_pos, end - m_pos);
         m_lastLength = line.size();
         passLineEnd(end);
@@ -85,12 +81,6 @@ public:
         return plain->value;
     }
 
-    // The snapshot at the reading point when all its lines are as the program writes them:
-    // twelve page counts in the program's form and seven texts, each line ending with CR LF. The
-    // reading moves past it; any other snapshot is left for the line-by-line reading. Most
-    // snapshots of a history are the program's own, and this way takes them in one pass.
-    std::optional<ReadSnapshot> nextWrittenSnapshot();
-
 private:
     // Moves past the CR at `end` and a LF right after it; `end` may be the end of the file.
     void passLineEnd(const char *end)
@@ -110,40 +100,13 @@ private:
     bool m_crLf = false;
 };
 
-std::optional<ReadSnapshot> LineReader::nextWrittenSnapshot()
-{
-    ReadSnapshot snapshot;
-    const char *at = m_pos;
-    for (BookPages *pages : {&snapshot.pages.pagesRead, &snapshot.pages.pagesTotal}) {
-        for (qint16 &value : *pages) {
-            if (!readWrittenPages(at, m_end, value))
-                return std::nullopt;
-        }
-    }
-    for (QByteArrayView &text : snapshot.texts) {
-        const char *const begin = at;
-        while (at < m_end && *at != '\r')
-            ++at;
-        if (m_end - at < 2 || at[1] != '\n')
-            return std::nullopt;
-        text = QByteArrayView(begin, at - begin);
-        at += 2;
-    }
-    snapshot.begin = position();
-    snapshot.end = at - m_begin;
-    m_pos = at;
-    m_lines += kLinesPerSnapshot;
-    m_crLf = true;
-    return snapshot;
-}
-
 // Reads six pages lines; `asWritten` is cleared when one of them is not as the program writes it.
 std::optional<LoadFailure> readPages(LineReader &reader, BookPages &pages, const QLocale &locale, bool &asWritten)
 {
     for (qint16 &value : pages) {
         if (const std::optional<qint16> plain = reader.nextPlainPages()) {
             value = *plain;
-            asWritten = asWritten && reader.lastEndedWithCrLf() && reader.lastLength() == TextForms::plainPagesLength(value);
+            asWritten = asWritten && reader.lastEndedWithCrLf() && reader.lastLength() == plainPagesLength(value);
             continue;
         }
         asWritten = false;
@@ -204,10 +167,6 @@ private:
 
 std::optional<LoadFailure> readSnapshot(LineReader &reader, ListBuilder &builder, const QLocale &locale)
 {
-    if (const std::optional<ReadSnapshot> written = reader.nextWrittenSnapshot()) {
-        builder.add(*written, true);
-        return std::nullopt;
-    }
     ReadSnapshot snapshot;
     snapshot.begin = reader.position();
     bool asWritten = true;

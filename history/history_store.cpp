@@ -2,7 +2,7 @@
 #include "history/history_store.h"
 
 #include "history/codepage.h"
-#include "history/history_problem.h"
+#include "history/date_text.h"
 #include "history/text_forms.h"
 
 #include <algorithm>
@@ -34,6 +34,13 @@ bool fitsOnOneLine(const QString &rating)
     return !rating.contains(u'\r') && Codepage::canEncode(rating);
 }
 
+// The reason told of a History.ini that stands there but cannot be used, `why` saying what is
+// wrong with it: "Файл истории History.ini есть, но прочитать его нельзя: <why>."
+QString unusableHistoryReason(const QString &why)
+{
+    return u"Файл истории %1 есть, но прочитать его нельзя: %2."_s.arg(HistoryStore::kFileName, why);
+}
+
 } // namespace
 
 HistoryStore::HistoryStore(const QLocale &locale, Clock clock) : m_locale(locale), m_clock(std::move(clock)) {}
@@ -48,13 +55,13 @@ Result<QString, StoreFailure> HistoryStore::GetDataFromArray(QStringView ArrayTy
         return *failure;
     switch (key) {
     case Key::histtime:
-        return Codepage::decode(m_loaded.snapshots.histtime(x));
+        return dateText(x);
     case Key::PagesRead:
         return TextForms::integerText(m_loaded.snapshots.pagesRead(x)[y]);
     case Key::PagesTotal:
         return TextForms::integerText(m_loaded.snapshots[x].pagesTotal[y]);
     case Key::Rating:
-        return Codepage::decode(m_loaded.snapshots.rating(x, y));
+        return rating(x, y);
     case Key::Unknown:
         break;
     }
@@ -157,6 +164,11 @@ QString HistoryStore::dateText(qint16 x) const noexcept
     return Codepage::decode(m_loaded.snapshots.histtime(x));
 }
 
+QString HistoryStore::rating(qint16 x, int book) const
+{
+    return Codepage::decode(m_loaded.snapshots.rating(x, book));
+}
+
 void HistoryStore::forget()
 {
     m_loaded.snapshots = {};
@@ -219,7 +231,7 @@ SnapshotList HistoryStore::pendingSnapshot() const
         encoded[book] = Codepage::encode(m_pending.rating[book]).value_or(QByteArray());
     if (m_pending.histtime) {
         // The date-time text is always one the code page holds.
-        encoded[kBookCount] = Codepage::encode(TextForms::dateTimeText(*m_pending.histtime, m_locale)).value();
+        encoded[kBookCount] = Codepage::encode(dateTimeText(*m_pending.histtime, m_locale)).value();
     }
     TextLines texts;
     std::copy(encoded.begin(), encoded.end(), texts.begin());

@@ -61,6 +61,8 @@ public:
     QString dateText(qint16 x) const noexcept;
     // The same text as the file's bytes, for snapshot `x` of the history.
     QByteArrayView dateBytes(qint16 x) const { return m_loaded.snapshots.histtime(x); }
+    // The rating of `book` in snapshot `x` of the history, as the file holds it.
+    QString rating(qint16 x, int book) const;
 
     qint16 quantity() const;
     qint16 last_index() const;

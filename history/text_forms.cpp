@@ -2,8 +2,8 @@
 #include "history/text_forms.h"
 
 #include "history/codepage.h"
-#include "history/date_reading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,59 +32,7 @@ Failure<Int16Failure> outOfRange()
 
 } // namespace
 
-// The locale's time form with seconds, without the time zone, and with the hour unpadded:
-// Qt's Russian long form "HH:mm:ss t" becomes "H:mm:ss", the form Russian users know.
-QString timeFormatWithSeconds(const QLocale &locale)
-{
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(u't');
-    // Persian puts the zone in brackets ("H:mm:ss (t)"), which would stay empty.
-    format.remove(u"()"_s);
-    format = format.trimmed();
-    format.replace(u"HH"_s, u"H"_s);
-    format.replace(u"hh"_s, u"h"_s);
-    return format;
-}
-
-namespace {
-
-// The date and, unless it is exactly midnight, a blank and the time, in these forms.
-QString regionalDateTimeText(const QDateTime &moment, const QLocale &locale, const QString &dateFormat,
-                             const QString &timeFormat)
-{
-    const QString date = locale.toString(moment.date(), dateFormat);
-    const QTime time = moment.time();
-    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
-        return date;
-    return date + u' ' + locale.toString(time, timeFormat);
-}
-
-QString regionalDateTimeText(const QDateTime &moment, const QLocale &locale)
-{
-    return regionalDateTimeText(moment, locale, locale.dateFormat(QLocale::ShortFormat),
-                                timeFormatWithSeconds(locale));
-}
-
-// Any script's decimal digits as Latin ones, and the invisible direction marks (U+200F,
-// U+061C...) left out: the same date as the reader sees it.
-QString withLatinDigits(QStringView text)
-{
-    QString latin;
-    latin.reserve(text.size());
-    for (const QChar character : text) {
-        if (character.category() == QChar::Other_Format)
-            continue;
-        if (character.category() == QChar::Number_DecimalDigit)
-            latin += QChar(u'0' + character.digitValue());
-        else
-            latin += character;
-    }
-    return latin;
-}
-
-} // namespace
-
-QString integerText(int value)
+QString integerText(qint64 value)
 {
     return QString::number(value);
 }
@@ -138,29 +86,34 @@ Int16Reading toInt16(QStringView text, const QLocale &locale)
     return toInt16(value);
 }
 
+std::optional<PlainPages> plainPagesAt(QByteArrayView bytes)
+{
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    const auto isDigit = [](char c) { return unsigned(c - '0') <= 9; };
+    const bool negative = begin < end && *begin == '-';
+    const char *const digits = begin + (negative ? 1 : 0);
+    const char *const last = digits + std::min<qsizetype>(end - digits, 5);
+    const char *at = digits;
+    int value = 0;
+    for (; at < last && isDigit(*at); ++at)
+        value = value * 10 + (*at - '0');
+    // No digit, or a sixth one, is not the program's form.
+    if (at == digits || (at < end && isDigit(*at)))
+        return std::nullopt;
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return PlainPages{qint16(value), at - begin};
+}
+
 Int16Reading toInt16(QByteArrayView text, const QLocale &locale)
 {
     // The regional reading is slow, and the program's own form gives the same value without it.
     if (const auto plain = plainPagesAt(text); plain && plain->length == text.size())
         return plain->value;
     return toInt16(Codepage::decode(text), locale);
-}
-
-QString dateTimeText(const QDateTime &moment, const QLocale &locale)
-{
-    // A two-digit year is read back in the moment's own century: what is checked is the form.
-    const DateReader reader(locale, [moment] { return moment; });
-    const QTime time = moment.time();
-    // The reader's moments are wall-clock times kept as UTC, to the second.
-    const QDateTime written(moment.date(), QTime(time.hour(), time.minute(), time.second()), Qt::UTC);
-    const auto readsBack = [&](const QString &text) { return Codepage::canEncode(text) && reader.read(text) == written; };
-    const QString regional = regionalDateTimeText(moment, locale);
-    if (readsBack(regional))
-        return regional;
-    const QString latin = withLatinDigits(regional);
-    if (readsBack(latin))
-        return latin;
-    return regionalDateTimeText(moment, QLocale::c(), u"yyyy-MM-dd"_s, u"H:mm:ss"_s);
 }
 
 std::optional<qint16> add16(int a, int b)

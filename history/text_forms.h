@@ -3,19 +3,16 @@
 
 #include "history/result.h"
 
-#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
-#include <algorithm>
-#include <limits>
 #include <optional>
 
 // The text forms in which the program shows, stores and reads its figures.
 namespace TextForms {
 
 // Decimal digits without grouping, blanks or padding; "-" only before a negative value.
-QString integerText(int value);
+QString integerText(qint64 value);
 
 // value rounded to `decimals` places (half to even, in double precision), in its shortest
 // form with the locale's decimal separator: 45.67 -> "45,7", 45.0 -> "45" under Russian settings.
@@ -35,7 +32,9 @@ double roundHalfEven(double value);
 enum class Int16Failure { NotANumber, OutOfRange };
 using Int16Reading = Result<qint16, Int16Failure>;
 Int16Reading toInt16(QStringView text, const QLocale &locale);
-// The same for bytes read from the history file; plain ASCII integers take a fast path.
+// The same for bytes read from the history file. A count in the program's own form is read as it
+// stands, to the same value: the regional reading of every line would keep the user waiting for a
+// long history.
 Int16Reading toInt16(QByteArrayView text, const QLocale &locale);
 // A page count at the start of `bytes` in the form the program writes: at most five decimal
 // digits after an optional "-", within 16 bits. Gives the value and the bytes it takes up, or
@@ -45,58 +44,12 @@ struct PlainPages
     qint16 value = 0;
     qsizetype length = 0;
 };
-inline std::optional<PlainPages> plainPagesAt(QByteArrayView bytes);
-// The characters of `pages` as the program writes it: "-" for a negative count, and its digits.
-inline qsizetype plainPagesLength(qint16 pages);
+std::optional<PlainPages> plainPagesAt(QByteArrayView bytes);
 // A number that is already a double, rounded and range-checked as above.
 Int16Reading toInt16(double value);
-
-// The date-time text of a new snapshot: the locale's short date, a blank and its time with
-// seconds and an unpadded hour ("19.04.2003 0:03:56" under Russian settings); the date alone
-// at exactly midnight. It is always text that Windows-1251 holds and that DateReader reads back
-// to the same second: the locale's form with Latin digits and without direction marks where the
-// locale's digits are others, and the ISO form ("2026-12-22 5:12:23") where even that has letters
-// beyond the code page or does not read back.
-QString dateTimeText(const QDateTime &moment, const QLocale &locale);
-// The time part of that form: "H:mm:ss" under Russian settings, "h:mm:ss AP" under US ones.
-QString timeFormatWithSeconds(const QLocale &locale);
 
 // 16-bit sums and differences that report an overflow instead of wrapping.
 std::optional<qint16> add16(int a, int b);
 std::optional<qint16> subtract16(int a, int b);
-
-// Defined here so that the load's loop over every pages line can take it in.
-inline std::optional<PlainPages> plainPagesAt(QByteArrayView bytes)
-{
-    const char *const begin = bytes.data();
-    const char *const end = begin + bytes.size();
-    const auto isDigit = [](char c) { return unsigned(c - '0') <= 9; };
-    const bool negative = begin < end && *begin == '-';
-    const char *const digits = begin + (negative ? 1 : 0);
-    const char *const last = digits + std::min<qsizetype>(end - digits, 5);
-    const char *at = digits;
-    int value = 0;
-    for (; at < last && isDigit(*at); ++at)
-        value = value * 10 + (*at - '0');
-    // No digit, or a sixth one, is not the program's form.
-    if (at == digits || (at < end && isDigit(*at)))
-        return std::nullopt;
-    if (negative)
-        value = -value;
-    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return PlainPages{qint16(value), at - begin};
-}
-
-inline qsizetype plainPagesLength(qint16 pages)
-{
-    const int magnitude = pages < 0 ? -int(pages) : int(pages);
-    const qsizetype digits = magnitude >= 10000 ? 5
-                             : magnitude >= 1000 ? 4
-                             : magnitude >= 100  ? 3
-                             : magnitude >= 10   ? 2
-                                                 : 1;
-    return (pages < 0 ? 1 : 0) + digits;
-}
 
 } // namespace TextForms

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "history/book_timeline.h"
+#include "books/book_timeline.h"
 #include "history/history_store.h"
 
 #include <QString>

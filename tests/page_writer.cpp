@@ -2,7 +2,7 @@
 // Writes books.html in the current folder the way "HTML" does, for the period from the first
 // snapshot of History.ini to the second, for the tests that watch the write from outside the
 // process. Stdout ends with "ok" once the page is written.
-#include "history/book_list.h"
+#include "books/book_list.h"
 #include "history/history_store.h"
 #include "report/books_page.h"
 

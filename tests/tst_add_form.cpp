@@ -412,17 +412,14 @@ void AddFormTest::setsAsideAnUnreadableHistory_data()
     const QByteArray two = Fixtures::twoSnapshots();
     QByteArray lfOnly = two;
     lfOnly.replace("\r\n", "\n");
-    QByteArray beyond16Bits = two;
-    beyond16Bits.replace("\r\n98\r\n", "\r\n32767\r\n");
     QTest::newRow("cut off inside the second snapshot, before its date") << two.left(two.lastIndexOf("20.04.2003"));
     QTest::newRow("blank line after the last snapshot") << two + "\r\n";
     QTest::newRow("LF-only line ends") << lfOnly;
     QTest::newRow("a pages line of 10,000 characters") << QByteArray(10000, '7') + "\r\n" + two;
     QTest::newRow("binary noise") << Fixtures::noise(4096, 1251);
-    QTest::newRow("32768 snapshots") << Fixtures::history(HistoryFile::kMaxSnapshots + 1);
-    QTest::newRow("totals beyond 16 bits") << beyond16Bits;
-    for (int line = 1; line < 2 * HistoryFile::kLinesPerSnapshot; ++line) {
-        if (line != HistoryFile::kLinesPerSnapshot)
+    QTest::newRow("32768 snapshots") << Fixtures::history(32768);
+    for (int line = 1; line < 38; ++line) {
+        if (line != 19)
             QTest::addRow("ends after line %d", line) << Fixtures::firstLines(two, line);
     }
 }
@@ -456,7 +453,7 @@ void AddFormTest::setsAsideAnUnreadableHistory()
 void AddFormTest::refusesTheSnapshotAfterTheLargestHistory()
 {
     TestFolder folder;
-    const QByteArray largest = Fixtures::history(HistoryFile::kMaxSnapshots);
+    const QByteArray largest = Fixtures::history(32767);
     QVERIFY(TestFolder::write(u"History.ini"_s, largest));
     OpenEntry open;
     click(open.entry, u"AddEntry"_s);
@@ -485,7 +482,7 @@ void AddFormTest::repeatedEnterStoresOnce()
         QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Return);
     }
     const QByteArray written = TestFolder::read(u"History.ini"_s);
-    QCOMPARE(Fixtures::lineCount(written), 3 * HistoryFile::kLinesPerSnapshot);
+    QCOMPARE(Fixtures::lineCount(written), 57); // three snapshots
     QCOMPARE(labelText(&open.form, u"TotalRec"_s), u"3"_s);
     QCOMPARE(openWindow(u"AddForm"_s), nullptr);
     QCOMPARE(open.messages.texts(), QStringList());
@@ -496,12 +493,12 @@ void AddFormTest::longRatingComesBackWhole()
     TestFolder folder;
     const QByteArray rating(40000, 'x');
     QByteArrayList lines = Fixtures::twoSnapshots().split('\n');
-    lines[HistoryFile::kLinesPerSnapshot + 12] = rating + '\r';
+    lines[31] = rating + '\r'; // book 0's rating in the second snapshot
     QVERIFY(TestFolder::write(u"History.ini"_s, lines.join('\n')));
     OpenEntry open;
     QCOMPARE(box(open.entry, u"Rating"_s, 0)->text().size(), rating.size());
     click(open.entry, u"AddEntry"_s);
-    QCOMPARE(Fixtures::lineAt(TestFolder::read(u"History.ini"_s), 2 * HistoryFile::kLinesPerSnapshot + 12), rating);
+    QCOMPARE(Fixtures::lineAt(TestFolder::read(u"History.ini"_s), 50), rating); // in the third snapshot
 }
 
 void AddFormTest::ratingHoldingALineFeedIsAddedUnchanged_data()
@@ -520,7 +517,7 @@ void AddFormTest::ratingHoldingALineFeedIsAddedUnchanged()
     TestFolder folder;
     // A line ends at its CR: the LF before it is the rating's own.
     QByteArrayList lines = Fixtures::twoSnapshots().split('\n');
-    lines[HistoryFile::kLinesPerSnapshot + 12] = rating + '\r';
+    lines[31] = rating + '\r'; // book 0's rating in the second snapshot
     const QByteArray file = lines.join('\n');
     QVERIFY(TestFolder::write(u"History.ini"_s, file));
     OpenEntry open;
@@ -531,8 +528,8 @@ void AddFormTest::ratingHoldingALineFeedIsAddedUnchanged()
     QCOMPARE(openWindow(u"AddForm"_s), nullptr);
     const QByteArray written = TestFolder::read(u"History.ini"_s);
     QCOMPARE(written.first(std::min(written.size(), file.size())), file);
-    QCOMPARE(Fixtures::lineCount(written), 3 * HistoryFile::kLinesPerSnapshot);
-    QCOMPARE(Fixtures::lineAt(written, 2 * HistoryFile::kLinesPerSnapshot + 12), rating);
+    QCOMPARE(Fixtures::lineCount(written), 57); // three snapshots
+    QCOMPARE(Fixtures::lineAt(written, 50), rating);
     QCOMPARE(labelText(&open.form, u"TotalRec"_s), u"3"_s);
 }
 

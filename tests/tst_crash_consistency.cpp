@@ -54,14 +54,14 @@ qsizetype lineStart(const QByteArray &bytes, qsizetype line)
 // The history with the 19 lines of snapshot `index` cut out.
 QByteArray withoutSnapshot(const QByteArray &bytes, int index)
 {
-    const qsizetype begin = lineStart(bytes, qsizetype(index) * HistoryFile::kLinesPerSnapshot);
-    const qsizetype end = begin + lineStart(bytes.mid(begin), HistoryFile::kLinesPerSnapshot);
+    const qsizetype begin = lineStart(bytes, qsizetype(index) * 19);
+    const qsizetype end = begin + lineStart(bytes.mid(begin), 19);
     return bytes.left(begin) + bytes.mid(end);
 }
 
 int snapshotCount(const QByteArray &bytes)
 {
-    return Fixtures::lineCount(bytes) / HistoryFile::kLinesPerSnapshot;
+    return Fixtures::lineCount(bytes) / 19; // 19 lines a snapshot
 }
 
 // What became of one run of history_writer in the current folder.

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The history as CSV: the header, a row a snapshot in file order, the moment in ISO 8601 where the
 // date reader reads the text, the cells that need quotes quoted, and a device that refuses bytes.
-#include "history/book_timeline.h"
-#include "history/date_reading.h"
-#include "history/history_csv.h"
+#include "books/book_timeline.h"
+#include "history/date_text.h"
 #include "history/history_store.h"
 #include "history_fixtures.h"
+#include "report/history_csv.h"
 #include "test_folder.h"
 
 #include <QBuffer>

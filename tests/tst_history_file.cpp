@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/codepage.h"
 #include "history/history_store.h"
-#include "history/history_summary.h"
 #include "history_fixtures.h"
 #include "reliability.h"
+#include "report/history_summary.h"
 #include "test_folder.h"
 
 #include <QProcess>
@@ -113,7 +113,7 @@ void HistoryFileTest::loads_data()
     QTest::newRow("a hundred snapshots") << Fixtures::history(100) << 100 << u"d99"_s << false;
     // A file cut off where a snapshot ends holds whole snapshots; one cut inside its last date
     // line still does, for the date is any text.
-    const QByteArray firstSnapshot = Fixtures::firstLines(two, HistoryFile::kLinesPerSnapshot);
+    const QByteArray firstSnapshot = Fixtures::firstLines(two, 19);
     QTest::newRow("ends after line 19") << firstSnapshot << 1 << u"19.04.2003 0:03:56"_s << true;
     QTest::newRow("ends inside line 19, after its text") << firstSnapshot.chopped(2) << 1 << u"19.04.2003 0:03:56"_s
                                                           << true;
@@ -147,7 +147,7 @@ void HistoryFileTest::loads()
     QVERIFY(!written->historyChanged);
     const QByteArray file = TestFolder::read(HistoryStore::kFileName);
     QVERIFY(file.endsWith(pendingBytes));
-    QCOMPARE(Fixtures::lineCount(file), (quantity + 1) * HistoryFile::kLinesPerSnapshot);
+    QCOMPARE(Fixtures::lineCount(file), (quantity + 1) * 19);
     QVERIFY(store.loadWritten().ok());
     HistoryStore reread(russian);
     QVERIFY(reread.ReadFromFile().ok());
@@ -188,8 +188,8 @@ void HistoryFileTest::refusesToLoad_data()
     QTest::newRow("a line of 10,000 characters") << QByteArray(10000, '7') + "\r\n" << LoadFailure::BadPages << 1;
     QTest::newRow("binary noise") << Fixtures::noise(4096, 1251) << LoadFailure::BadPages << 1;
     // Cut off at every line but the one that ends the first snapshot: after the line, and inside it.
-    for (int line = 1; line < 2 * HistoryFile::kLinesPerSnapshot; ++line) {
-        if (line == HistoryFile::kLinesPerSnapshot)
+    for (int line = 1; line < 38; ++line) {
+        if (line == 19)
             continue;
         const QByteArray upToLine = Fixtures::firstLines(two, line);
         const qsizetype textSize = Fixtures::lineAt(two, line - 1).size();
@@ -227,18 +227,17 @@ void HistoryFileTest::refusesMoreThanTheLargestHistory()
     QCOMPARE(missing.kind(), LoadFailure::Missing);
     QCOMPARE(missing.text(), u"Файл истории отсутствует."_s);
 
-    const QByteArray largest = Fixtures::history(HistoryFile::kMaxSnapshots);
+    const QByteArray largest = Fixtures::history(32767);
     QVERIFY(TestFolder::write(HistoryStore::kFileName, largest));
     QVERIFY(store.ReadFromFile().ok());
-    QCOMPARE(store.quantity(), HistoryFile::kMaxSnapshots);
+    QCOMPARE(store.quantity(), 32767);
 
     QVERIFY(TestFolder::write(HistoryStore::kFileName, largest + Fixtures::snapshot(1, "one too many")));
     const HistoryFile::LoadResult tooMany = store.ReadFromFile();
     QVERIFY(!tooMany);
     QCOMPARE(tooMany.kind(), LoadFailure::TooManySnapshots);
-    QCOMPARE(tooMany.text(), u"Файл истории History.ini есть, но прочитать его нельзя: строкой %1 начинается запись "
-                             u"32768, а файл истории вмещает не больше 32767 записей."_s.arg(
-                                 HistoryFile::kMaxSnapshots * HistoryFile::kLinesPerSnapshot + 1));
+    QCOMPARE(tooMany.text(), u"Файл истории History.ini есть, но прочитать его нельзя: строкой 622574 начинается "
+                             u"запись 32768, а файл истории вмещает не больше 32767 записей."_s);
     Reliability::count("damaged-files-refused");
 }
 
@@ -461,7 +460,7 @@ void HistoryFileTest::setsAsideAnUnusableFile()
 void HistoryFileTest::refusesToGrowPastTheLargestHistory()
 {
     TestFolder folder;
-    const QByteArray largest = Fixtures::history(HistoryFile::kMaxSnapshots);
+    const QByteArray largest = Fixtures::history(32767);
     QVERIFY(TestFolder::write(HistoryStore::kFileName, largest));
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile().ok());
@@ -537,7 +536,7 @@ void HistoryFileTest::newDateLineReadsBackUnchanged()
     QVERIFY(store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(5, 12, 23))).ok());
     QVERIFY(store.WriteToFile().ok());
     const QByteArray written = TestFolder::read(HistoryStore::kFileName);
-    QCOMPARE(Fixtures::lineAt(written, HistoryFile::kLinesPerSnapshot - 1), line);
+    QCOMPARE(Fixtures::lineAt(written, 18), line);
 
     HistoryStore reader(locale, Fixtures::lateEvening);
     QVERIFY(reader.ReadFromFile().ok());

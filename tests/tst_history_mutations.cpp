@@ -53,7 +53,7 @@ QList<FileLine> linesOf(const QByteArray &bytes)
 // Lines 1 to 12 of each snapshot hold page counts; the others are texts kept as they stand.
 bool isPagesLine(qsizetype index)
 {
-    return index % HistoryFile::kLinesPerSnapshot < 2 * kBookCount;
+    return index % 19 < 2 * kBookCount;
 }
 
 std::optional<qint16> pagesValue(const QByteArray &line)
@@ -65,11 +65,10 @@ std::optional<qint16> pagesValue(const QByteArray &line)
 }
 
 // What the layout says of a file: it loads when its lines make whole snapshots, no more than the
-// largest history, and every pages line is a 16-bit number.
+// largest history of 32767 snapshots, and every pages line is a 16-bit number.
 bool layoutAllowsLoading(const QList<FileLine> &lines)
 {
-    if (lines.size() % HistoryFile::kLinesPerSnapshot != 0
-        || lines.size() / HistoryFile::kLinesPerSnapshot > HistoryFile::kMaxSnapshots)
+    if (lines.size() % 19 != 0 || lines.size() / 19 > 32767)
         return false;
     for (qsizetype index = 0; index < lines.size(); ++index) {
         if (isPagesLine(index) && !pagesValue(lines[index].text))
@@ -214,7 +213,7 @@ void HistoryMutationsTest::mutatedFilesLoadWholeOrNotAtAll()
             QFAIL(qPrintable(where() + (loads ? u" loaded"_s : u" was refused"_s)));
         if (!loads)
             continue;
-        QCOMPARE(qsizetype(parsed->size()), lines.size() / HistoryFile::kLinesPerSnapshot);
+        QCOMPARE(qsizetype(parsed->size()), lines.size() / 19);
         const QByteArray rewritten = parsed->bytes();
         if (const std::optional<QString> problem = rewriteProblem(file, lines, rewritten))
             QFAIL(qPrintable(where() + u": "_s + *problem));

@@ -40,7 +40,7 @@ Outcome outcomeOf(const HistoryForm &form)
 {
     Outcome outcome;
     outcome.records = labelText(&form, u"TotalRec"_s);
-    outcome.snapshots = Fixtures::lineCount(TestFolder::read(u"History.ini"_s)) / HistoryFile::kLinesPerSnapshot;
+    outcome.snapshots = Fixtures::lineCount(TestFolder::read(u"History.ini"_s)) / 19; // 19 lines a snapshot
     outcome.periodStands = control(&form, u"PeriodStatsShow"_s)->isEnabled();
     for (const QString &name : {u"HistoryForm"_s, u"AddForm"_s, u"PeriodStats"_s}) {
         if (openWindow(name))

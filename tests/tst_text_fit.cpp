@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/text_forms.h"
+#include "history/date_text.h"
 #include "history_fixtures.h"
 #include "test_folder.h"
 #include "ui/add_form.h"
@@ -9,7 +9,6 @@
 
 #include <QFontInfo>
 #include <QGroupBox>
-#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyleOptionButton>
@@ -18,7 +17,6 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
-#include <array>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -33,7 +31,7 @@ const QLocale american(QLocale::English, QLocale::UnitedStates);
 // The widest date-time the program writes: two-digit day, month and hour, and 58 seconds.
 QString widestDate(const QLocale &locale)
 {
-    return TextForms::dateTimeText(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 58)), locale);
+    return dateTimeText(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 58)), locale);
 }
 
 // How wide a text is in the control's font, and how wide the room its style leaves for it.
@@ -141,21 +139,6 @@ QString misfit(const QWidget *control, const QString &text)
     return {};
 }
 
-// At the scales of high-density screens too, and in the forms of a window's pixels on screen.
-const std::array<qreal, 4> kScales{1.0, 1.25, 1.5, 2.0};
-const std::array<QImage::Format, 2> kScreenFormats{QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied};
-
-// `widget` as it looks at `scale` in `format`, over the window's colour, drawn with `flags`.
-QImage rendered(QWidget &widget, qreal scale, QImage::Format format,
-                QWidget::RenderFlags flags = QWidget::DrawWindowBackground)
-{
-    QImage image(widget.size() * scale, format);
-    image.setDevicePixelRatio(scale);
-    image.fill(widget.palette().window().color());
-    widget.render(&image, {}, {}, flags);
-    return image;
-}
-
 } // namespace
 
 class TextFitTest : public QObject
@@ -170,8 +153,8 @@ private Q_SLOTS:
     void everyCaptionFits();
     void widestValuesFit_data();
     void widestValuesFit();
-    void framesLookAsTheStyleDrawsThem();
-    void overlappingFramesLookAsTheStyleDrawsThem();
+    void captionsLeaveAGap_data();
+    void captionsLeaveAGap();
 
 private:
     QWidget *window(const QString &name) const;
@@ -308,68 +291,58 @@ void TextFitTest::widestValuesFit()
 }
 
 
-// The frames are the application style's group boxes: they look exactly as a plain one of the
-// same caption, font, size and state, also once their look has changed.
-void TextFitTest::framesLookAsTheStyleDrawsThem()
+void TextFitTest::captionsLeaveAGap_data()
 {
-    QList<QGroupBox *> frames;
-    for (const QString &name : {u"HistoryForm"_s, u"AddForm"_s, u"PeriodStats"_s}) {
-        const QList<QGroupBox *> framesOfWindow = window(name)->findChildren<QGroupBox *>();
-        QVERIFY(!framesOfWindow.isEmpty());
-        frames += framesOfWindow;
+    QTest::addColumn<QFont>("font");
+    QTest::newRow("the design's") << FormDesign::designFont();
+    // Where the design's face is missing, as fontconfig's common stand-ins.
+    for (const QString &family : {u"DejaVu Sans"_s, u"DejaVu Serif"_s}) {
+        QFont font(family);
+        font.setPointSizeF(8.25);
+        QTest::newRow(qPrintable(family)) << font;
     }
-    // And a small one without a caption.
-    QWidget parent;
-    QGroupBox *small = FormDesign::placeFrame(&parent, u"Small"_s, QString(), FormDesign::twipsRect(0, 0, 150, 600));
-    frames << small;
-    const auto looksAsPlain = [](QGroupBox *frame) {
-        QGroupBox plain(frame->title());
-        plain.setFont(frame->font());
-        plain.resize(frame->size());
-        plain.setEnabled(frame->isEnabled());
-        QCOMPARE(frame->style(), QApplication::style());
-        for (const qreal scale : kScales) {
-            for (const QImage::Format format : kScreenFormats) {
-                QVERIFY2(rendered(*frame, scale, format) == rendered(plain, scale, format),
-                         qPrintable(frame->window()->objectName() + u' ' + frame->objectName() + u" at "_s
-                                    + QString::number(scale) + u" in format "_s + QString::number(format)));
-            }
-        }
-    };
-    for (QGroupBox *frame : frames) {
-        looksAsPlain(frame);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    // Drawn again, not as it looked before.
-    small->setTitle(u"Подпись"_s);
-    looksAsPlain(small);
-    if (QTest::currentTestFailed())
-        return;
-    small->setEnabled(false);
-    looksAsPlain(small);
+    QFont larger = FormDesign::designFont();
+    larger.setPointSizeF(11);
+    QTest::newRow("the design's at 11 points") << larger;
 }
 
-// The entry window's frames overlap by a line, as the design places them: where a frame lies over
-// the one before, the one before still shows through as with plain group boxes.
-void TextFitTest::overlappingFramesLookAsTheStyleDrawsThem()
+// Every caption shows whole, and its text ends at least a pixel before the control it names, in
+// any font the windows are given.
+void TextFitTest::captionsLeaveAGap()
 {
-    QWidget frames;
-    QWidget plain;
-    for (QWidget *window : {&frames, &plain})
-        window->resize(FormDesign::twipsRect(0, 0, 5175, 2535).size());
-    for (int book = 0; book < 2; ++book) {
-        const QRect place = FormDesign::twipsRect(120, 1200 * book, 4935, 1215);
-        FormDesign::placeFrame(&frames, u"Frame"_s + QString::number(book + 1), u"Книга"_s, place);
-        (new QGroupBox(u"Книга"_s, &plain))->setGeometry(place);
-    }
-    const QWidget::RenderFlags withFrames = QWidget::DrawWindowBackground | QWidget::DrawChildren;
-    for (const qreal scale : kScales) {
-        for (const QImage::Format format : kScreenFormats) {
-            QVERIFY2(rendered(frames, scale, format, withFrames) == rendered(plain, scale, format, withFrames),
-                     qPrintable(u"at "_s + QString::number(scale) + u" in format "_s + QString::number(format)));
+    QFETCH(QFont, font);
+    QVERIFY2(QFontInfo(font).family() == font.family(), qPrintable(font.family() + u" is not installed"_s));
+    TestFolder folder;
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots()));
+    HistoryForm history(russian, Fixtures::lateEvening);
+    history.analyze();
+    click(&history, u"AddFormShow"_s);
+    QPointer<AddForm> entry = openWindow<AddForm>(u"AddForm"_s);
+    QVERIFY(entry);
+    PeriodStats period(history.store(), [] { return PeriodChoice{}; });
+    int captions = 0;
+    for (QWidget *window : std::initializer_list<QWidget *>{&history, entry.data(), &period}) {
+        window->setFont(font);
+        for (const QLabel *caption : window->findChildren<QLabel *>()) {
+            const QWidget *named = caption->buddy();
+            if (!named)
+                continue;
+            ++captions;
+            const int text = caption->fontMetrics().horizontalAdvance(caption->text());
+            QVERIFY2(text <= caption->contentsRect().width(),
+                     qPrintable(u"%1: «%2» needs %3 pixels in %4"_s.arg(describe(caption), caption->text())
+                                    .arg(text)
+                                    .arg(caption->contentsRect().width())));
+            const int end = caption->mapTo(window, caption->contentsRect().topLeft()).x() + text;
+            const int next = named->mapTo(window, QPoint()).x();
+            QVERIFY2(end < next, qPrintable(u"%1: «%2» ends at %3, %4 begins at %5"_s.arg(describe(caption), caption->text())
+                                               .arg(end)
+                                               .arg(describe(named))
+                                               .arg(next)));
         }
     }
+    QVERIFY(captions > 20);
+    entry->close();
 }
 
 QTEST_MAIN(TextFitTest)

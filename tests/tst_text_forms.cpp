@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/codepage.h"
 #include "history/text_forms.h"
 
 #include <QTest>
@@ -26,8 +25,6 @@ private Q_SLOTS:
     void fileLineToInt16();
     void fileLineReadsAsTheRegionalReading_data();
     void fileLineReadsAsTheRegionalReading();
-    void dateTimeText_data();
-    void dateTimeText();
     void checkedArithmetic();
 };
 
@@ -187,51 +184,6 @@ void TextFormsTest::fileLineReadsAsTheRegionalReading()
         QCOMPARE(*fromFile, *regional);
     else
         QCOMPARE(fromFile.kind(), regional.kind());
-}
-
-void TextFormsTest::dateTimeText_data()
-{
-    QTest::addColumn<QDateTime>("moment");
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QString>("text");
-    const QDate april19(2003, 4, 19);
-    QTest::newRow("Russian, unpadded hour") << QDateTime(april19, QTime(0, 3, 56)) << russian
-                                            << u"19.04.2003 0:03:56"_s;
-    QTest::newRow("Russian, evening") << QDateTime(QDate(2003, 4, 20), QTime(21, 15, 2)) << russian
-                                      << u"20.04.2003 21:15:02"_s;
-    QTest::newRow("Russian, midnight") << QDateTime(april19, QTime(0, 0)) << russian << u"19.04.2003"_s;
-    QTest::newRow("one second past midnight") << QDateTime(april19, QTime(0, 0, 1)) << russian
-                                              << u"19.04.2003 0:00:01"_s;
-    QTest::newRow("US, 12-hour") << QDateTime(QDate(2003, 4, 20), QTime(21, 15, 2)) << american
-                                 << u"4/20/03 9:15:02 PM"_s;
-    QTest::newRow("US, midnight") << QDateTime(april19, QTime(0, 0)) << american << u"4/19/03"_s;
-    // Forms whose digits or marks Windows-1251 lacks: the same form in Latin digits without the
-    // direction marks, or where the words for AM and PM are beyond it too, the ISO form.
-    const QDateTime morning(QDate(2026, 12, 22), QTime(5, 12, 23));
-    const QDateTime midnight(QDate(2026, 12, 22), QTime(0, 0));
-    const QLocale egyptian(QLocale::Arabic, QLocale::Egypt);
-    const QLocale persian(QLocale::Persian, QLocale::Iran);
-    const QLocale marathi(QLocale::Marathi, QLocale::India);
-    QTest::newRow("Egyptian Arabic, morning") << morning << egyptian << u"2026-12-22 5:12:23"_s;
-    QTest::newRow("Egyptian Arabic, midnight") << midnight << egyptian << u"22/12/2026"_s;
-    QTest::newRow("Persian, morning") << morning << persian << u"2026/12/22 5:12:23"_s;
-    QTest::newRow("Persian, midnight") << midnight << persian << u"2026/12/22"_s;
-    QTest::newRow("Marathi, Devanagari digits") << morning << marathi << u"22/12/26 5:12:23 AM"_s;
-    QTest::newRow("Hindi") << morning << QLocale(QLocale::Hindi, QLocale::India) << u"22/12/26 5:12:23 AM"_s;
-    // A regional form that would not read back: Taiwan's time has a period of the day before the
-    // hour and an empty zone ("2003/4/19 B0:03:56 []").
-    const QLocale taiwanese(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
-    QTest::newRow("Taiwanese, morning") << QDateTime(april19, QTime(0, 3, 56)) << taiwanese << u"2003-04-19 0:03:56"_s;
-    QTest::newRow("Taiwanese, midnight") << midnight << taiwanese << u"2026/12/22"_s;
-}
-
-void TextFormsTest::dateTimeText()
-{
-    QFETCH(QDateTime, moment);
-    QFETCH(QLocale, locale);
-    QFETCH(QString, text);
-    QCOMPARE(TextForms::dateTimeText(moment, locale), text);
-    QVERIFY(Codepage::canEncode(text));
 }
 
 void TextFormsTest::checkedArithmetic()

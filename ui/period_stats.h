@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "books/book_timeline.h"
 #include "forms/form_design.h"
-#include "history/book_timeline.h"
 #include "report/period_figures.h"
 
 #include <array>

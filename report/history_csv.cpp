@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/history_csv.h"
+#include "report/history_csv.h"
 
-#include "history/book_list.h"
-#include "history/book_timeline.h"
-#include "history/date_reading.h"
+#include "books/book_list.h"
+#include "books/book_timeline.h"
+#include "history/date_text.h"
 #include "history/history_store.h"
 #include "history/text_forms.h"
 
@@ -88,7 +88,7 @@ bool write(QIODevice &out, const HistoryStore &store, const DateReader &dates, c
                 row.add(books->shelfBookAt(book, x).title);
             row.add(TextForms::integerText(snapshot.pagesRead[book]));
             row.add(TextForms::integerText(snapshot.pagesTotal[book]));
-            row.add(store.GetDataFromArray(u"Rating", x, book).value());
+            row.add(store.rating(x, book));
         }
         if (!row.writeTo(out))
             return false;

@@ -1,27 +1,76 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/codepage.h"
-#include "history/date_reading.h"
-#include "history/text_forms.h"
+#include "history/date_text.h"
 #include "history_fixtures.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-class DateReadingTest : public QObject
+namespace {
+const QLocale russian(QLocale::Russian, QLocale::Russia);
+const QLocale american(QLocale::English, QLocale::UnitedStates);
+} // namespace
+
+class DateTextTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void dateTimeText_data();
+    void dateTimeText();
     void readsTheProgramsForms_data();
     void readsTheProgramsForms();
     void readsBackWhatTheProgramWrites_data();
     void readsBackWhatTheProgramWrites();
-    void readsAHistoryAsEachTextAlone_data();
-    void readsAHistoryAsEachTextAlone();
 };
 
-void DateReadingTest::readsTheProgramsForms_data()
+void DateTextTest::dateTimeText_data()
+{
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    const QDate april19(2003, 4, 19);
+    QTest::newRow("Russian, unpadded hour") << QDateTime(april19, QTime(0, 3, 56)) << russian
+                                            << u"19.04.2003 0:03:56"_s;
+    QTest::newRow("Russian, evening") << QDateTime(QDate(2003, 4, 20), QTime(21, 15, 2)) << russian
+                                      << u"20.04.2003 21:15:02"_s;
+    QTest::newRow("Russian, midnight") << QDateTime(april19, QTime(0, 0)) << russian << u"19.04.2003"_s;
+    QTest::newRow("one second past midnight") << QDateTime(april19, QTime(0, 0, 1)) << russian
+                                              << u"19.04.2003 0:00:01"_s;
+    QTest::newRow("US, 12-hour") << QDateTime(QDate(2003, 4, 20), QTime(21, 15, 2)) << american
+                                 << u"4/20/03 9:15:02 PM"_s;
+    QTest::newRow("US, midnight") << QDateTime(april19, QTime(0, 0)) << american << u"4/19/03"_s;
+    // Forms whose digits or marks Windows-1251 lacks: the same form in Latin digits without the
+    // direction marks, or where the words for AM and PM are beyond it too, the ISO form.
+    const QDateTime morning(QDate(2026, 12, 22), QTime(5, 12, 23));
+    const QDateTime midnight(QDate(2026, 12, 22), QTime(0, 0));
+    const QLocale egyptian(QLocale::Arabic, QLocale::Egypt);
+    const QLocale persian(QLocale::Persian, QLocale::Iran);
+    const QLocale marathi(QLocale::Marathi, QLocale::India);
+    QTest::newRow("Egyptian Arabic, morning") << morning << egyptian << u"2026-12-22 5:12:23"_s;
+    QTest::newRow("Egyptian Arabic, midnight") << midnight << egyptian << u"22/12/2026"_s;
+    QTest::newRow("Persian, morning") << morning << persian << u"2026/12/22 5:12:23"_s;
+    QTest::newRow("Persian, midnight") << midnight << persian << u"2026/12/22"_s;
+    QTest::newRow("Marathi, Devanagari digits") << morning << marathi << u"22/12/26 5:12:23 AM"_s;
+    QTest::newRow("Hindi") << morning << QLocale(QLocale::Hindi, QLocale::India) << u"22/12/26 5:12:23 AM"_s;
+    // A regional form that would not read back: Taiwan's time has a period of the day before the
+    // hour and an empty zone ("2003/4/19 B0:03:56 []").
+    const QLocale taiwanese(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+    QTest::newRow("Taiwanese, morning") << QDateTime(april19, QTime(0, 3, 56)) << taiwanese << u"2003-04-19 0:03:56"_s;
+    QTest::newRow("Taiwanese, midnight") << midnight << taiwanese << u"2026/12/22"_s;
+}
+
+void DateTextTest::dateTimeText()
+{
+    QFETCH(QDateTime, moment);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    QCOMPARE(::dateTimeText(moment, locale), text);
+    QVERIFY(Codepage::canEncode(text));
+}
+
+void DateTextTest::readsTheProgramsForms_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
@@ -43,6 +92,8 @@ void DateReadingTest::readsTheProgramsForms_data()
     QTest::newRow("de year 49 ahead") << u"de_DE"_s << u"22.12.75"_s << u"2075-12-22T00:00:00Z"_s;
     QTest::newRow("ar Arabic digits") << u"ar_EG"_s << u"٢٢\u200F/١٢\u200F/٢٠٢٦"_s << u"2026-12-22T00:00:00Z"_s;
     QTest::newRow("ar Latin digits") << u"ar_EG"_s << u"22\u200F/12\u200F/2026"_s << u"2026-12-22T00:00:00Z"_s;
+    QTest::newRow("bg Cyrillic in the form") << u"bg_BG"_s << u"19.04.03 г. 13:03:56 ч."_s << u"2003-04-19T13:03:56Z"_s;
+    QTest::newRow("bg without the hour's mark") << u"bg_BG"_s << u"20.04.03 г. 1:00:03"_s << QString();
     QTest::newRow("C month name") << u"C"_s << u"19 Apr 2003 0:03:56"_s << u"2003-04-19T00:03:56Z"_s;
     QTest::newRow("C no such month") << u"C"_s << u"19 Apx 2003"_s << QString();
     QTest::newRow("benchmark's name") << u"ru_RU"_s << u"d0"_s << QString();
@@ -70,7 +121,7 @@ void DateReadingTest::readsTheProgramsForms_data()
     QTest::newRow("unpadded ISO") << u"ru_RU"_s << u"2003-4-19"_s << QString();
 }
 
-void DateReadingTest::readsTheProgramsForms()
+void DateTextTest::readsTheProgramsForms()
 {
     QFETCH(QString, locale);
     QFETCH(QString, text);
@@ -78,12 +129,9 @@ void DateReadingTest::readsTheProgramsForms()
     const DateReader reader{QLocale(locale), Fixtures::lateEvening};
     const auto read = reader.read(text);
     QCOMPARE(read ? read->toString(Qt::ISODate) : QString(), moment);
-    // The same text as the history file holds it, which is read another way when it is ASCII.
-    if (const std::optional<QByteArray> inFile = Codepage::encode(text))
-        QCOMPARE(reader.secondsOfFileText(*inFile), reader.seconds(text));
 }
 
-void DateReadingTest::readsBackWhatTheProgramWrites_data()
+void DateTextTest::readsBackWhatTheProgramWrites_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QDateTime>("moment");
@@ -100,68 +148,16 @@ void DateReadingTest::readsBackWhatTheProgramWrites_data()
     }
 }
 
-void DateReadingTest::readsBackWhatTheProgramWrites()
+void DateTextTest::readsBackWhatTheProgramWrites()
 {
     QFETCH(QLocale, locale);
     QFETCH(QDateTime, moment);
-    const QString text = TextForms::dateTimeText(moment, locale);
+    const QString text = ::dateTimeText(moment, locale);
     const DateReader reader(locale, Fixtures::lateEvening);
     const auto read = reader.read(text);
     QVERIFY2(read, qPrintable(text));
-    QCOMPARE(reader.secondsOfFileText(*Codepage::encode(text)), reader.seconds(text));
     QCOMPARE(read->toString(u"yyyy-MM-dd HH:mm:ss"_s), moment.toString(u"yyyy-MM-dd HH:mm:ss"_s));
 }
 
-void DateReadingTest::readsAHistoryAsEachTextAlone_data()
-{
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QStringList>("texts");
-    QTest::addColumn<int>("readable");
-    // Texts that share their date with the one before, and texts that look as if they did.
-    QTest::newRow("ru times of a day and the next") << u"ru_RU"_s << QStringList{
-        u"19.04.2003 0:03:56"_s, u"19.04.2003 9:59:59"_s, u"19.04.2003 10:00:00"_s, u"19.04.2003 23:59:59"_s,
-        u"20.04.2003 0:00:00"_s, u"20.04.2003 0:00:00"_s, u"20.04.2004 0:00:00"_s} << 7;
-    QTest::newRow("ru the date alone between times") << u"ru_RU"_s << QStringList{
-        u"19.04.2003 5:00:00"_s, u"19.04.2003"_s, u"19.04.2003 6:00:00"_s, u"19.04.2003"_s, u"19.04.2003"_s} << 5;
-    QTest::newRow("ru no time, then a time") << u"ru_RU"_s << QStringList{
-        u"19.04.2003 5:00:00"_s, u"19.04.2003 24:00:00"_s, u"19.04.2003 5:00:01"_s, u"19.04.2003 5:00"_s,
-        u"19.04.2003 5:00:02 "_s, u"19.04.20035:00:03"_s, u"19.04.2003 5:00:04"_s} << 3;
-    QTest::newRow("ru ISO, Cyrillic and no date between") << u"ru_RU"_s << QStringList{
-        u"19.04.2003 5:00:00"_s, u"2003-04-19 21:15:02"_s, u"2003-04-19 21:15:03"_s, u"вчера"_s,
-        u"19.04.2003 5:00:01"_s, QString(), u"19.04.2003 5:00:02"_s} << 5;
-    QTest::newRow("de a year with a digit more") << u"de_DE"_s << QStringList{
-        u"22.12.26 23:15:40"_s, u"22.12.26 23:15:41"_s, u"22.12.261 1:00:00"_s, u"22.12.26 1:00:00"_s} << 3;
-    QTest::newRow("us afternoon and morning") << u"en_US"_s << QStringList{
-        u"12/22/26 1:02:03 PM"_s, u"12/22/26 1:02:04 AM"_s, u"12/22/26 11:00:00 PM"_s, u"12/22/26 13:00:00 PM"_s,
-        u"12/22/26"_s, u"12/22/267 1:00:00 PM"_s, u"12/2/26 1:00:00 PM"_s} << 5;
-    QTest::newRow("us a Russian history") << u"en_US"_s << QStringList{
-        u"19.04.2003 0:03:56"_s, u"19.04.2003 1:00:00"_s, u"20.04.2003 1:00:00"_s} << 3;
-    QTest::newRow("bg Cyrillic in the form") << u"bg_BG"_s << QStringList{
-        u"19.04.03 г. 0:03:56 ч."_s, u"19.04.03 г. 13:03:56 ч."_s, u"20.04.03 г. 1:00:00 ч."_s,
-        u"20.04.2003 1:00:01"_s, u"2003-04-20 1:00:02"_s, u"вчера"_s, u"20.04.03 г. 1:00:03"_s} << 5;
-    QTest::newRow("C month names") << u"C"_s << QStringList{
-        u"19 Apr 2003 0:03:56"_s, u"19 Apr 2003 1:00:00"_s, u"19 Apr 2003"_s, u"19 Apx 2003 1:00:00"_s} << 3;
-}
-
-void DateReadingTest::readsAHistoryAsEachTextAlone()
-{
-    QFETCH(QString, locale);
-    QFETCH(QStringList, texts);
-    QFETCH(int, readable);
-    const DateReader reader(QLocale(locale), Fixtures::lateEvening);
-    // The bytes of a history, which stay in place while it is read.
-    std::vector<QByteArray> lines;
-    for (const QString &text : texts)
-        lines.push_back(*Codepage::encode(text));
-    DateReader::Sequence history(reader);
-    int read = 0;
-    for (const QByteArray &line : lines) {
-        const std::optional<qint64> alone = reader.secondsOfFileText(line);
-        QCOMPARE(history.secondsOfFileText(line), alone);
-        read += alone ? 1 : 0;
-    }
-    QCOMPARE(read, readable);
-}
-
-QTEST_MAIN(DateReadingTest)
-#include "tst_date_reading.moc"
+QTEST_MAIN(DateTextTest)
+#include "tst_date_text.moc"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/book_list.h"
+#include "books/book_list.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "history/book_timeline.h"
+#include "books/book_timeline.h"
 
-#include "history/date_reading.h"
+#include "history/date_text.h"
 #include "history/history_store.h"
 
 #include <algorithm>
 #include <numeric>
 
-int SpanPages::replacedTotal() const
+qint64 SpanPages::replacedTotal() const
 {
-    return std::accumulate(replacedRead.begin(), replacedRead.end(), 0);
+    return std::accumulate(replacedRead.begin(), replacedRead.end(), qint64(0));
 }
 
 const BookTimeline &BookTimeline::design()
@@ -23,11 +23,10 @@ BookTimeline::BookTimeline(BookShelf shelf, const HistoryStore &store) : m_shelf
     if (!m_shelf.hasChanges())
         return;
     const DateReader reader(store.locale(), store.clock());
-    DateReader::Sequence dates(reader);
     std::array<int, kBookCount> held{};
     std::optional<qint64> moment;
     for (qint16 x = 0; x < store.quantity(); ++x) {
-        if (const std::optional<qint64> read = dates.secondsOfFileText(store.dateBytes(x)))
+        if (const std::optional<qint64> read = reader.secondsOfFileText(store.dateBytes(x)))
             moment = read;
         // Before the first date that reads, the slots hold their first books.
         if (!moment)
@@ -51,7 +50,7 @@ BookTimeline::BookTimeline(BookShelf shelf, const HistoryStore &store) : m_shelf
     }
 }
 
-int BookTimeline::replacedPagesSince(qint16 x) const
+qint64 BookTimeline::replacedPagesSince(qint16 x) const
 {
     const auto after = std::upper_bound(m_replaced.begin(), m_replaced.end(), x,
                                         [](qint16 snapshot, const Replaced &replaced) { return snapshot < replaced.snapshot; });
@@ -76,7 +75,7 @@ SpanPages BookTimeline::span(const HistoryStore &store, qint16 start, qint16 end
         }
         // The books replaced at the changes after the start, up to the end: the first of them is
         // the start's book.
-        int baseline = store.pagesRead(start)[slot];
+        qint64 baseline = store.pagesRead(start)[slot];
         for (const Change &change : m_changes[slot]) {
             if (change.snapshot <= start || change.snapshot > end)
                 continue;

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "history/snapshot.h"
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class DateReader;
+
+// The union of a history and the versions of it that a sync engine kept as conflict copies, so
+// that no snapshot recorded on any of the user's computers is lost.
+namespace HistoryMerge {
+
+// A conflict copy's name and bytes, as read from the folder.
+struct CopyFile
+{
+    QString name;
+    QByteArray bytes;
+};
+
+// What the merge did with one copy, snapshot by snapshot, for the user to be told.
+struct CopyOutcome
+{
+    QString name;
+    // Why the copy does not load, in the history's own words; it is then left out, and left as it is.
+    std::optional<QString> problem;
+    // The date texts of the snapshots that it alone held, now in the history.
+    QStringList brought;
+    // The date texts of the history's snapshots that it lacked between those it shares with the
+    // history: snapshots deleted on the other computer, kept here.
+    QStringList kept;
+
+    friend bool operator==(const CopyOutcome &, const CopyOutcome &) = default;
+};
+
+struct Merged
+{
+    SnapshotList history;
+    std::vector<CopyOutcome> copies;
+    // Whether a copy brought a snapshot, so that the history differs from the one given.
+    bool changed = false;
+};
+
+// Every snapshot of `history` and of each copy that loads, each once: two snapshots are the same
+// when their 19 lines are, byte for byte, in the form the program writes them. They stand in the
+// order of their dates as `dates` reads them; a snapshot whose date does not read stays right
+// after the snapshot before it in its own file, and the history's come first on equal times, then
+// the copies' in their order. The history's own snapshots keep their order. Copies are loaded in
+// `locale`'s notation, as History.ini is.
+Merged merge(const SnapshotList &history, const std::vector<CopyFile> &copies, const QLocale &locale,
+             const DateReader &dates);
+
+} // namespace HistoryMerge
