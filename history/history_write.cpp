@@ -105,6 +105,10 @@ Result<void, SaveFailure> linkOrCopy(const QString &from, const QString &to)
     if (::linkat(AT_FDCWD, nativeName(from).constData(), AT_FDCWD, nativeName(to).constData(), AT_SYMLINK_FOLLOW)
         == 0)
         return {};
+    // A file system without such names, one name in another file system, or too many names: a
+    // copy does. Any other failure (a read-only or full file system) a copy would meet too.
+    if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != EOPNOTSUPP)
+        return Failure<SaveFailure>{SaveFailure::CannotCreate, systemErrorText(errno)};
     const FileRead old = readRegularFile(from);
     if (!old)
         return Failure<SaveFailure>{SaveFailure::CannotCreate, old.text()};
