@@ -110,13 +110,6 @@ HistoryFile::LoadResult HistoryStore::ReadFromFile()
     return load(readRegularFile(kFileName));
 }
 
-HistoryFile::LoadResult HistoryStore::loadWritten()
-{
-    if (!m_loaded.file || m_loaded.file->kind != EntryKind::File || !m_loaded.file->bytes.isSharedWith(m_loaded.snapshots.bytes()))
-        return ReadFromFile();
-    return {};
-}
-
 HistoryFile::LoadResult HistoryStore::load(FileRead read)
 {
     using HistoryFile::LoadFailure;

@@ -40,10 +40,6 @@ public:
     // is what the user is told of the file, with the system's reason where it gave one: "Файл
     // истории History.ini есть, но прочитать его нельзя: строка 9 — не число от -32768 до 32767."
     HistoryFile::LoadResult ReadFromFile();
-    // For the analysis right after the program's own write: loads History.ini as ReadFromFile()
-    // would find it, from what the store wrote rather than from the file. When the snapshots are
-    // not what the file held at the store's last load or write, it reads the file.
-    HistoryFile::LoadResult loadWritten();
     // Replaces History.ini by the loaded snapshots followed by the pending entry, as writeWithEntry().
     // A failure's text is the whole of what the user is told.
     Result<Written, WriteFailure> WriteToFile();

@@ -171,8 +171,7 @@ Result<Written, WriteFailure> HistoryForm::WriteToFile()
     tellOfWrite(result);
     if (!result)
         return result;
-    // A message's wait gave another copy the time to write the file.
-    analyzeFrom(result->notices.isEmpty());
+    analyze();
     // The entry window closes now: the Enters that follow its own analyse again, where on
     // "Добавить запись" they would open a second entry window.
     AnalyzeStart->setFocus();
@@ -191,17 +190,12 @@ void HistoryForm::tellOfWrite(const Result<Written, WriteFailure> &result)
 
 void HistoryForm::analyze()
 {
-    analyzeFrom(false);
-}
-
-void HistoryForm::analyzeFrom(bool afterOwnWrite)
-{
     // What a sync engine kept of another computer's history and books goes into the files before
     // they are read.
     const Result<ConflictMerge, ConflictMergeFailure> merged =
         mergeConflictCopies(m_store.locale(), m_store.clock());
     const BooksMerge booksMerged = mergeBooksCopies(m_store.locale(), m_store.clock());
-    analyzeHistory(afterOwnWrite && !(merged && merged->written));
+    analyzeHistory();
     // The history's own result comes first: the books only change what its figures are of.
     if (!m_booksFault.isEmpty()) {
         showWarning(this, u"Список книжек %1 не прочитан: %2. Пока он не исправлен, показаны книжки программы; "
@@ -222,7 +216,7 @@ void HistoryForm::readBooks(bool historyLoaded)
     m_books = historyLoaded ? BookTimeline(std::move(read), m_store) : BookTimeline(std::move(read));
 }
 
-void HistoryForm::analyzeHistory(bool afterOwnWrite)
+void HistoryForm::analyzeHistory()
 {
     // New lists withdraw the choices made in the old ones.
     for (SnapshotDatesModel *items : {&m_period1Items, &m_period2Items, &m_dateItems})
@@ -236,7 +230,7 @@ void HistoryForm::analyzeHistory(bool afterOwnWrite)
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 
-    const HistoryFile::LoadResult loaded = afterOwnWrite ? m_store.loadWritten() : m_store.ReadFromFile();
+    const HistoryFile::LoadResult loaded = m_store.ReadFromFile();
     readBooks(loaded.ok());
     const Result<HistorySummary, Unusable> analysis = analyzeLoaded(m_store, loaded, m_books);
     if (!analysis && analysis.kind() == Unusable::NotAFile) {
@@ -294,7 +288,7 @@ void HistoryForm::failAnalysis(const Failure<Unusable> &problem, bool backupMayH
         if (restored) {
             // The history analysed now is the restored one; Books.ini's fault, if any, is told
             // once, by the analysis that came to this.
-            analyzeHistory(false);
+            analyzeHistory();
             return;
         }
     } else if (!backup) {
@@ -368,7 +362,7 @@ void HistoryForm::deleteChosenSnapshot()
             analyze();
         return;
     }
-    analyzeFrom(result->notices.isEmpty());
+    analyze();
 }
 
 void HistoryForm::showPeriodStats()

@@ -47,10 +47,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // An analysis of History.ini or, right after the program's own write with nothing shown to
-    // the user in between, of what that write put there.
-    void analyzeFrom(bool afterOwnWrite);
-    void analyzeHistory(bool afterOwnWrite);
+    // The analysis of History.ini, read whole, without the merge of sync engines' copies that
+    // analyze() makes first.
+    void analyzeHistory();
     // Reads Books.ini for the snapshots loaded, or for none; the design's books when it cannot
     // be read, which m_booksFault then tells.
     void readBooks(bool historyLoaded);
