@@ -6,7 +6,6 @@
 #include "history/result.h"
 #include "history/snapshot.h"
 
-#include <QDateTime>
 #include <QLocale>
 #include <QLockFile>
 #include <QString>
@@ -22,14 +21,21 @@
 //   loads is the truth: a new snapshot goes after its snapshots, a deletion is not made. A file
 //   that changed and no longer loads is set aside (unless it is empty) and the loaded history is
 //   written instead.
+// - The analysed history is never only in memory: where something other than a regular file
+//   stands at History.ini, the history with the change is written beside it under a dated name.
 // - The backup is always a history that loads: History.ini.bak is made only from a file whose
-//   snapshots the write builds on, never from an empty, damaged or unreadable one.
+//   snapshots the write builds on, never from an empty, damaged or unreadable one. A backup that
+//   loads, found by a write from no history (after a start that could not use History.ini), is
+//   kept under a dated name too, so that the backups of the writes after it do not replace it.
 // - A file that cannot be read is no change: nothing is set aside and nothing written.
-// - Nothing but a regular file is opened at History.ini, its lock, its backup or a temporary name,
-//   so no pipe, device or folder there can hold the program up.
+// - Nothing but a regular file is opened at History.ini, its lock and Qt's marks beside it, its
+//   backup or a temporary name, so no pipe, device or folder there can hold the program up.
 // - One write at a time among the copies of the program (WriteLock).
 // - A write killed at any moment leaves the old or the new history in History.ini, and the next
-//   write finishes what it left.
+//   write finishes what it left. A file set aside gets its new name while History.ini still
+//   holds it, and the new file then replaces History.ini in one rename: the folder is never
+//   without History.ini. A write that fails takes back the names it made.
+// - Every name is relative to the current folder, so any folder works, whatever its name or depth.
 // - The user is told the truth of each of these, with the system's own reason for a failure.
 
 // The file that holds the history, in the current folder.
@@ -73,7 +79,7 @@ struct Written
     // In this order: what became of a file that changed, what was set aside, the backup that
     // could not be kept.
     QStringList notices;
-    QString setAsideName;  // where a file that did not load was moved before the write
+    QString setAsideName;  // the name a file that did not load was given before the write
     // The file was no longer what the last load found.
     bool historyChanged = false;
 };
