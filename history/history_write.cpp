@@ -300,11 +300,12 @@ public:
     // could not be read) any file that stands there now is a change. A failure's text is the
     // reason alone, for the caller's sentence: the lock is another copy's or cannot be taken, or
     // the file cannot be read.
-    static Result<HistoryWrite, WriteFailure> begin(const QString &path, std::optional<QByteArrayView> loadedBytes)
+    static Result<HistoryWrite, Plain> begin(const QString &path, std::optional<QByteArrayView> loadedBytes)
     {
         HistoryWrite write(path);
-        if (const Result<void, WriteFailure> locked = write.lock(); !locked)
+        if (const Result<void, Plain> locked = write.m_lock->lock(); !locked)
             return locked.failure();
+        finishKilledWrite(path);
         return std::move(write).look(loadedBytes ? readChangedRegularFile(path, *loadedBytes)
                                                  : readRegularFile(path));
     }
@@ -317,20 +318,12 @@ public:
     std::optional<EntryKind> notAFile() const { return m_notAFile; }
 
 private:
-    explicit HistoryWrite(const QString &path) : m_path(path), m_lock(std::make_unique<WriteLock>(path)) {}
+    explicit HistoryWrite(const QString &path) : m_lock(std::make_unique<WriteLock>(path)) {}
 
-    Result<void, WriteFailure> lock()
-    {
-        if (const Result<void, Plain> locked = m_lock->lock(); !locked)
-            return Failure<WriteFailure>{WriteFailure::NotWritten, locked.text()};
-        finishKilledWrite(m_path);
-        return {};
-    }
-
-    Result<HistoryWrite, WriteFailure> look(FileRead current) &&
+    Result<HistoryWrite, Plain> look(FileRead current) &&
     {
         if (!current)
-            return Failure<WriteFailure>{WriteFailure::NotWritten, u"его нельзя прочитать (%1)"_s.arg(current.text())};
+            return plainFailure(u"его нельзя прочитать (%1)"_s.arg(current.text()));
         if (current->kind == EntryKind::File) {
             if (!current->same)
                 m_change = std::move(current).value();
@@ -340,7 +333,6 @@ private:
         return std::move(*this);
     }
 
-    QString m_path;
     std::unique_ptr<WriteLock> m_lock;
     std::optional<FileContent> m_change;
     std::optional<EntryKind> m_notAFile;
@@ -446,10 +438,10 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
                                             const std::function<void(SnapshotList &)> &change)
 {
     const bool fileLoaded = m_history.file && m_history.file->kind == EntryKind::File;
-    Result<HistoryWrite, WriteFailure> write = HistoryWrite::begin(
+    Result<HistoryWrite, Plain> write = HistoryWrite::begin(
         kHistoryFileName, fileLoaded ? std::optional<QByteArrayView>(m_history.file->bytes) : std::nullopt);
     if (!write)
-        return writeFailure(write.kind(), write.text());
+        return writeFailure(WriteFailure::NotWritten, write.text());
     Written report;
     bool keepBackup = purpose != Purpose::Restore && !m_history.snapshots.empty();
     std::optional<QString> damage;
