@@ -16,6 +16,8 @@ recommended_packages=(qt6-translations-l10n)
 # The screen reader test: a virtual X display, a D-Bus session bus, the AT-SPI bus and the
 # system's AT-SPI bindings for Python, through which it reads the windows.
 screen_reader_packages=(xvfb xauth dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0)
+# The window class test: a virtual X display and xprop, which reads a window's class.
+window_class_packages=(xvfb x11-utils)
 # The fuzz preset's compiler and its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
 
