@@ -5,7 +5,7 @@
 #include "history/date_text.h"
 #include "history/history_store.h"
 #include "report/history_csv.h"
-#include "report/history_problem.h"
+#include "report/history_analysis.h"
 
 #include <QDir>
 #include <QIODevice>
@@ -18,8 +18,8 @@ int exportHistoryCsv(QIODevice &out, QIODevice &errors, const QLocale &locale)
 {
     HistoryStore store(locale);
     const HistoryFile::LoadResult loaded = store.ReadFromFile();
-    if (const std::optional<HistoryProblem> problem = problemOfLoad(store, loaded)) {
-        errors.write((u"brevikon: "_s + problem->reason + u" Папка: %1\n"_s.arg(QDir::currentPath())).toUtf8());
+    if (const Result<HistorySummary, Unusable> analysis = analyzeLoaded(store, loaded); !analysis) {
+        errors.write((u"brevikon: "_s + analysis.text() + u" Папка: %1\n"_s.arg(QDir::currentPath())).toUtf8());
         return 1;
     }
     // The titles only when the user has books of their own: without Books.ini the columns are

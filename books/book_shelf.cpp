@@ -7,6 +7,7 @@
 #include "history/regular_file.h"
 #include "history/save_file.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -58,18 +59,18 @@ Result<QByteArray, Fault> fileBytes()
 {
     const FileRead found = readRegularFile(BookShelf::kFileName);
     if (!found)
-        return Failure<Fault>{Fault::Unreadable, found.text()};
+        return Failure<Fault>{Fault::Failed, found.text()};
     if (found->kind == EntryKind::Missing)
         return QByteArray();
     if (found->kind != EntryKind::File)
-        return Failure<Fault>{Fault::Unreadable, u"на его месте не файл, а %1"_s.arg(entryKindName(found->kind))};
+        return Failure<Fault>{Fault::Failed, u"на его месте не файл, а %1"_s.arg(entryKindName(found->kind))};
     // An empty file is there, and holds no book.
     return found->bytes.isNull() ? QByteArray("") : found->bytes;
 }
 
 Failure<Fault> badLine(qsizetype line, const QString &why)
 {
-    return {Fault::BadLine, u"строка %1: %2"_s.arg(line).arg(why)};
+    return {Fault::Failed, u"строка %1: %2"_s.arg(line).arg(why)};
 }
 
 } // namespace
@@ -96,46 +97,60 @@ struct BookLine
 {
     int slot = 0;
     ShelfBook book;
-    QString why;  // why the line cannot be read; the rest is then unset
 };
 
-BookLine readLine(QStringView line, const DateReader &reader)
+// The slot part of a book line, "N" or "N с <date>" with an optional time after the date: the
+// slot's index and the moment its book begins, if it has one.
+Result<std::pair<int, std::optional<qint64>>, Fault> readSlotPart(QStringView slotPart, const DateReader &reader)
 {
-    // The first ":" ends the slot part and the last ";" the title, so a title may hold both.
-    const qsizetype colon = line.indexOf(u':');
-    if (colon < 0)
-        return {0, {}, u"нет двоеточия после номера книжки (ожидается «N: название; страниц» или "
-                       u"«N с дата: название; страниц»)"_s};
-    const QStringView rest = line.sliced(colon + 1);
-    const qsizetype semicolon = rest.lastIndexOf(u';');
-    if (semicolon < 0)
-        return {0, {}, u"нет точки с запятой перед числом страниц"_s};
-
-    const QStringView slotPart = line.first(colon).trimmed();
     qsizetype digits = 0;
     while (digits < slotPart.size() && slotPart[digits] >= u'0' && slotPart[digits] <= u'9')
         ++digits;
     const int slot = digits == 1 ? slotPart[0].unicode() - u'0' : 0;
     if (slot < 1 || slot > kBookCount)
-        return {0, {}, u"номер книжки — не число от 1 до 6"_s};
-
-    BookLine read{slot - 1, {}, {}};
+        return Failure{Fault::Failed, u"номер книжки — не число от 1 до 6"_s};
     const QStringView datePart = slotPart.sliced(digits).trimmed();
-    if (!datePart.isEmpty()) {
-        if (!datePart.startsWith(u'с'))
-            return {0, {}, u"после номера книжки ожидается «с» и дата"_s};
-        const QStringView date = datePart.sliced(1).trimmed();
-        read.book.from = reader.seconds(date);
-        if (!read.book.from)
-            return {0, {}, u"«%1» не читается как дата"_s.arg(date)};
+    if (datePart.isEmpty())
+        return std::pair{slot - 1, std::optional<qint64>()};
+    if (!datePart.startsWith(u'с'))
+        return Failure{Fault::Failed, u"после номера книжки ожидается «с» и дата"_s};
+    const QStringView date = datePart.sliced(1).trimmed();
+    const std::optional<qint64> from = reader.seconds(date);
+    if (!from)
+        return Failure{Fault::Failed, u"«%1» не читается как дата"_s.arg(date)};
+    return std::pair{slot - 1, from};
+}
+
+// A failure's text says why the line cannot be read.
+Result<BookLine, Fault> readLine(QStringView line, const DateReader &reader)
+{
+    // The slot part ends at the first ":" after its date and time, and the title at the last ";",
+    // so a title may hold both: of the colons, the last one before which the slot part still reads.
+    qsizetype colon = line.indexOf(u':');
+    if (colon < 0)
+        return Failure{Fault::Failed, u"нет двоеточия после номера книжки (ожидается «N: название; страниц» или "
+                                       u"«N с дата: название; страниц»)"_s};
+    for (qsizetype next = line.indexOf(u':', colon + 1); next >= 0; next = line.indexOf(u':', next + 1)) {
+        if (readSlotPart(line.first(next).trimmed(), reader))
+            colon = next;
     }
+    const QStringView rest = line.sliced(colon + 1);
+    const qsizetype semicolon = rest.lastIndexOf(u';');
+    if (semicolon < 0)
+        return Failure{Fault::Failed, u"нет точки с запятой перед числом страниц"_s};
+    const auto slotPart = readSlotPart(line.first(colon).trimmed(), reader);
+    if (!slotPart)
+        return slotPart.failure();
+
+    BookLine read{slotPart->first, {}};
+    read.book.from = slotPart->second;
     read.book.title = rest.first(semicolon).trimmed().toString();
     if (read.book.title.isEmpty())
-        return {0, {}, u"у книжки нет названия"_s};
+        return Failure{Fault::Failed, u"у книжки нет названия"_s};
     const QStringView totalText = rest.sliced(semicolon + 1).trimmed();
     const std::optional<qint16> total = BookShelf::readTotal(totalText);
     if (!total)
-        return {0, {}, u"число страниц «%1» — не целое число от 1 до 32767"_s.arg(totalText)};
+        return Failure{Fault::Failed, u"число страниц «%1» — не целое число от 1 до 32767"_s.arg(totalText)};
     read.book.total = *total;
     read.book.named = true;
     return read;
@@ -191,9 +206,10 @@ Result<BookShelf, Fault> BookShelf::parse(QByteArrayView bytes, const DateReader
         const QStringView content = line.trimmed();
         if (content.isEmpty() || content.startsWith(u'#') || content.startsWith(u';'))
             continue;
-        BookLine read = readLine(content, reader);
-        if (!read.why.isEmpty())
-            return badLine(number, read.why);
+        Result<BookLine, Fault> taken = readLine(content, reader);
+        if (!taken)
+            return badLine(number, taken.text());
+        BookLine &read = *taken;
         const int slot = read.slot;
         if (!read.book.from) {
             if (undatedLine[slot] != 0)
@@ -224,7 +240,30 @@ Result<BookShelf, Fault> BookShelf::load(const QLocale &locale, const Clock &clo
     return parse(*bytes, DateReader(locale, clock));
 }
 
-Result<BookShelf, Fault> BookShelf::beginBook(int slot, const QDate &day, const QString &title, qint16 total,
+QByteArray BookShelf::withLinesOf(QByteArray bytes, QByteArrayView other, QStringList &added)
+{
+    const auto linesOf = [](const QString &text) {
+        QStringList lines;
+        for (QStringView line : QStringTokenizer(text, u'\n')) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            lines << line.toString();
+        }
+        return lines;
+    };
+    const QStringList own = linesOf(textOf(bytes).text);
+    QSet<QString> held(own.begin(), own.end());
+    for (const QString &line : linesOf(textOf(other).text)) {
+        if (line.trimmed().isEmpty() || held.contains(line))
+            continue;
+        held.insert(line);
+        added << line;
+        bytes = withLine(std::move(bytes), line);
+    }
+    return bytes;
+}
+
+Result<BookShelf, Fault> BookShelf::beginBook(int slot, const QDateTime &moment, const QString &title, qint16 total,
                                               const QLocale &locale, const Clock &clock)
 {
     const Result<QByteArray, Fault> before = fileBytes();
@@ -233,12 +272,14 @@ Result<BookShelf, Fault> BookShelf::beginBook(int slot, const QDate &day, const 
     const DateReader reader(locale, clock);
     if (const Result<BookShelf, Fault> shelf = parse(*before, reader); !shelf)
         return shelf.failure();
-    const QString line = u"%1 с %2: %3; %4"_s.arg(slot + 1).arg(day.toString(Qt::ISODate), title.trimmed()).arg(total);
+    const QString line = u"%1 с %2: %3; %4"_s.arg(slot + 1)
+                             .arg(moment.toString(u"yyyy-MM-dd HH:mm:ss"_s), title.trimmed())
+                             .arg(total);
     const QByteArray bytes = withLine(*before, line);
     Result<BookShelf, Fault> shelf = parse(bytes, reader);
     if (!shelf)
         return shelf.failure();
     if (const Result<void, SaveFailure> saved = saveFile(kFileName, {bytes}); !saved)
-        return Failure<Fault>{Fault::WriteFailed, saved.text()};
+        return Failure<Fault>{Fault::Failed, saved.text()};
     return shelf;
 }

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <numeric>
 
-int SpanPages::replacedTotal() const
+qint64 SpanPages::replacedTotal() const
 {
-    return std::accumulate(replacedRead.begin(), replacedRead.end(), 0);
+    return std::accumulate(replacedRead.begin(), replacedRead.end(), qint64(0));
 }
 
 const BookTimeline &BookTimeline::design()
@@ -50,7 +50,7 @@ BookTimeline::BookTimeline(BookShelf shelf, const HistoryStore &store) : m_shelf
     }
 }
 
-int BookTimeline::replacedPagesSince(qint16 x) const
+qint64 BookTimeline::replacedPagesSince(qint16 x) const
 {
     const auto after = std::upper_bound(m_replaced.begin(), m_replaced.end(), x,
                                         [](qint16 snapshot, const Replaced &replaced) { return snapshot < replaced.snapshot; });
@@ -75,7 +75,7 @@ SpanPages BookTimeline::span(const HistoryStore &store, qint16 start, qint16 end
         }
         // The books replaced at the changes after the start, up to the end: the first of them is
         // the start's book.
-        int baseline = store.pagesRead(start)[slot];
+        qint64 baseline = store.pagesRead(start)[slot];
         for (const Change &change : m_changes[slot]) {
             if (change.snapshot <= start || change.snapshot > end)
                 continue;

@@ -19,9 +19,9 @@ struct SpanPages
     // For each slot, the pages read inside the span of the books it held before its end book:
     // each one's pages at its last snapshot less those at the span's start, or less 0 for one
     // that also began inside the span.
-    std::array<int, kBookCount> replacedRead{};
+    std::array<qint64, kBookCount> replacedRead{};
 
-    int replacedTotal() const;
+    qint64 replacedTotal() const;
 };
 
 // Which book each slot holds at each snapshot of a history: the last book of the shelf that
@@ -50,7 +50,7 @@ public:
     // The pages read, by snapshot `x` of the history the timeline was made for, of the books
     // replaced up to it: each one's pages at its last snapshot. With a snapshot's own pages read,
     // they are the pages read of all books so far.
-    int replacedPagesAt(qint16 x) const
+    qint64 replacedPagesAt(qint16 x) const
     {
         return m_replaced.empty() || x < m_replaced.front().snapshot ? 0 : replacedPagesSince(x);
     }
@@ -67,10 +67,10 @@ private:
     struct Replaced
     {
         qint16 snapshot;
-        int pages;
+        qint64 pages;
     };
 
-    int replacedPagesSince(qint16 x) const;
+    qint64 replacedPagesSince(qint16 x) const;
 
     BookShelf m_shelf;
     // Each slot's changes in snapshot order; a slot without any holds its first book throughout.

@@ -3,6 +3,8 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
@@ -51,6 +54,69 @@ protected:
     }
 };
 
+// A caption, whole in its label and ending at least a pixel before the control it names (its
+// buddy; some of the design's labels reach under the control beside them). Where the label's
+// font is wider than the design's, the caption takes a narrower cut of it, and a smaller size
+// where even that is too wide.
+class Caption : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    void fit()
+    {
+        m_fitting = true;
+        // From the font the label inherits, as it changes.
+        setFont(QFont());
+        QFont narrower = font();
+        int room = contentsRect().width();
+        const QWidget *named = buddy();
+        if (named && named->parentWidget() == parentWidget() && named->x() > x())
+            room = std::min(room, named->x() - x() - contentsRect().left());
+        --room;
+        const auto tooWide = [&] { return QFontMetrics(narrower).horizontalAdvance(text()) > room; };
+        for (int stretch = 99; stretch >= kLeastStretch && tooWide(); --stretch)
+            narrower.setStretch(stretch);
+        while (tooWide() && narrower.pointSizeF() > 1)
+            narrower.setPointSizeF(narrower.pointSizeF() - 0.25);
+        if (narrower != font())
+            setFont(narrower);
+        m_fitting = false;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange && !m_fitting)
+            fit();
+    }
+
+    // Once the caption knows the control it names.
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            fit();
+        return QLabel::event(event);
+    }
+
+private:
+    // Narrower than that, a face reads worse than a smaller size of it.
+    static constexpr int kLeastStretch = 75;
+    bool m_fitting = false;
+};
+
+// A label of type T at its design place with its text. Many labels show the user's dates,
+// ratings and figures, which are shown as they stand, never taken for HTML.
+template<typename T>
+T *placePlainText(QWidget *parent, const QString &name, const QString &text, const QRect &designRect)
+{
+    auto *label = place<T>(parent, name, designRect);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 // A dash between two controls. Inside a frame, Qt would name it after the frame's caption.
 class Dash : public QFrame
 {
@@ -90,11 +156,13 @@ QFont valueFont()
 
 QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect)
 {
-    auto *label = place<QLabel>(parent, name, designRect);
-    // Many labels show the user's dates, ratings and figures, which are shown as they stand,
-    // never taken for HTML.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(caption);
+    return placePlainText<QLabel>(parent, name, caption, designRect);
+}
+
+QLabel *placeCaption(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect)
+{
+    auto *label = placePlainText<Caption>(parent, name, caption, designRect);
+    label->fit();
     return label;
 }
 
@@ -314,6 +382,26 @@ void setUpWindow(QWidget *window, const QString &name, const QString &caption, Q
 }
 
 } // namespace FormDesign
+
+FixedDialog::FixedDialog(QWidget *parent) : QDialog(parent)
+{
+    // Under X11 Qt asks for a menu on the menu key alone; the desktops' programs open it on
+    // Shift+F10 as well, which keyboards without that key need.
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
+            &FixedDialog::openFocusedMenu);
+}
+
+void FixedDialog::openFocusedMenu()
+{
+    QWidget *focused = focusWidget();
+    if (!focused)
+        return;
+    // At the caret of a text box, as the menu key puts it; in the middle of any other control.
+    const QRect caret = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint at = caret.isValid() ? caret.center() : focused->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
+    QCoreApplication::sendEvent(focused, &request);
+}
 
 void FixedDialog::keyPressEvent(QKeyEvent *event)
 {

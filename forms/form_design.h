@@ -37,6 +37,11 @@ T *place(QWidget *parent, const QString &name, const QRect &designRect)
 // A plain-text label at its design place with its design caption.
 QLabel *placeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
 
+// A label of the design that names the control beside it: its whole caption, with a gap before
+// that control in any font (in a narrower cut or size of the font where it is wider than the
+// design's).
+QLabel *placeCaption(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
+
 // A frame of the design with its caption: a group box at its design place, drawn as the style
 // draws one.
 QGroupBox *placeFrame(QWidget *parent, const QString &name, const QString &caption, const QRect &designRect);
@@ -89,14 +94,18 @@ void setUpWindow(QWidget *window, const QString &name, const QString &caption, Q
 
 // A top-level window with a fixed border, a close box and no minimise or maximise box. Enter
 // presses the button that has the focus and, from any other control, the default button, if the
-// window has one; Esc does not close it.
+// window has one; Esc does not close it. Shift+F10 opens the focused control's menu, as the menu
+// key does.
 class FixedDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    using QDialog::QDialog;
+    explicit FixedDialog(QWidget *parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void openFocusedMenu();
 };

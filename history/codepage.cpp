@@ -2,6 +2,7 @@
 #include "history/codepage.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -30,16 +31,11 @@ QString decode(QByteArrayView bytes)
 
 std::optional<QByteArray> encode(QStringView text)
 {
-    return Encoder().encode(text);
-}
-
-Encoder::Encoder() : m_encoder(kName) {}
-
-std::optional<QByteArray> Encoder::encode(QStringView text)
-{
-    m_encoder.resetState();
-    QByteArray bytes = m_encoder.encode(text);
-    if (m_encoder.hasError())
+    // A converter of its own for each text: one that has met a character it cannot encode keeps
+    // saying so for every text after, whatever resetState() promises.
+    QStringEncoder encoder(kName);
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
         return std::nullopt;
     return bytes;
 }

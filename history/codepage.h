@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringEncoder>
 
 #include <optional>
 
@@ -14,18 +13,6 @@ QString decode(QByteArrayView bytes);
 
 // The bytes of `text`, or nothing when a character has no place in the code page.
 std::optional<QByteArray> encode(QStringView text);
-
-// Encodes one text after another with the same converter, which costs more to make than a line
-// of text does to encode: for the page's 93 lines.
-class Encoder
-{
-public:
-    Encoder();
-    std::optional<QByteArray> encode(QStringView text);
-
-private:
-    QStringEncoder m_encoder;
-};
 
 bool canEncode(QStringView text);
 

@@ -37,7 +37,10 @@ std::optional<ConflictCopy> identify(QStringView name, QStringView original);
 // The names of the conflict copies of `original` in `folder`, in the order of their names.
 QStringList find(const QDir &folder, const QString &original);
 
-// The engine's name for the user's messages: "Syncthing".
-QString engineName(Engine engine);
+// The copy `name` of `original` for the user's messages, with what its name tells:
+// "«History.sync-conflict-….ini» (Syncthing, устройство ABCDEFG)".
+QString describe(const QString &name, QStringView original);
+// A name for the user's messages, in quotes: "«History.ini»".
+QString quoted(const QString &name);
 
 } // namespace ConflictCopies

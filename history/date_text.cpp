@@ -61,6 +61,8 @@ struct Field
     Kind kind = Kind::Text;
     int minDigits = 0;
     int maxDigits = 0;
+
+    friend bool operator==(const Field &, const Field &) = default;
 };
 
 // A date form, or a date and time form, with the digits, day-half marks and short month
@@ -74,6 +76,8 @@ struct Form
     std::array<QString, 12> months;
     bool shortYear = false;  // whether it has a two-digit year
     bool hour12 = false;     // whether its hour is of a half day
+
+    friend bool operator==(const Form &, const Form &) = default;
 };
 
 // The numbers that a text holds, a slot for each kind, and its half of the day if it says.
@@ -288,16 +292,37 @@ std::optional<qint64> momentOf(const Form &form, const Values &values, int year)
     return day.toJulianDay() * kSecondsADay + hour * 3600 + minute * 60 + second;
 }
 
+// The regional settings that the session's environment names, besides those Qt takes its forms
+// from: the user may have written a history under any of them, as desktops set them apart (a
+// Russian language with British dates, an English session with a Russian language). In this
+// order: LC_TIME, then LC_ALL or else LANG, then the first language of LANGUAGE.
+std::vector<QLocale> sessionSettings()
+{
+    QStringList names{qEnvironmentVariable("LC_TIME")};
+    names.append(qEnvironmentVariableIsEmpty("LC_ALL") ? qEnvironmentVariable("LANG") : qEnvironmentVariable("LC_ALL"));
+    names.append(qEnvironmentVariable("LANGUAGE").section(u':', 0, 0));
+    std::vector<QLocale> settings;
+    for (const QString &name : names) {
+        if (!name.isEmpty())
+            settings.emplace_back(name);
+    }
+    return settings;
+}
+
 } // namespace
 
 struct DateReader::Forms
 {
+    // The forms of `locale`'s short date and time with seconds.
+    void add(const QLocale &locale) { add(locale.dateFormat(QLocale::ShortFormat), timeFormatWithSeconds(locale), locale); }
+
     // The forms of `dateFormat` and `timeFormat` under `locale`, with its digits and with Latin
-    // ones, each also as the date alone.
+    // ones, each also as the date alone; a form that is there already is not added again.
     void add(const QString &dateFormat, const QString &timeFormat, const QLocale &locale)
     {
         const auto addWith = [&](const QString &time, const QLocale &digits) {
-            if (std::optional<Form> form = formOf(dateFormat, time, digits, locale))
+            std::optional<Form> form = formOf(dateFormat, time, digits, locale);
+            if (form && std::find(list.begin(), list.end(), *form) == list.end())
                 list.push_back(std::move(*form));
         };
         for (const QString &time : {timeFormat, QString()}) {
@@ -313,10 +338,14 @@ struct DateReader::Forms
 DateReader::DateReader(const QLocale &locale, Clock clock) : m_clock(std::move(clock))
 {
     auto forms = std::make_shared<Forms>();
-    forms->add(locale.dateFormat(QLocale::ShortFormat), timeFormatWithSeconds(locale), locale);
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
-    if (locale.name() != russian.name())
-        forms->add(russian.dateFormat(QLocale::ShortFormat), timeFormatWithSeconds(russian), russian);
+    forms->add(locale);
+    // Qt's system locale has the forms of one of the session's settings; a locale given by name
+    // stands for itself alone.
+    if (locale == QLocale::system()) {
+        for (const QLocale &settings : sessionSettings())
+            forms->add(settings);
+    }
+    forms->add(QLocale(QLocale::Russian, QLocale::Russia));
     forms->add(u"yyyy-MM-dd"_s, u"H:mm:ss"_s, QLocale::c());
     m_forms = std::move(forms);
 }

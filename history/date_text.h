@@ -23,13 +23,15 @@
 QString dateTimeText(const QDateTime &moment, const QLocale &locale);
 
 // Reads a snapshot's date-time text back as a moment, in the forms the program writes: the
-// short date and the time with seconds of the current regional settings, then of Russian ones
-// (the settings of existing histories), then ISO ("2003-04-19 0:03:56"); each form also with
-// Latin digits and as the date alone, which stands for midnight; a short month name ("19 Apr 2003",
-// as the C locale writes) is read too. A two-digit year is read in the century that puts it
-// nearest to the clock's today; the clock is read only for such a year, and once, since a test's
-// clock may step on each reading. The moment is a wall-clock time without a time zone (kept as
-// UTC), so that a day between two texts is always 86400 seconds.
+// short date and the time with seconds of `locale`; for Qt's system locale, also of each regional
+// setting of the session (LC_TIME, then LC_ALL or else LANG, then the first language of LANGUAGE),
+// since a history may have been written under any of them; then of Russian settings (the settings
+// of existing histories), then ISO ("2003-04-19 0:03:56"). Each form is read also with Latin
+// digits and as the date alone, which stands for midnight; a short month name ("19 Apr 2003", as
+// the C locale writes) is read too. A two-digit year is read in the century that puts it nearest
+// to the clock's today; the clock is read only for such a year, and once, since a test's clock may
+// step on each reading. The moment is a wall-clock time without a time zone (kept as UTC), so
+// that a day between two texts is always 86400 seconds.
 class DateReader
 {
 public:

@@ -4,20 +4,17 @@
 #include "history/history_file.h"
 #include "history/save_file.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSysInfo>
 
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,9 +29,35 @@ constexpr int kStaleLockMilliseconds = 10000;
 // Long enough for another copy's write to end, short enough for a user waiting on a button.
 constexpr int kLockWaitMilliseconds = 2000;
 
+std::function<void()> &pauseBeforeRemoval()
+{
+    static std::function<void()> pause;
+    return pause;
+}
+
 QByteArray nativeName(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat status;
+    return ::stat(nativeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+qint64 regularFileSize(const QString &path)
+{
+    struct stat status;
+    if (::stat(nativeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return 0;
+    return status.st_size;
+}
+
+bool nameIsFree(const QString &path)
+{
+    struct stat status;
+    return ::lstat(nativeName(path).constData(), &status) != 0 && errno == ENOENT;
 }
 
 // Removes what stands at `path` when it is a regular file or a symbolic link: a file that an
@@ -47,32 +70,64 @@ void removeLeftFile(const QString &path)
         ::unlink(nativeName(path).constData());
 }
 
+// The names in the current folder that begin with `prefix`.
+QStringList namesBeginningWith(const QString &prefix)
+{
+    QStringList names;
+    DIR *folder = ::opendir(".");
+    if (!folder)
+        return names;
+    const QByteArray start = nativeName(prefix);
+    while (const dirent *entry = ::readdir(folder)) {
+        if (QByteArrayView(entry->d_name).startsWith(start))
+            names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(folder);
+    return names;
+}
+
+// A free name `base`-date-time, with a number after it when that one is taken: where a file is
+// kept so that no later write goes over it.
+QString datedName(const QString &base, const QDateTime &now)
+{
+    const QString dated = base + u'-' + now.toString(u"yyyyMMdd-HHmm"_s);
+    QString name = dated;
+    for (int suffix = 2; !nameIsFree(name); ++suffix)
+        name = dated + u'-' + QString::number(suffix);
+    return name;
+}
+
+// The file at `from`, or the one it leads to, also under the name `to`: a hard link where the
+// file system has them, a whole copy where it refuses them. `from` is left as it is, so that a
+// kill at any moment leaves its bytes under their own name.
+Result<void, SaveFailure> linkOrCopy(const QString &from, const QString &to)
+{
+    if (::linkat(AT_FDCWD, nativeName(from).constData(), AT_FDCWD, nativeName(to).constData(), AT_SYMLINK_FOLLOW)
+        == 0)
+        return {};
+    const FileRead old = readRegularFile(from);
+    if (!old)
+        return Failure<SaveFailure>{SaveFailure::CannotCreate, old.text()};
+    return saveFile(to, {old->bytes});
+}
+
 // The old file under the staged backup name, ready to become the backup once the new file is in
-// place: a hard link where the file system has them, a copy of the bytes otherwise. Taken back
-// unless kept.
+// place. Taken back unless kept.
 class StagedBackup
 {
 public:
-    explicit StagedBackup(const QString &path) : m_name(backupName(path)), m_stagedName(stagedBackupName(path))
+    // Links or copies the file at `path` under the staged name.
+    static Result<std::unique_ptr<StagedBackup>, SaveFailure> stage(const QString &path)
     {
-        removeLeftFile(m_stagedName);
+        const QString staged = stagedBackupName(path);
+        removeLeftFile(staged);
         // A History.ini that is a symbolic link is replaced where it points, so the backup is
         // of the file it points to.
-        if (::linkat(AT_FDCWD, nativeName(path).constData(), AT_FDCWD, nativeName(m_stagedName).constData(),
-                     AT_SYMLINK_FOLLOW)
-            == 0) {
-            m_staged = true;
-            return;
+        if (const Result<void, SaveFailure> made = linkOrCopy(path, staged); !made) {
+            return Failure<SaveFailure>{made.kind(), u"не удалось сохранить прежний файл под именем %1: %2"_s.arg(
+                                                         staged, made.text())};
         }
-        const FileRead old = readRegularFile(path);
-        const Result<void, SaveFailure> copied =
-            !old ? Result<void, SaveFailure>(Failure<SaveFailure>{SaveFailure::CannotWrite, old.text()})
-                 : saveFile(m_stagedName, {old->bytes});
-        if (!copied) {
-            m_errorText = u"не удалось сохранить прежний файл под именем %1: %2"_s.arg(m_stagedName, copied.text());
-            return;
-        }
-        m_staged = true;
+        return std::unique_ptr<StagedBackup>(new StagedBackup(path));
     }
     ~StagedBackup()
     {
@@ -82,23 +137,22 @@ public:
     StagedBackup(const StagedBackup &) = delete;
     StagedBackup &operator=(const StagedBackup &) = delete;
 
-    QString errorText() const { return m_errorText; }
-
-    // The new file is in place: the staged one becomes the backup. Gives the system's reason
-    // when it cannot; the staged file then goes, so that no write leaves it behind.
-    QString keep()
+    // The new file is in place: the staged one becomes the backup. A failure's text is the
+    // system's reason; the staged file then goes, so that no write leaves it behind.
+    Result<void, SaveFailure> keep()
     {
         if (::rename(nativeName(m_stagedName).constData(), nativeName(m_name).constData()) != 0)
-            return systemErrorText(errno);
+            return Failure<SaveFailure>{SaveFailure::CannotReplace, systemErrorText(errno)};
         m_staged = false;
         return {};
     }
 
 private:
+    explicit StagedBackup(const QString &path) : m_name(backupName(path)), m_stagedName(stagedBackupName(path)) {}
+
     QString m_name;
     QString m_stagedName;
-    bool m_staged = false;
-    QString m_errorText;
+    bool m_staged = true;
 };
 
 // A write killed while it ran can leave the old file under the staged backup name. Killed before
@@ -142,6 +196,13 @@ QString unreadableLockReason(const QString &path)
     return u"в нём нет сведений о копии, которая его создала"_s;
 }
 
+Failure<LockFailure> notAFileAtLock(const QString &name, EntryKind kind)
+{
+    return {LockFailure::Blocked,
+            u"на месте файла блокировки %1 не файл, а %2; если Brevikon больше нигде не запущен, удалите или "
+            u"переименуйте %1 и повторите запись"_s.arg(name, entryKindName(kind))};
+}
+
 } // namespace
 
 WriteLock::WriteLock(const QString &path) : m_file(path + u".lock"_s)
@@ -149,14 +210,18 @@ WriteLock::WriteLock(const QString &path) : m_file(path + u".lock"_s)
     m_file.setStaleLockTime(kStaleLockMilliseconds);
 }
 
+void WriteLock::pauseBeforeRemovingADeadLock(std::function<void()> pause)
+{
+    pauseBeforeRemoval() = std::move(pause);
+}
+
 Result<void, LockFailure> WriteLock::lock()
 {
-    const QString name = m_file.fileName();
-    // Qt would open a pipe there and wait in the open for good.
-    if (const EntryKind kind = entryKind(name); kind != EntryKind::Missing && kind != EntryKind::File) {
-        return Failure<LockFailure>{LockFailure::Blocked,
-                       u"на месте файла блокировки %1 не файл, а %2; если Brevikon больше нигде не запущен, удалите "
-                       u"или переименуйте %1 и повторите запись"_s.arg(name, entryKindName(kind))};
+    // Qt opens the lock and its own marks of a removal ("<lock>.rmlock", and so on) for reading,
+    // and a pipe there would hold the open for good: none may be anything but a file.
+    for (const QString &name : namesBeginningWith(m_file.fileName())) {
+        if (const EntryKind kind = entryKind(name); kind != EntryKind::Missing && kind != EntryKind::File)
+            return notAFileAtLock(name, kind);
     }
     Result<void, LockFailure> taken;
     if (!m_file.tryLock(kLockWaitMilliseconds)) {
@@ -183,10 +248,19 @@ Result<void, LockFailure> WriteLock::takeOver()
                        u"файл блокировки %1 нельзя прочитать (%2); если Brevikon больше нигде не запущен, удалите "
                        u"%1 и повторите запись"_s.arg(name, unreadableLockReason(name))};
     }
-    if (host != QSysInfo::machineHostName() || processRuns(pid)) {
+    if (host != QSysInfo::machineHostName()) {
+        return Failure<LockFailure>{
+            LockFailure::HeldByAnother,
+            u"его сейчас записывает копия Brevikon на другом компьютере, %1 (процесс %2): файл блокировки %3 мог "
+            u"прийти оттуда через программу синхронизации (Syncthing, Nextcloud, Dropbox). Если на компьютере %1 "
+            u"Brevikon больше не запущен, удалите %3 и повторите запись"_s.arg(host).arg(pid).arg(name)};
+    }
+    if (processRuns(pid)) {
         return Failure<LockFailure>{LockFailure::HeldByAnother,
                        u"его сейчас записывает другая копия Brevikon (процесс %1 на компьютере %2)"_s.arg(pid).arg(host)};
     }
+    if (const std::function<void()> pause = std::exchange(pauseBeforeRemoval(), nullptr))
+        pause();
     // A dead copy's lock that Qt could not remove: it opens a lock for writing before it removes
     // it. Removed under Qt's own mark of a removal, and only while it is still the dead copy's,
     // so that no copy removes the lock that another has just taken.
@@ -210,124 +284,89 @@ void WriteLock::clearMarksOfKilledCopies()
     // Qt marks the removal of a stale lock with "<lock>.rmlock", itself a lock, and a copy killed
     // in that instant leaves it behind. While this copy holds the lock no live copy makes one, so
     // every mark left is an orphan.
-    const QFileInfo lock(m_file.fileName());
-    const QStringList marks = lock.dir().entryList({lock.fileName() + u".rmlock*"_s}, QDir::Files | QDir::Hidden);
-    for (const QString &mark : marks)
-        removeLeftFile(lock.dir().filePath(mark));
+    for (const QString &mark : namesBeginningWith(m_file.fileName() + u".rmlock"_s))
+        removeLeftFile(mark);
 }
 
 namespace {
 
-// A write of History.ini in progress: it holds the lock, knows whether the file is still what the
-// last load found, and replaces the file keeping the old one as History.ini.bak.
+// A write of History.ini in progress: it holds the lock and knows what stands at the file's name
+// now, against what the last load found.
 class HistoryWrite
 {
 public:
     // Takes the lock, finishes what a write killed before it left, and compares what stands at
     // `path` now with the bytes the last load found there; without them (no file was there, or it
     // could not be read) any file that stands there now is a change. A failure's text is the
-    // reason alone, for the caller's sentence: the lock is another copy's or cannot be taken,
-    // something other than a file or a folder stands in the file's place, or the file cannot be
-    // read.
-    static Result<HistoryWrite, WriteFailure> begin(const QString &path, std::optional<QByteArrayView> loadedBytes);
+    // reason alone, for the caller's sentence: the lock is another copy's or cannot be taken, or
+    // the file cannot be read.
+    static Result<HistoryWrite, WriteFailure> begin(const QString &path, std::optional<QByteArrayView> loadedBytes)
+    {
+        HistoryWrite write(path);
+        if (const Result<void, WriteFailure> locked = write.lock(); !locked)
+            return locked.failure();
+        return std::move(write).look(loadedBytes ? readChangedRegularFile(path, *loadedBytes)
+                                                 : readRegularFile(path));
+    }
 
     // The file as it stands now when it is another than the last load found; nothing when it is
-    // the same, or gone (the loaded history is then the only copy, and writing it loses nothing),
-    // or a folder (left to the write, which names it). Taken once, so that its bytes do not stay
-    // in memory beside the new file's.
+    // the same, or gone (the loaded history is then the only copy, and writing it loses nothing).
+    // Taken once, so that its bytes do not stay in memory beside the new file's.
     std::optional<FileContent> takeChange() { return std::exchange(m_change, std::nullopt); }
-
-    // Replaces the file by `pieces`, one after another. With `keepBackup`, given only when the file
-    // that stands at the path is a history that loads, that file becomes History.ini.bak in place
-    // of an earlier one, but only once the new file is in place: a failed write leaves the folder
-    // as it was.
-    Result<void, SaveFailure> replace(const QList<QByteArrayView> &pieces, bool keepBackup);
-    // After a replace() that came off: why the old file could not become the backup, or the empty
-    // text.
-    QString backupProblem() const { return m_backupProblem; }
+    // What stands at the path when it is neither a regular file nor nothing: it is never replaced.
+    std::optional<EntryKind> notAFile() const { return m_notAFile; }
 
 private:
-    explicit HistoryWrite(const QString &path);
-    // Takes the lock and finishes a killed write.
-    Result<void, WriteFailure> lock();
-    // Takes what stands at the path now, compared with the last load.
-    Result<HistoryWrite, WriteFailure> look(FileRead current) &&;
+    explicit HistoryWrite(const QString &path) : m_path(path), m_lock(std::make_unique<WriteLock>(path)) {}
+
+    Result<void, WriteFailure> lock()
+    {
+        // A lock that cannot be made at all (a read-only or full folder, a folder gone) goes with a
+        // write that cannot be made either: the write goes on, and its failure tells the reason.
+        if (const Result<void, LockFailure> locked = m_lock->lock(); !locked) {
+            switch (locked.kind()) {
+            case LockFailure::HeldByAnother:
+                return Failure<WriteFailure>{WriteFailure::HeldByAnother, locked.text()};
+            case LockFailure::Blocked:
+                return Failure<WriteFailure>{WriteFailure::Blocked, locked.text()};
+            case LockFailure::CannotCreate:
+                break;
+            }
+        }
+        finishKilledWrite(m_path);
+        return {};
+    }
+
+    Result<HistoryWrite, WriteFailure> look(FileRead current) &&
+    {
+        if (!current)
+            return Failure<WriteFailure>{WriteFailure::Unreadable, u"его нельзя прочитать (%1)"_s.arg(current.text())};
+        if (current->kind == EntryKind::File) {
+            if (!current->same)
+                m_change = std::move(current).value();
+        } else if (current->kind != EntryKind::Missing) {
+            m_notAFile = current->kind;
+        }
+        return std::move(*this);
+    }
 
     QString m_path;
     std::unique_ptr<WriteLock> m_lock;
     std::optional<FileContent> m_change;
-    QString m_backupProblem;
+    std::optional<EntryKind> m_notAFile;
 };
 
-
-Result<HistoryWrite, WriteFailure> HistoryWrite::begin(const QString &path, std::optional<QByteArrayView> loadedBytes)
-{
-    HistoryWrite write(path);
-    if (const Result<void, WriteFailure> locked = write.lock(); !locked)
-        return locked.failure();
-    return std::move(write).look(loadedBytes ? readChangedRegularFile(path, *loadedBytes) : readRegularFile(path));
-}
-
-HistoryWrite::HistoryWrite(const QString &path) : m_path(path), m_lock(std::make_unique<WriteLock>(path)) {}
-
-Result<void, WriteFailure> HistoryWrite::lock()
-{
-    // A lock that cannot be made at all (a read-only or full folder, a folder gone) goes with a
-    // write that cannot be made either: the write goes on, and its failure tells the reason.
-    if (const Result<void, LockFailure> locked = m_lock->lock(); !locked) {
-        switch (locked.kind()) {
-        case LockFailure::HeldByAnother:
-            return Failure<WriteFailure>{WriteFailure::HeldByAnother, locked.text()};
-        case LockFailure::Blocked:
-            return Failure<WriteFailure>{WriteFailure::Blocked, locked.text()};
-        case LockFailure::CannotCreate:
-            break;
-        }
-    }
-    finishKilledWrite(m_path);
-    return {};
-}
-
-Result<HistoryWrite, WriteFailure> HistoryWrite::look(FileRead current) &&
-{
-    if (!current)
-        return Failure<WriteFailure>{WriteFailure::Unreadable, u"его нельзя прочитать (%1)"_s.arg(current.text())};
-    if (current->kind == EntryKind::File) {
-        if (!current->same)
-            m_change = std::move(current).value();
-    } else if (current->kind != EntryKind::Missing && current->kind != EntryKind::Folder) {
-        return Failure<WriteFailure>{WriteFailure::NotAFile,
-                                     u"на его месте не файл, а %1"_s.arg(entryKindName(current->kind))};
-    }
-    return std::move(*this);
-}
-
-Result<void, SaveFailure> HistoryWrite::replace(const QList<QByteArrayView> &pieces, bool keepBackup)
-{
-    std::optional<StagedBackup> backup;
-    if (keepBackup && entryKind(m_path) == EntryKind::File) {
-        backup.emplace(m_path);
-        if (!backup->errorText().isEmpty())
-            return Failure<SaveFailure>{SaveFailure::CannotCreate, backup->errorText()};
-    }
-    Result<void, SaveFailure> saved = saveFile(m_path, pieces);
-    if (saved && backup)
-        m_backupProblem = backup->keep();
-    return saved;
-}
-
-
-// A write that failed for `reason`, and where the old history is: it stays as it was unless it was
-// set aside before the write.
-Failure<WriteFailure> writeFailure(WriteFailure kind, const QString &reason, const QString &setAsideName = {})
-{
-    const QString kept = setAsideName.isEmpty()
-                             ? u"Прежний файл истории остался без изменений."_s
-                             : u"Прежний файл истории сохранён под именем %1."_s.arg(setAsideName);
-    return {kind, u"Не удалось записать файл истории %1: %2. %3"_s.arg(kHistoryFileName, reason, kept)};
-}
-
 const QString kChangedAndReread = u"Файл истории %1 изменился после анализа и прочитан заново."_s;
+
+// A write that failed for `reason`. It says that the old history stays as it was only when a
+// file stands there to say it of.
+Failure<WriteFailure> writeFailure(WriteFailure kind, const QString &reason)
+{
+    QString text = u"Не удалось записать файл истории %1: %2."_s.arg(kHistoryFileName, reason);
+    if (isRegularFile(kHistoryFileName))
+        text += u" Прежний файл истории остался без изменений."_s;
+    return {kind, text};
+}
 
 QString backupNotKeptText(const QString &reason)
 {
@@ -335,14 +374,50 @@ QString backupNotKeptText(const QString &reason)
         backupName(kHistoryFileName), reason);
 }
 
-QString freeSetAsideName(const QDateTime &now)
+// A symbolic link at `path` that leads nowhere.
+bool isBrokenLink(const QString &path)
 {
-    const QString base = kHistoryFileName + u".unreadable-"_s + now.toString(u"yyyyMMdd-HHmm"_s);
-    QString name = base;
-    for (int suffix = 2; QFileInfo::exists(name); ++suffix)
-        name = base + u'-' + QString::number(suffix);
-    return name;
+    struct stat status;
+    return ::lstat(nativeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode)
+           && entryKind(path) == EntryKind::Missing;
 }
+
+// What a write does to the history besides putting it in the file.
+enum class Purpose {
+    Add,      // a new snapshot after the loaded ones
+    Delete,   // one snapshot fewer
+    Restore,  // the backup in place of a file that could not be used
+};
+
+QString afterWriteText(Purpose purpose)
+{
+    switch (purpose) {
+    case Purpose::Add:
+        return u"с новой записью"_s;
+    case Purpose::Delete:
+        return u"без удалённой записи"_s;
+    case Purpose::Restore:
+        break;
+    }
+    return u"из резервной копии"_s;
+}
+
+// Names made for a write, taken back when it fails, so that a failed write leaves the folder as it
+// was: History.ini still holds the bytes they were made of.
+class MadeNames
+{
+public:
+    ~MadeNames()
+    {
+        for (const QString &name : m_names)
+            ::unlink(nativeName(name).constData());
+    }
+    void add(const QString &name) { m_names << name; }
+    void keep() { m_names.clear(); }
+
+private:
+    QStringList m_names;
+};
 
 // One write of History.ini over the history it builds on.
 class Writer
@@ -353,100 +428,125 @@ public:
     {
     }
 
-    Result<Written, WriteFailure> withEntry(const SnapshotList &entry);
-    Result<Written, WriteFailure> without(qint16 x);
+    // Writes `pieces`, made of the history as it stands once a changed file is taken up, and
+    // then brings the history to what the file holds by `change`.
+    Result<Written, WriteFailure> write(Purpose purpose,
+                                        const std::function<QList<QByteArrayView>(const SnapshotList &)> &pieces,
+                                        const std::function<void(SnapshotList &)> &change);
 
 private:
-    // Starts a write of History.ini: takes the lock and checks the file against the last load.
-    Result<HistoryWrite, WriteFailure> begin();
     // Brings a changed file into the write: its snapshots when it loads; otherwise the loaded ones
-    // stay, `damage` tells what is wrong with the file (empty for an empty file), and a damaged
-    // file is set aside. Gives whether the write may keep the file at the path as the backup.
-    Result<bool, WriteFailure> takeUpChange(FileContent change, Written &report, std::optional<QString> &damage);
-    // The end of a write that `write` made and `saved` tells of: on success the snapshots are
-    // brought to what the file now holds by `change`, and the user is told what the write did
-    // besides (`afterWrite`: "с новой записью", "без удалённой записи").
-    Result<Written, WriteFailure> finish(const HistoryWrite &write, const Result<void, SaveFailure> &saved,
-                                         Written report, const std::optional<QString> &damage,
-                                         const QString &afterWrite,
-                                         const std::function<void(SnapshotList &)> &change);
-    // After a write that put the snapshots changed by `change` into the file.
-    void written(const std::function<void(SnapshotList &)> &change);
-    // Moves a History.ini that could not be loaded out of the way of a new write; gives the
-    // name it now has, or the empty text when there was nothing to move.
-    Result<QString, WriteFailure> setAsideUnusableFile() const;
-    // Moves History.ini to a free name of its own, which it gives.
-    Result<QString, WriteFailure> setAside() const;
+    // stay, `damage` tells what is wrong with the file (empty for an empty file). Gives whether
+    // the write may keep the file at the path as the backup.
+    bool takeUpChange(FileContent change, Written &report, std::optional<QString> &damage);
+    // A backup that loads, left from before a start that could not use History.ini, is kept under a
+    // dated name too, so that the backups of the writes that follow do not take its place.
+    void keepTheBackupAside(Written &report, MadeNames &made) const;
+    // Where nothing but a file may stand: the history is written beside it under a dated name.
+    Failure<WriteFailure> writeBeside(EntryKind kind, const QList<QByteArrayView> &pieces, Purpose purpose) const;
 
     LoadedHistory &m_history;
     const QLocale &m_locale;
     QDateTime m_now;
 };
 
-Result<Written, WriteFailure> Writer::withEntry(const SnapshotList &entry)
+Result<Written, WriteFailure> Writer::write(Purpose purpose,
+                                            const std::function<QList<QByteArrayView>(const SnapshotList &)> &pieces,
+                                            const std::function<void(SnapshotList &)> &change)
 {
-    Result<HistoryWrite, WriteFailure> write = begin();
+    const bool fileLoaded = m_history.file && m_history.file->kind == EntryKind::File;
+    Result<HistoryWrite, WriteFailure> write = HistoryWrite::begin(
+        kHistoryFileName, fileLoaded ? std::optional<QByteArrayView>(m_history.file->bytes) : std::nullopt);
     if (!write)
-        return write.failure();
+        return writeFailure(write.kind(), write.text());
     Written report;
-    bool keepBackup = !m_history.snapshots.empty();
+    bool keepBackup = purpose != Purpose::Restore && !m_history.snapshots.empty();
     std::optional<QString> damage;
-    if (std::optional<FileContent> change = write->takeChange()) {
-        const Result<bool, WriteFailure> taken = takeUpChange(std::move(*change), report, damage);
-        if (!taken)
-            return taken.failure();
-        keepBackup = *taken;
+    if (std::optional<FileContent> changed = write->takeChange()) {
+        // A changed file that loads would be read again, and the chosen snapshot, or the backup's
+        // place, may then be another's: nothing is written, and the user chooses anew.
+        if (purpose != Purpose::Add && !changed->bytes.isEmpty() && HistoryFile::parse(changed->bytes, m_locale)) {
+            return Failure<WriteFailure>{
+                WriteFailure::Changed,
+                purpose == Purpose::Delete
+                    ? u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
+                          kHistoryFileName)
+                    : u"Файл истории %1 изменился после анализа и теперь читается, поэтому резервная копия не "
+                      u"восстановлена. Проанализируйте его заново."_s.arg(kHistoryFileName)};
+        }
+        keepBackup = takeUpChange(std::move(*changed), report, damage) && purpose != Purpose::Restore;
     }
-    if (m_history.snapshots.size() >= HistoryFile::kMaxSnapshots) {
+    if (purpose == Purpose::Add && m_history.snapshots.size() >= HistoryFile::kMaxSnapshots) {
         return Failure<WriteFailure>{
             WriteFailure::Full,
             u"В истории уже %1 записей — больше файл истории вместить не может."_s.arg(HistoryFile::kMaxSnapshots)};
     }
-    const Result<QString, WriteFailure> setAside = setAsideUnusableFile();
-    if (!setAside)
-        return setAside.failure();
-    if (!setAside->isEmpty()) {
-        report.setAsideName = *setAside;
-        report.notices << u"Прежний файл истории %1 не удалось прочитать. Он сохранён под именем %2."_s.arg(
-            kHistoryFileName, *setAside);
-    }
+    const QList<QByteArrayView> bytes = pieces(m_history.snapshots);
+    if (const std::optional<EntryKind> kind = write->notAFile())
+        return writeBeside(*kind, bytes, purpose);
 
-    const Result<void, SaveFailure> saved = write->replace({m_history.snapshots.bytes(), entry.bytes()}, keepBackup);
-    return finish(*write, saved, std::move(report), damage, u"с новой записью"_s,
-                  [&entry](SnapshotList &snapshots) { snapshots.append(entry); });
-}
-
-Result<Written, WriteFailure> Writer::without(qint16 x)
-{
-    Result<HistoryWrite, WriteFailure> write = begin();
-    if (!write)
-        return write.failure();
-    Written report;
-    bool keepBackup = true;
-    std::optional<QString> damage;
-    if (std::optional<FileContent> change = write->takeChange()) {
-        // A changed file that loads would be read again, and the chosen snapshot may then be
-        // another: nothing is deleted, and the user chooses anew.
-        if (!change->bytes.isEmpty() && HistoryFile::parse(change->bytes, m_locale)) {
-            return Failure<WriteFailure>{
-                WriteFailure::Changed,
-                u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
-                    kHistoryFileName)};
+    MadeNames made;
+    // A damaged file, or one that could not be used at the analysis, keeps its bytes under a name
+    // of its own; History.ini holds them until the new file takes its place in one rename.
+    const bool unusableAtAnalysis = m_history.snapshots.empty() && !damage;
+    QString setAsideName;
+    if ((damage && !damage->isEmpty()) || (unusableAtAnalysis && regularFileSize(kHistoryFileName) > 0)) {
+        setAsideName = datedName(kHistoryFileName + u".unreadable"_s, m_now);
+        if (const Result<void, SaveFailure> aside = linkOrCopy(kHistoryFileName, setAsideName); !aside) {
+            return writeFailure(WriteFailure::CannotSetAside, u"не удалось сохранить его под именем %1: %2"_s.arg(
+                                                                  setAsideName, aside.text()));
         }
-        const Result<bool, WriteFailure> taken = takeUpChange(std::move(*change), report, damage);
-        if (!taken)
-            return taken.failure();
-        keepBackup = *taken;
+        made.add(setAsideName);
+        if (unusableAtAnalysis) {
+            report.notices << u"Прежний файл истории %1 не удалось прочитать. Он сохранён под именем %2."_s.arg(
+                kHistoryFileName, setAsideName);
+        }
     }
-    const QByteArrayView bytes = m_history.snapshots.bytes();
-    const auto [begin, length] = m_history.snapshots.linesOf(x);
-    const Result<void, SaveFailure> saved =
-        write->replace({bytes.first(begin), bytes.sliced(begin + length)}, keepBackup);
-    return finish(*write, saved, std::move(report), damage, u"без удалённой записи"_s,
-                  [x](SnapshotList &snapshots) { snapshots.remove(x); });
+    if (purpose == Purpose::Add && m_history.snapshots.empty())
+        keepTheBackupAside(report, made);
+
+    std::unique_ptr<StagedBackup> staged;
+    if (keepBackup && isRegularFile(kHistoryFileName)) {
+        Result<std::unique_ptr<StagedBackup>, SaveFailure> stage = StagedBackup::stage(kHistoryFileName);
+        if (!stage)
+            return writeFailure(WriteFailure::NotWritten, stage.text());
+        staged = std::move(stage).value();
+    }
+    const Result<void, SaveFailure> saved = saveFile(kHistoryFileName, bytes);
+    if (!saved) {
+        if (isBrokenLink(kHistoryFileName))
+            return writeBeside(EntryKind::Missing, bytes, purpose);
+        Failure<WriteFailure> failed = writeFailure(WriteFailure::NotWritten, saved.text());
+        // A file read again before the failure is told with it.
+        if (report.historyChanged && !damage)
+            failed.text = kChangedAndReread.arg(kHistoryFileName) + u' ' + failed.text;
+        return failed;
+    }
+    made.keep();
+    // The file's old bytes are let go first, so that the snapshots' bytes change in their own
+    // memory rather than in a copy beside them.
+    m_history.file = FileContent{};
+    change(m_history.snapshots);
+    m_history.file->kind = EntryKind::File;
+    m_history.file->bytes = m_history.snapshots.bytes();
+
+    if (damage && damage->isEmpty()) {
+        report.notices << u"Файл истории %1 после анализа стал пустым. В него записана история, прочитанная при "
+                          u"анализе, %2."_s.arg(kHistoryFileName, afterWriteText(purpose));
+    } else if (damage) {
+        report.notices << u"Файл истории %1 изменился после анализа и больше не читается: %2. Он сохранён под именем "
+                          u"%3, а в %1 записана история, прочитанная при анализе, %4."_s.arg(
+                              kHistoryFileName, *damage, setAsideName, afterWriteText(purpose));
+    }
+    report.setAsideName = setAsideName;
+    if (staged) {
+        if (const Result<void, SaveFailure> kept = staged->keep(); !kept)
+            report.notices << backupNotKeptText(kept.text());
+    }
+    return report;
 }
 
-Result<bool, WriteFailure> Writer::takeUpChange(FileContent change, Written &report, std::optional<QString> &damage)
+bool Writer::takeUpChange(FileContent change, Written &report, std::optional<QString> &damage)
 {
     report.historyChanged = true;
     if (change.bytes.isEmpty()) {
@@ -454,88 +554,44 @@ Result<bool, WriteFailure> Writer::takeUpChange(FileContent change, Written &rep
         return false;
     }
     Result<SnapshotList, HistoryFile::LoadFailure> parsed = HistoryFile::parse(change.bytes, m_locale);
-    if (parsed) {
-        m_history.snapshots = std::move(parsed).value();
-        m_history.file = std::move(change);
-        report.notices << kChangedAndReread.arg(kHistoryFileName);
-        return true;
+    if (!parsed) {
+        damage = parsed.text();
+        return false;
     }
-    damage = parsed.text();
-    const Result<QString, WriteFailure> setAside = this->setAside();
-    if (!setAside)
-        return setAside.failure();
-    report.setAsideName = *setAside;
-    return false;
+    m_history.snapshots = std::move(parsed).value();
+    m_history.file = std::move(change);
+    report.notices << kChangedAndReread.arg(kHistoryFileName);
+    return true;
 }
 
-Result<Written, WriteFailure> Writer::finish(const HistoryWrite &write, const Result<void, SaveFailure> &saved,
-                                             Written report, const std::optional<QString> &damage,
-                                             const QString &afterWrite,
-                                             const std::function<void(SnapshotList &)> &change)
+void Writer::keepTheBackupAside(Written &report, MadeNames &made) const
 {
-    if (!saved) {
-        // A file read again before the failure is told with it; the failure says where a file
-        // set aside now is.
-        Failure<WriteFailure> failed = writeFailure(WriteFailure::NotWritten, saved.text(), report.setAsideName);
-        if (report.historyChanged && !damage)
-            failed.text = kChangedAndReread.arg(kHistoryFileName) + u' ' + failed.text;
-        return failed;
+    const QString backup = backupName(kHistoryFileName);
+    const FileRead read = readRegularFile(backup);
+    if (!read || read->kind != EntryKind::File || read->bytes.isEmpty()
+        || !HistoryFile::parse(read->bytes, m_locale))
+        return;
+    const QString name = datedName(backup, m_now);
+    if (const Result<void, SaveFailure> kept = linkOrCopy(backup, name); !kept) {
+        report.notices << u"Резервную копию %1 не удалось сохранить под именем %2: %3. Следующая запись заменит её."_s
+                              .arg(backup, name, kept.text());
+        return;
     }
-    written(change);
-    if (damage && damage->isEmpty()) {
-        report.notices << u"Файл истории %1 после анализа стал пустым. В него записана история, прочитанная при "
-                          u"анализе, %2."_s.arg(kHistoryFileName, afterWrite);
-    } else if (damage) {
-        report.notices << u"Файл истории %1 изменился после анализа и больше не читается: %2. Он сохранён под именем "
-                          u"%3, а в %1 записана история, прочитанная при анализе, %4."_s.arg(
-                              kHistoryFileName, *damage, report.setAsideName, afterWrite);
-    }
-    if (!write.backupProblem().isEmpty())
-        report.notices << backupNotKeptText(write.backupProblem());
-    return report;
+    made.add(name);
+    report.notices << u"Резервная копия %1 сохранена также под именем %2, и следующие записи её не заменят."_s.arg(
+        backup, name);
 }
 
-void Writer::written(const std::function<void(SnapshotList &)> &change)
+Failure<WriteFailure> Writer::writeBeside(EntryKind kind, const QList<QByteArrayView> &pieces, Purpose purpose) const
 {
-    // The file's old bytes are let go first, so that the snapshots' bytes change in their own
-    // memory rather than in a copy beside them.
-    m_history.file = FileContent{};
-    change(m_history.snapshots);
-    m_history.file->kind = EntryKind::File;
-    m_history.file->bytes = m_history.snapshots.bytes();
-}
-
-Result<HistoryWrite, WriteFailure> Writer::begin()
-{
-    const bool fileLoaded = m_history.file && m_history.file->kind == EntryKind::File;
-    Result<HistoryWrite, WriteFailure> write = HistoryWrite::begin(
-        kHistoryFileName, fileLoaded ? std::optional<QByteArrayView>(m_history.file->bytes) : std::nullopt);
-    if (!write)
-        return writeFailure(write.kind(), write.text());
-    return write;
-}
-
-Result<QString, WriteFailure> Writer::setAsideUnusableFile() const
-{
-    // With no snapshot loaded, a non-empty History.ini holds a history that could not be used;
-    // the write must not replace it.
-    if (!m_history.snapshots.empty())
-        return QString();
-    const QFileInfo existing(kHistoryFileName);
-    if (!existing.isFile() || existing.size() == 0)
-        return QString();
-    return setAside();
-}
-
-Result<QString, WriteFailure> Writer::setAside() const
-{
-    const QString name = freeSetAsideName(m_now);
-    if (::rename(nativeName(kHistoryFileName).constData(), nativeName(name).constData()) != 0) {
-        return Failure<WriteFailure>{
-            WriteFailure::CannotSetAside,
-            u"Не удалось переименовать %1 в %2: %3"_s.arg(kHistoryFileName, name, systemErrorText(errno))};
-    }
-    return name;
+    const QString what = kind == EntryKind::Missing ? u"ссылка, которая никуда не ведёт"_s : entryKindName(kind);
+    const QString name = datedName(kHistoryFileName + u".saved"_s, m_now);
+    const Result<void, SaveFailure> saved = saveFile(name, pieces);
+    const QString where = saved ? u"История %1 сохранена под именем %2."_s.arg(afterWriteText(purpose), name)
+                                : u"Сохранить историю %1 под именем %2 тоже не удалось: %3."_s.arg(
+                                      afterWriteText(purpose), name, saved.text());
+    return {WriteFailure::NotAFile,
+            u"Не удалось записать файл истории %1: на его месте не файл, а %2. %3"_s.arg(kHistoryFileName, what, where)};
 }
 
 } // namespace
@@ -543,13 +599,55 @@ Result<QString, WriteFailure> Writer::setAside() const
 Result<Written, WriteFailure> writeWithEntry(LoadedHistory &history, const SnapshotList &entry,
                                              const QLocale &locale, const QDateTime &now)
 {
-    return Writer(history, locale, now).withEntry(entry);
+    return Writer(history, locale, now)
+        .write(
+            Purpose::Add,
+            [&entry](const SnapshotList &snapshots) { return QList<QByteArrayView>{snapshots.bytes(), entry.bytes()}; },
+            [&entry](SnapshotList &snapshots) { snapshots.append(entry); });
 }
 
 Result<Written, WriteFailure> writeWithout(LoadedHistory &history, qint16 x, const QLocale &locale,
                                            const QDateTime &now)
 {
-    return Writer(history, locale, now).without(x);
+    return Writer(history, locale, now)
+        .write(
+            Purpose::Delete,
+            [x](const SnapshotList &snapshots) {
+                const QByteArrayView bytes = snapshots.bytes();
+                const auto [begin, length] = snapshots.linesOf(x);
+                return QList<QByteArrayView>{bytes.first(begin), bytes.sliced(begin + length)};
+            },
+            [x](SnapshotList &snapshots) { snapshots.remove(x); });
+}
+
+Result<BackupContent, BackupFailure> readBackup(const QLocale &locale)
+{
+    const QString name = backupName(kHistoryFileName);
+    const FileRead read = readRegularFile(name);
+    if (!read)
+        return Failure<BackupFailure>{BackupFailure::Unusable, read.text()};
+    if (read->kind != EntryKind::File)
+        return Failure<BackupFailure>{BackupFailure::Unusable, u"резервной копии %1 нет"_s.arg(name)};
+    Result<SnapshotList, HistoryFile::LoadFailure> parsed = HistoryFile::parse(read->bytes, locale);
+    if (!parsed)
+        return Failure<BackupFailure>{BackupFailure::Unusable, parsed.text()};
+    if (parsed->empty())
+        return Failure<BackupFailure>{BackupFailure::Unusable, u"резервная копия %1 пуста"_s.arg(name)};
+    return BackupContent{std::move(parsed).value()};
+}
+
+Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocale &locale, const QDateTime &now)
+{
+    Result<BackupContent, BackupFailure> backup = readBackup(locale);
+    if (!backup) {
+        return Failure<WriteFailure>{WriteFailure::NotWritten,
+                                     u"Не удалось восстановить резервную копию: %1."_s.arg(backup.text())};
+    }
+    const SnapshotList restored = std::move(backup).value().snapshots;
+    return Writer(history, locale, now)
+        .write(
+            Purpose::Restore, [&restored](const SnapshotList &) { return QList<QByteArrayView>{restored.bytes()}; },
+            [&restored](SnapshotList &snapshots) { snapshots = restored; });
 }
 
 QString backupName(const QString &path)

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // How History.ini is replaced. What every write keeps, whatever became of the folder since the
 // analysis:
 // - Nothing is lost. Every snapshot that History.ini holds when the write begins is still on disk
@@ -48,6 +50,10 @@ public:
     // holds it, or what stands at the lock's name, why it cannot be removed and what to remove.
     Result<void, LockFailure> lock();
 
+    // For the tests: `pause` runs once, the next time a copy has read a dead copy's lock that Qt
+    // could not remove and is about to remove it, so that another copy can come in between.
+    static void pauseBeforeRemovingADeadLock(std::function<void()> pause);
+
 private:
     // After a first try that failed: a running copy's lock is waited for, a dead copy's that Qt
     // could not remove (it opens the lock for writing before removing it) is removed here.
@@ -61,9 +67,9 @@ private:
 enum class WriteFailure {
     HeldByAnother,   // a running copy holds the lock
     Blocked,         // the lock cannot be taken or removed
-    NotAFile,        // something other than a file or a folder stands in the file's place
+    NotAFile,        // something other than a file stands in the file's place; the history went beside it
     Unreadable,      // the file cannot be read, which is no change: nothing may go over it
-    Changed,         // a deletion over a file that changed since the analysis and still loads
+    Changed,         // a deletion or a restore over a file that changed since the analysis and still loads
     Full,            // the history holds as many snapshots as the file can
     CannotSetAside,  // a file that does not load could not be moved out of the way
     NotWritten,      // the new file could not be written; the old one stays
@@ -99,6 +105,23 @@ Result<Written, WriteFailure> writeWithEntry(LoadedHistory &history, const Snaps
 // since the analysis that still loads is left as it is, and nothing is deleted.
 Result<Written, WriteFailure> writeWithout(LoadedHistory &history, qint16 x, const QLocale &locale,
                                            const QDateTime &now);
+
+// Why History.ini.bak cannot be put in History.ini's place.
+enum class BackupFailure {
+    Unusable,  // missing, unreadable, empty or not a history
+};
+
+// The history that History.ini.bak holds.
+struct BackupContent
+{
+    SnapshotList snapshots;
+};
+
+// Reads History.ini.bak; a failure's text says why it is no history to restore.
+Result<BackupContent, BackupFailure> readBackup(const QLocale &locale);
+// Puts the history of History.ini.bak in History.ini's place, as a write of that history: with the
+// lock, a History.ini that could not be used set aside first, and `history` brought to it.
+Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocale &locale, const QDateTime &now);
 
 // The name of the file that keeps the history from before the last write.
 QString backupName(const QString &path);

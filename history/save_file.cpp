@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history/save_file.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -13,99 +14,223 @@
 
 using namespace Qt::StringLiterals;
 
+// QSaveFile would do this, but it makes every name absolute through the current folder's name as
+// text: in a folder whose name is not UTF-8 that name leads nowhere, and past the system's limit of
+// a path's length it cannot be opened at all. Every name here stays as the program gave it,
+// relative to the current folder, in the system's own bytes.
+
 namespace {
 
-// Writes all of `bytes`, or up to the first write that fails, whose error number goes to `error`.
-// A short write is followed by another for the rest: that one fails with the system's reason (a
-// full disk, a file-size limit), which the short write alone does not tell.
-qint64 writeAll(QSaveFile &file, QByteArrayView bytes, int &error)
+using NativeName = QByteArray;
+
+constexpr int kMostLinksFollowed = 40;
+
+NativeName folderOf(const NativeName &name)
 {
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        errno = 0;
-        const qint64 count = file.write(bytes.data() + written, bytes.size() - written);
-        if (count <= 0) {
-            error = errno;
+    const qsizetype slash = name.lastIndexOf('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? NativeName("/") : name.left(slash);
+}
+
+// Where a symbolic link at `name` leads, relative to the current folder; `name` itself when it is
+// no link.
+NativeName linkTarget(const NativeName &name)
+{
+    struct stat status;
+    if (::lstat(name.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return name;
+    QByteArray target(qsizetype(std::max<off_t>(status.st_size, 255)) + 1, '\0');
+    ssize_t length = 0;
+    while ((length = ::readlink(name.constData(), target.data(), size_t(target.size()))) == target.size())
+        target.resize(target.size() * 2);
+    if (length < 0)
+        return name;
+    target.truncate(length);
+    if (target.startsWith('/') || !name.contains('/'))
+        return target;
+    return folderOf(name) + '/' + target;
+}
+
+// The file a write of `name` replaces: a symbolic link keeps its place, and the file it leads to
+// is replaced, in that file's folder.
+NativeName replacedFile(const NativeName &name)
+{
+    NativeName file = name;
+    for (int step = 0; step < kMostLinksFollowed; ++step) {
+        const NativeName next = linkTarget(file);
+        if (next == file)
             break;
-        }
-        written += count;
+        file = next;
     }
-    return written;
+    return file;
 }
 
-// Why the file could not be opened. A folder removed while the program runs still answers to
-// its name, with no link left to it, and the system's words for the failure ("Operation not
-// permitted") would send the user the wrong way.
-QString openErrorText(const QString &path, const QSaveFile &file)
+// The mode bits a new file goes without; the system gives them only by setting them anew.
+mode_t currentUmask()
 {
-    struct stat folder;
-    if (::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder) == 0 && folder.st_nlink == 0)
-        return u"папки, в которой он должен лежать, больше нет"_s;
-    return file.errorString();
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
-// Gives the new file the owner and group of the file it replaces, before it takes its place, so
-// that a page in the web server's group stays readable to it. A user who is not root may only
-// give a group of their own, and what cannot be kept is no error. QSaveFile keeps the mode.
-void keepOwnership(const QString &path, const QSaveFile &file)
+Failure<SaveFailure> systemFailure(SaveFailure kind, int error)
 {
-    struct stat old;
-    if (::stat(QFile::encodeName(path).constData(), &old) != 0)
-        return;
-    // Where the owner may not be given, the group alone; where neither, the new file stays the
-    // writer's.
-    const bool kept = ::fchown(file.handle(), old.st_uid, old.st_gid) == 0
-                      || (errno == EPERM && ::fchown(file.handle(), uid_t(-1), old.st_gid) == 0);
-    Q_UNUSED(kept);
+    return {kind, systemErrorText(error)};
 }
+
+// Why no new file can be made in `folder`. A folder removed while the program runs still answers
+// to its name, with no link left to it, and the system's words for the failure would send the
+// user the wrong way.
+Failure<SaveFailure> creationFailure(const NativeName &folder, int error)
+{
+    struct stat status;
+    if (::stat(folder.constData(), &status) == 0 && status.st_nlink == 0)
+        return {SaveFailure::CannotCreate, u"папки, в которой он должен лежать, больше нет"_s};
+    return systemFailure(SaveFailure::CannotCreate, error);
+}
+
+// The new file, written and flushed to the disk under no name (or a temporary one where the file
+// system has no unnamed files), until it takes the old one's place. A failure takes it back.
+class NewFile
+{
+public:
+    explicit NewFile(const NativeName &file) : m_file(file), m_folder(folderOf(file))
+    {
+        m_descriptor = ::open(m_folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (m_descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            m_name = m_file + ".XXXXXX";
+            m_descriptor = ::mkostemp(m_name.data(), O_CLOEXEC);
+            if (m_descriptor < 0)
+                m_name.clear();
+            else
+                ::fchmod(m_descriptor, 0666 & ~currentUmask());
+        }
+    }
+    ~NewFile()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+    }
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    Result<void, SaveFailure> opened() const
+    {
+        if (m_descriptor < 0)
+            return creationFailure(m_folder, errno);
+        return {};
+    }
+
+    // Writes all of `bytes`. A short write is followed by another for the rest: that one fails
+    // with the system's reason (a full disk, a file-size limit), which the short write alone does
+    // not tell.
+    Result<void, SaveFailure> write(QByteArrayView bytes)
+    {
+        qint64 written = 0;
+        while (written < bytes.size()) {
+            const ssize_t count = ::write(m_descriptor, bytes.data() + written, size_t(bytes.size() - written));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                return systemFailure(SaveFailure::CannotWrite, errno);
+            if (count == 0)
+                return Failure<SaveFailure>{SaveFailure::CannotWrite,
+                                            u"записано %1 байт из %2"_s.arg(written).arg(bytes.size())};
+            written += count;
+        }
+        return {};
+    }
+
+    // Gives the new file the owner, group and mode of the file it replaces, so that a page in the
+    // web server's group stays readable to it. A user who is not root may only give a group of
+    // their own, and what cannot be kept is no error: the new file then stays the writer's.
+    void keepOwnership(const struct stat &old)
+    {
+        const bool kept = ::fchown(m_descriptor, old.st_uid, old.st_gid) == 0
+                          || (errno == EPERM && ::fchown(m_descriptor, uid_t(-1), old.st_gid) == 0);
+        Q_UNUSED(kept);
+        ::fchmod(m_descriptor, old.st_mode & 07777);
+    }
+
+    // Flushes the file to the disk and puts it in the old one's place in one rename, which a
+    // crash leaves done or not done.
+    Result<void, SaveFailure> commit()
+    {
+        if (::fdatasync(m_descriptor) != 0)
+            return systemFailure(SaveFailure::CannotWrite, errno);
+        if (m_name.isEmpty() && !nameTheUnnamed())
+            return creationFailure(m_folder, errno);
+        if (::close(std::exchange(m_descriptor, -1)) != 0)
+            return systemFailure(SaveFailure::CannotWrite, errno);
+        if (::rename(m_name.constData(), m_file.constData()) != 0)
+            return systemFailure(SaveFailure::CannotReplace, errno);
+        m_name.clear();
+        return {};
+    }
+
+private:
+    // An unnamed file takes a free temporary name beside the old one, whole, before the rename.
+    bool nameTheUnnamed()
+    {
+        const NativeName self = "/proc/self/fd/" + QByteArray::number(m_descriptor);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            NativeName name = m_file + '.';
+            for (int letter = 0; letter < 6; ++letter)
+                name += "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[QRandomGenerator::global()->bounded(62)];
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                m_name = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    NativeName m_file;
+    NativeName m_folder;
+    NativeName m_name;  // the temporary name, while the new file has one
+    int m_descriptor = -1;
+};
 
 // The rename is an entry in the folder, which reaches the disk only when the folder does: without
 // this, a power cut just after the write can bring the old file back.
-void syncFolder(const QString &path)
+void syncFolder(const NativeName &folder)
 {
-    // QSaveFile replaces a symbolic link's target, in the target's folder.
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const int folder = ::open(QFile::encodeName(QFileInfo(target.isEmpty() ? path : target).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
+    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
         return;
-    ::fsync(folder);
-    ::close(folder);
+    ::fsync(descriptor);
+    ::close(descriptor);
 }
 
 } // namespace
 
 Result<void, SaveFailure> saveFile(const QString &path, const QList<QByteArrayView> &pieces)
 {
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (a full disk, a file-size limit) shows in write()'s count;
-    // a buffered flush can pass one over and commit a cut-off file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Failure<SaveFailure>{SaveFailure::CannotCreate, openErrorText(path, file)};
-    qint64 size = 0;
-    for (const QByteArrayView piece : pieces)
-        size += piece.size();
-    qint64 written = 0;
-    int writeError = 0;
+    const NativeName file = replacedFile(QFile::encodeName(path));
+    struct stat old;
+    const bool replacing = ::stat(file.constData(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode))
+        return systemFailure(SaveFailure::CannotCreate, EISDIR);
+    // A file that the user made read-only stays as it is, as an editor leaves it.
+    if (replacing && ::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0)
+        return systemFailure(SaveFailure::CannotCreate, errno);
+    NewFile written(file);
+    if (Result<void, SaveFailure> opened = written.opened(); !opened)
+        return opened;
     for (const QByteArrayView piece : pieces) {
-        const qint64 count = writeAll(file, piece, writeError);
-        written += count;
-        if (count != piece.size())
-            break;
+        if (Result<void, SaveFailure> put = written.write(piece); !put)
+            return put;
     }
-    if (written != size) {
-        // The C library's words, in the user's language, as every other reason the messages
-        // carry: Qt has words of its own for a full disk, which its translations put otherwise.
-        const QString error = writeError != 0                      ? systemErrorText(writeError)
-                              : file.error() != QFileDevice::NoError ? file.errorString()
-                                                                     : u"записано %1 байт из %2"_s.arg(written).arg(size);
-        file.cancelWriting();
-        return Failure<SaveFailure>{SaveFailure::CannotWrite, error};
-    }
-    keepOwnership(path, file);
-    if (!file.commit())
-        return Failure<SaveFailure>{SaveFailure::CannotReplace, file.errorString()};
-    syncFolder(path);
+    if (replacing)
+        written.keepOwnership(old);
+    if (Result<void, SaveFailure> committed = written.commit(); !committed)
+        return committed;
+    syncFolder(folderOf(file));
     return {};
 }
 

@@ -32,7 +32,7 @@ Failure<Int16Failure> outOfRange()
 
 } // namespace
 
-QString integerText(int value)
+QString integerText(qint64 value)
 {
     return QString::number(value);
 }

@@ -54,7 +54,7 @@ struct PageBook
     qint16 t1 = 0;  // total pages, start snapshot
     qint16 r2 = 0;  // pages read, end snapshot
     qint16 t2 = 0;  // total pages, end snapshot
-    qint16 gain = 0;
+    int gain = 0;
     QString colour;
 };
 
@@ -64,13 +64,13 @@ struct PageFigures
     std::array<PageBook, kBookCount> books;
     QString startDate;
     QString endDate;
-    qint16 pagesRead = 0;   // SR
-    qint16 pagesTotal = 0;  // ST
+    qint64 pagesRead = 0;   // SR
+    qint64 pagesTotal = 0;  // ST
 };
 
 Failure<BooksPageFailure> noPage(const QString &reason)
 {
-    return {BooksPageFailure::NoPage, u"Страницу нельзя составить: "_s + reason};
+    return {BooksPageFailure::Failed, u"Страницу нельзя составить: "_s + reason};
 }
 
 QString bookNumber(int book)
@@ -93,8 +93,8 @@ Result<PageFigures, BooksPageFailure> readPeriod(const BooksPageInput &input)
     const Snapshot &start = span.start;
     const Snapshot &end = span.end;
     PageFigures figures;
-    figures.startDate = store.GetDataFromArray(u"histtime", startIndex, 0).value();
-    figures.endDate = store.GetDataFromArray(u"histtime", *endIndex, 0).value();
+    figures.startDate = store.dateText(startIndex);
+    figures.endDate = store.dateText(*endIndex);
     for (int i = 0; i < kBookCount; ++i) {
         PageBook &book = figures.books[i];
         book.r1 = start.pagesRead[i];
@@ -104,41 +104,24 @@ Result<PageFigures, BooksPageFailure> readPeriod(const BooksPageInput &input)
     }
 
     for (int i = 0; i < kBookCount; ++i) {
-        const std::optional<QStringView> colour =
-            colourOf(store.GetDataFromArray(u"Rating", *endIndex, static_cast<qint16>(i)).value());
+        const std::optional<QStringView> colour = colourOf(store.rating(*endIndex, i));
         if (!colour)
-            return Failure<BooksPageFailure>{BooksPageFailure::InvalidRating, kInvalidRatingMessage};
+            return Failure<BooksPageFailure>{BooksPageFailure::Failed, kInvalidRatingMessage};
         figures.books[i].colour = colour->toString();
     }
 
-    const QString range = u"выходит за пределы от -32768 до 32767."_s;
     for (int i = 0; i < kBookCount; ++i) {
         PageBook &book = figures.books[i];
         if (book.t1 == 0)
             return noPage(u"у книжки %1 в начале периода всего 0 страниц."_s.arg(bookNumber(i)));
         if (book.t2 == 0)
             return noPage(u"у книжки %1 в конце периода всего 0 страниц."_s.arg(bookNumber(i)));
-        const std::optional<qint16> gain = TextForms::subtract16(book.r2, book.r1);
-        if (!gain)
-            return noPage(u"число страниц, прочитанных в книжке %1 за период, "_s.arg(bookNumber(i)) + range);
-        book.gain = *gain;
+        book.gain = bookPagesReadOver(span, i);
     }
-    std::array<qint16, kBookCount> read{};
-    std::array<qint16, kBookCount> total{};
-    for (int i = 0; i < kBookCount; ++i) {
-        read[i] = figures.books[i].r2;
-        total[i] = figures.books[i].t2;
-    }
-    const std::optional<qint16> pagesRead = sumOverBooks(read);
-    if (!pagesRead)
-        return noPage(u"сумма прочитанных страниц всех книжек "_s + range);
-    const std::optional<qint16> pagesTotal = sumOverBooks(total);
-    if (!pagesTotal)
-        return noPage(u"сумма страниц всех книжек "_s + range);
-    if (*pagesTotal == 0)
+    figures.pagesRead = sumOverBooks(end.pagesRead);
+    figures.pagesTotal = sumOverBooks(end.pagesTotal);
+    if (figures.pagesTotal == 0)
         return noPage(u"сумма страниц всех книжек равна 0."_s);
-    figures.pagesRead = *pagesRead;
-    figures.pagesTotal = *pagesTotal;
     return figures;
 }
 
@@ -153,7 +136,7 @@ public:
         ++m_count;
         if (m_failure)
             return;
-        const std::optional<QByteArray> bytes = m_encoder.encode(line);
+        const std::optional<QByteArray> bytes = Codepage::encode(line);
         if (!bytes) {
             m_failure = place.isEmpty() ? u"в строке %1 страницы"_s.arg(m_count) : place;
             return;
@@ -166,7 +149,6 @@ public:
     const QByteArray &bytes() const { return m_bytes; }
 
 private:
-    Codepage::Encoder m_encoder;
     QByteArray m_bytes;
     int m_count = 0;
     std::optional<QString> m_failure;
@@ -177,7 +159,6 @@ private:
 // have neither.
 QString pageTitle(const QString &title)
 {
-    Codepage::Encoder encoder;
     QString text;
     for (const char32_t character : title.toUcs4()) {
         switch (character) {
@@ -188,7 +169,7 @@ QString pageTitle(const QString &title)
         default: break;
         }
         const QString one = QString::fromUcs4(&character, 1);
-        if (encoder.encode(one))
+        if (Codepage::canEncode(one))
             text += one;
         else
             text += u"&#"_s + QString::number(quint32(character)) + u';';
@@ -318,7 +299,7 @@ Result<void, BooksPageFailure> saveBooksPage(const BooksPageInput &input, const 
         return page.failure();
     const Result<void, SaveFailure> saved = saveFile(path, {*page});
     if (!saved)
-        return Failure<BooksPageFailure>{BooksPageFailure::WriteFailed,
+        return Failure<BooksPageFailure>{BooksPageFailure::Failed,
                                          u"Не удалось записать %1: %2"_s.arg(path, saved.text())};
     return {};
 }

@@ -13,19 +13,12 @@ struct ChartColumn
 {
     int first = -1;  // the first snapshot in the column; -1 for a column without one
     int last = -1;
-    int least = 0;
-    int greatest = 0;
-    int firstPages = 0;  // the first and last snapshot's pages, where the line joins its neighbours
-    int lastPages = 0;
+    qint64 least = 0;
+    qint64 greatest = 0;
+    qint64 firstPages = 0;  // the first and last snapshot's pages, where the line joins its neighbours
+    qint64 lastPages = 0;
 
     bool empty() const { return first < 0; }
-};
-
-// What the program's own write changed in the history: a snapshot added at its end, or one
-// removed.
-struct HistoryEdit
-{
-    int removed = -1;  // the snapshot removed; -1 for one added
 };
 
 // The main window's chart of the pages read over the history, laid out in pixel columns once per
@@ -41,9 +34,6 @@ public:
     // number otherwise. Fewer than two snapshots leave nothing to draw. The store must outlive
     // the model, or its next build.
     void build(const HistoryStore &store, int columns);
-    // The same layout of the store's history, which `edit` made of the one laid out last: only
-    // a new snapshot's date is read, where a build reads every one.
-    void rebuild(const HistoryStore &store, int columns, const HistoryEdit &edit);
     void clear();
     // Which book each slot holds, for the builds that follow; the design's books until then. The
     // timeline must outlive the model, or its next build.
@@ -52,14 +42,14 @@ public:
     bool isEmpty() const { return m_columns.empty(); }
     bool byTime() const { return m_byTime; }
     const std::vector<ChartColumn> &columns() const { return m_columns; }
-    int least() const { return m_least; }
-    int greatest() const { return m_greatest; }
+    qint64 least() const { return m_least; }
+    qint64 greatest() const { return m_greatest; }
     // The first snapshot at the least and at the greatest pages.
     int leastAt() const { return m_leastAt; }
     int greatestAt() const { return m_greatestAt; }
     int snapshots() const { return m_snapshots; }
     // The pages read of all books so far at a snapshot.
-    int pagesOf(int snapshot) const;
+    qint64 pagesOf(int snapshot) const;
     // The column that snapshot `snapshot` is drawn in.
     int columnOf(int snapshot) const;
 
@@ -74,7 +64,7 @@ private:
     // Places the store's snapshots, at least two, in `columns` columns: by m_moments when there
     // are any, by number otherwise.
     void layOut(int columns);
-    int pagesAt(int snapshot) const;
+    qint64 pagesAt(int snapshot) const;
 
     std::vector<ChartColumn> m_columns;
     // The store laid out last, which the model reads the pages from: a figure per snapshot would
@@ -82,13 +72,12 @@ private:
     const HistoryStore *m_store = nullptr;
     const BookTimeline *m_books = &BookTimeline::design();
     int m_snapshots = 0;
-    // The moment of every snapshot in seconds from m_origin, when every date reads, none goes back
-    // and the history is not too long; empty otherwise.
-    qint64 m_origin = 0;
+    // The moment of every snapshot in seconds from the first's, when every date reads, none goes
+    // back and the history is not too long; empty otherwise.
     std::vector<qint32> m_moments;
     bool m_byTime = false;
-    int m_least = 0;
-    int m_greatest = 0;
+    qint64 m_least = 0;
+    qint64 m_greatest = 0;
     int m_leastAt = 0;
     int m_greatestAt = 0;
 };

@@ -3,18 +3,23 @@
 
 #include "history/text_forms.h"
 
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
-std::optional<qint16> sumOverBooks(const std::array<qint16, kBookCount> &pages)
+qint64 sumOverBooks(const BookPages &pages)
 {
-    qint16 sum = 0;
-    for (const qint16 value : pages) {
-        const auto next = TextForms::add16(sum, value);
-        if (!next)
-            return std::nullopt;
-        sum = *next;
-    }
-    return sum;
+    return std::accumulate(pages.begin(), pages.end(), qint64(0));
+}
+
+qint64 pagesReadOver(const SpanPages &span)
+{
+    return sumOverBooks(span.end.pagesRead) - sumOverBooks(span.start.pagesRead) + span.replacedTotal();
+}
+
+int bookPagesReadOver(const SpanPages &span, int slot)
+{
+    return span.end.pagesRead[slot] - span.start.pagesRead[slot];
 }
 
 HistorySummary summarize(const HistoryStore &store, const BookTimeline &books)
@@ -23,22 +28,12 @@ HistorySummary summarize(const HistoryStore &store, const BookTimeline &books)
     summary.records = TextForms::integerText(store.quantity());
     if (store.quantity() == 0)
         return summary;
-    summary.period = u"С "_s + store.GetDataFromArray(u"histtime", 0, 0).value() + u" по "_s
-                     + store.GetDataFromArray(u"histtime", store.last_index(), 0).value();
+    summary.period = u"С "_s + store.dateText(0) + u" по "_s + store.dateText(store.last_index());
 
     const SpanPages span = books.span(store, 0, store.last_index());
-    const auto readAtFirst = sumOverBooks(span.start.pagesRead);
-    const auto readAtLast = sumOverBooks(span.end.pagesRead);
-    const auto totalAtLast = sumOverBooks(span.end.pagesTotal);
-    if (!readAtFirst || !readAtLast || !totalAtLast)
-        return summary;
-    const auto readOfLastBooks = TextForms::subtract16(*readAtLast, *readAtFirst);
-    const auto pagesRead = readOfLastBooks ? TextForms::add16(*readOfLastBooks, span.replacedTotal()) : std::nullopt;
-    if (!pagesRead)
-        return summary;
-    summary.pagesRead = TextForms::integerText(*pagesRead);
-    // The pages of the books replaced on the way are read, not remaining. Unlike the sums, the
-    // pages remaining are not held to 16 bits.
-    summary.remaining = TextForms::integerText(int(*totalAtLast) - *readOfLastBooks);
+    const qint64 pagesRead = pagesReadOver(span);
+    summary.pagesRead = TextForms::integerText(pagesRead);
+    // The pages of the books replaced on the way are read, not remaining.
+    summary.remaining = TextForms::integerText(sumOverBooks(span.end.pagesTotal) - (pagesRead - span.replacedTotal()));
     return summary;
 }

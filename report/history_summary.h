@@ -6,19 +6,14 @@
 
 #include <QString>
 
-#include <optional>
-
-// The figures of the whole history that the main window shows after an analysis. A figure that
-// the history cannot give is missing: the period of an empty history, the pages of a history
-// whose sums leave the 16-bit range.
+// The figures of the whole history that the main window shows after an analysis, each in full:
+// the sums are taken in integers wide enough for any history.
 struct HistorySummary
 {
-    QString records;                   // number of snapshots
-    std::optional<QString> period;     // "С <first date-time> по <last date-time>"
-    std::optional<QString> pagesRead;  // pages read from the first snapshot to the last
-    std::optional<QString> remaining;  // total pages of the last snapshot less the pages read
-
-    bool complete() const { return period && pagesRead && remaining; }
+    QString records;    // number of snapshots
+    QString period;     // "С <first date-time> по <last date-time>"; empty for an empty history
+    QString pagesRead;  // pages read from the first snapshot to the last; empty for an empty history
+    QString remaining;  // total pages of the last snapshot less the pages read of its books
 };
 
 // `books` says which book each slot holds at the first and the last snapshot: a book begun since
@@ -26,5 +21,10 @@ struct HistorySummary
 // remaining are those of the books the last snapshot holds.
 HistorySummary summarize(const HistoryStore &store, const BookTimeline &books = BookTimeline::design());
 
-// The sum of one kind of page count over the six books, or nothing on a 16-bit overflow.
-std::optional<qint16> sumOverBooks(const std::array<qint16, kBookCount> &pages);
+// The sum of one kind of page count over the six books.
+qint64 sumOverBooks(const BookPages &pages);
+// The pages read over a span, every figure's one rule: those of the end's books since the start,
+// and those of the books replaced on the way (SpanPages).
+qint64 pagesReadOver(const SpanPages &span);
+// The pages read over a span of the end's book in `slot`: from 0 when it was begun in the span.
+int bookPagesReadOver(const SpanPages &span, int slot);

@@ -4,9 +4,9 @@
 #include "books/book_list.h"
 #include "history/date_text.h"
 #include "history/text_forms.h"
+#include "report/history_summary.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -18,16 +18,17 @@ PeriodPace noPace(const QString &reason)
 }
 
 // The pages a book still has to go in a snapshot; a book read past its total has none.
-int pagesLeft(const Snapshot &snapshot, int book)
+qint64 pagesLeft(const Snapshot &snapshot, int book)
 {
-    return std::max(0, int(snapshot.pagesTotal[book]) - snapshot.pagesRead[book]);
+    return std::max(qint64(0), qint64(snapshot.pagesTotal[book]) - snapshot.pagesRead[book]);
 }
 
-// The whole days `pages` take at `read` pages in `days`, rounded up; multiplied before the
-// division, so that a remainder the pace reads in an exact number of days stays exact.
-qint64 daysToRead(int pages, int read, qint64 days)
+// The whole days `pages` take at `read` pages, more than none, in `days`, rounded up: in whole
+// numbers, so that a remainder the pace reads in an exact number of days is that number of days
+// whatever the pace's fraction.
+qint64 daysToRead(qint64 pages, qint64 read, qint64 days)
 {
-    return qint64(std::ceil(double(pages) * double(days) / read));
+    return (pages * days + read - 1) / read;
 }
 
 } // namespace
@@ -66,14 +67,11 @@ PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end, const
         return noPace(u"период короче дня."_s);
 
     const SpanPages span = books.span(store, start, end);
-    const Snapshot &first = span.start;
     const Snapshot &last = span.end;
-    int read = span.replacedTotal();
-    int left = 0;
-    for (int book = 0; book < kBookCount; ++book) {
-        read += last.pagesRead[book] - first.pagesRead[book];
+    const qint64 read = pagesReadOver(span);
+    qint64 left = 0;
+    for (int book = 0; book < kBookCount; ++book)
         left += pagesLeft(last, book);
-    }
     if (read <= 0)
         return noPace(u"за период страниц не прибавилось."_s);
 
@@ -92,8 +90,8 @@ PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end, const
             TextForms::integerText(left), daysText(toGo), dayAfter(toGo));
     }
     for (int book = 0; book < kBookCount; ++book) {
-        const int bookLeft = pagesLeft(last, book);
-        const int bookRead = last.pagesRead[book] - first.pagesRead[book];
+        const qint64 bookLeft = pagesLeft(last, book);
+        const int bookRead = bookPagesReadOver(span, book);
         QString finish;
         if (bookLeft == 0)
             finish = u"уже дочитана"_s;

@@ -19,6 +19,9 @@ recommended_packages=(qt6-translations-l10n xdg-utils)
 screen_reader_packages=(xvfb xauth dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0)
 # The window class test: a virtual X display and xprop, which reads a window's class.
 window_class_packages=(xvfb x11-utils)
+# The sync test: two real Syncthing instances on the loopback address keep the history's folder in
+# step between two "computers".
+sync_packages=(syncthing)
 # The fuzz preset's compiler and its libFuzzer and sanitizer runtimes.
 fuzz_packages=(clang libclang-rt-dev)
 

@@ -75,6 +75,33 @@ inline QByteArray booksWithChange()
                           "3 с 10.05.2024: Пикник «на обочине» & <Ω>; 241\r\n").toUtf8();
 }
 
+// Six books of the greatest size, each read from its first page to its last: 196,602 pages read,
+// 0 remaining.
+inline QByteArray sixBiggestBooks()
+{
+    const QList<int> total(6, 32767);
+    return snapshotOf(QList<int>(6, 0), total, "01.01.2024 0:00:00")
+           + snapshotOf(total, total, "02.01.2024 0:00:00");
+}
+
+// Book 1 read whole three times over, a new book of the greatest size begun on each of the next
+// two days (biggestBooksReplaced()), the other books of 100 pages untouched: 98,301 pages read,
+// 500 remaining.
+inline QByteArray biggestBooksReplaced()
+{
+    const QList<int> total{32767, 100, 100, 100, 100, 100};
+    const QList<int> whole{32767, 0, 0, 0, 0, 0};
+    return snapshotOf(QList<int>(6, 0), total, "01.01.2024 10:00:00")
+           + snapshotOf(whole, total, "01.01.2024 20:00:00") + snapshotOf(whole, total, "02.01.2024 20:00:00")
+           + snapshotOf(whole, total, "03.01.2024 20:00:00");
+}
+
+// The Books.ini of biggestBooksReplaced(), in UTF-8.
+inline QByteArray biggestBooksOfSlot1()
+{
+    return QStringLiteral("1: Аз; 32767\r\n1 с 02.01.2024: Буки; 32767\r\n1 с 03.01.2024: Веди; 32767\r\n").toUtf8();
+}
+
 // `count` snapshots dated "d0", "d1", ..., one page more in each (up to a thousand).
 inline QByteArray history(int count)
 {

@@ -412,15 +412,12 @@ void AddFormTest::setsAsideAnUnreadableHistory_data()
     const QByteArray two = Fixtures::twoSnapshots();
     QByteArray lfOnly = two;
     lfOnly.replace("\r\n", "\n");
-    QByteArray beyond16Bits = two;
-    beyond16Bits.replace("\r\n98\r\n", "\r\n32767\r\n");
     QTest::newRow("cut off inside the second snapshot, before its date") << two.left(two.lastIndexOf("20.04.2003"));
     QTest::newRow("blank line after the last snapshot") << two + "\r\n";
     QTest::newRow("LF-only line ends") << lfOnly;
     QTest::newRow("a pages line of 10,000 characters") << QByteArray(10000, '7') + "\r\n" + two;
     QTest::newRow("binary noise") << Fixtures::noise(4096, 1251);
     QTest::newRow("32768 snapshots") << Fixtures::history(32768);
-    QTest::newRow("totals beyond 16 bits") << beyond16Bits;
     for (int line = 1; line < 38; ++line) {
         if (line != 19)
             QTest::addRow("ends after line %d", line) << Fixtures::firstLines(two, line);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "books/book_timeline.h"
+#include "report/history_chart_model.h"
 #include "report/books_page.h"
 #include "report/history_summary.h"
 #include "report/period_figures.h"
@@ -18,13 +19,13 @@ namespace {
 
 const QLocale russian(QLocale::Russian, QLocale::Russia);
 
-// Fixtures::changeOfBook() loaded, with Fixtures::booksWithChange() beside it or without it.
-struct ChangeOfBook
+// A history loaded with the books of a Books.ini beside it, or without one for a null `booksIni`.
+struct HistoryWithBooks
 {
-    explicit ChangeOfBook(bool withBooksIni)
+    HistoryWithBooks(const QByteArray &history, const QByteArray &booksIni)
     {
-        loaded = TestFolder::write(HistoryStore::kFileName, Fixtures::changeOfBook())
-                 && (!withBooksIni || TestFolder::write(BookShelf::kFileName, Fixtures::booksWithChange()))
+        loaded = TestFolder::write(HistoryStore::kFileName, history)
+                 && (booksIni.isNull() || TestFolder::write(BookShelf::kFileName, booksIni))
                  && store.ReadFromFile().ok();
         Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(russian, Fixtures::lateEvening);
         loaded = loaded && shelf;
@@ -36,6 +37,15 @@ struct ChangeOfBook
     HistoryStore store{russian, Fixtures::lateEvening};
     BookTimeline books;
     bool loaded = false;
+};
+
+// Fixtures::changeOfBook() loaded, with Fixtures::booksWithChange() beside it or without it.
+struct ChangeOfBook : HistoryWithBooks
+{
+    explicit ChangeOfBook(bool withBooksIni)
+        : HistoryWithBooks(Fixtures::changeOfBook(), withBooksIni ? Fixtures::booksWithChange() : QByteArray())
+    {
+    }
 };
 
 // A clock that stands still, so that the page says 0 seconds.
@@ -58,6 +68,7 @@ private Q_SLOTS:
     void summaryAcrossAChange_data();
     void summaryAcrossAChange();
     void pageAcrossAChange();
+    void figuresBeyond16Bits();
 };
 
 void BookFiguresTest::periodFiguresAcrossAChange_data()
@@ -201,6 +212,27 @@ void BookFiguresTest::pageAcrossAChange()
     QFile expected(QFINDTESTDATA("data/books-change.html"));
     QVERIFY(expected.open(QIODevice::ReadOnly));
     QCOMPARE(*page, expected.readAll());
+}
+
+// Books replaced on the way count in full in the period's figures, its pace and the chart.
+void BookFiguresTest::figuresBeyond16Bits()
+{
+    const HistoryWithBooks history(Fixtures::biggestBooksReplaced(), Fixtures::biggestBooksOfSlot1());
+    QVERIFY(history.loaded);
+    const Result<PeriodFigures, PeriodFailure> figures = periodFigures(history.store, 0, 3, history.books);
+    QVERIFY2(figures, qPrintable(figures.text()));
+    QCOMPARE(figures->periodRead, u"98301"_s);
+    QCOMPARE(figures->books[0].title, u"Веди"_s);
+
+    const PeriodPace pace = periodPace(history.store, 0, 3, history.books);
+    QCOMPARE(pace.rate, u"За 2 дня — 49150,5 стр. в день"_s);
+    QCOMPARE(pace.remaining, u"До конца книжек 500 стр.: при этом темпе около 1 день, до 04.01.2024"_s);
+
+    HistoryChartModel chart;
+    chart.setBooks(history.books);
+    chart.build(history.store, 100);
+    QCOMPARE(chart.greatest(), 98301);
+    QCOMPARE(chart.pagesOf(2), 65534);
 }
 
 QTEST_GUILESS_MAIN(BookFiguresTest)

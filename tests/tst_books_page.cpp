@@ -165,19 +165,17 @@ const QString kPageName = u"books.html"_s;
 const QByteArray kEarlierPage = "<HTML>earlier page</HTML>\r\n";
 
 // A page that cannot be made leaves a missing file missing and an earlier one whole.
-void checkFileUntouched(const BooksPageInput &input, BooksPageFailure failure, const QString &message)
+void checkFileUntouched(const BooksPageInput &input, const QString &message)
 {
     QVERIFY(!QFile::exists(kPageName));
     const Result<void, BooksPageFailure> first = saveBooksPage(input);
     QVERIFY(!first);
-    QCOMPARE(first.kind(), failure);
     QCOMPARE(first.text(), message);
     QVERIFY(!QFile::exists(kPageName));
 
     QVERIFY(TestFolder::write(kPageName, kEarlierPage));
     const Result<void, BooksPageFailure> again = saveBooksPage(input);
     QVERIFY(!again);
-    QCOMPARE(again.kind(), failure);
     QCOMPARE(TestFolder::read(kPageName), kEarlierPage);
 }
 
@@ -199,6 +197,8 @@ private Q_SLOTS:
     void invalidRating();
     void noPage_data();
     void noPage();
+    void figuresInFull_data();
+    void figuresInFull();
     void unencodableText_data();
     void unencodableText();
     void replacesFile_data();
@@ -278,6 +278,13 @@ void BooksPageTest::escapesTitles_data()
     QTest::newRow("beyond 16 bits") << u"Smile 😀"_s << QByteArray("Smile &#128512;");
     QTest::newRow("quotes of Windows-1251 stay") << u"«Дюна» №1"_s << QByteArray("\xab\xc4\xfe\xed\xe0\xbb \xb9" "1");
     QTest::newRow("an escape written by the user") << u"&amp;"_s << QByteArray("&amp;amp;");
+    // Only the characters that Windows-1251 lacks, wherever they stand, become references.
+    QTest::newRow("a letter after one beyond Windows-1251") << u"Ω a"_s << QByteArray("&#937; a");
+    QTest::newRow("letters around one beyond 16 bits") << u"x 📚 y"_s << QByteArray("x &#128218; y");
+    QTest::newRow("two beyond Windows-1251") << u"Ω Ω"_s << QByteArray("&#937; &#937;");
+    QTest::newRow("two euro signs of Windows-1251") << u"€ €"_s << QByteArray("\x88 \x88");
+    QTest::newRow("all kinds in turn") << u"Ω «Дюна» & 📚 € ё"_s
+                                       << QByteArray("&#937; \xab\xc4\xfe\xed\xe0\xbb &amp; &#128218; \x88 \xb8");
 }
 
 void BooksPageTest::escapesTitles()
@@ -292,9 +299,16 @@ void BooksPageTest::escapesTitles()
     input.titles[2] = title;
     const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
     QVERIFY2(page, qPrintable(page ? QString() : page.text()));
+    // The page of the design's titles with the third one's line in its place, and no other change.
+    const QByteArray designLine = "<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>"
+                                  "\xdd\xed\xf6\xe8\xea\xeb\xee\xef\xe5\xe4\xe8\xff Linux"
+                                  "</FONT></CENTER></TD></TR>\r\n";
     const QByteArray line = "<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>" + written
                             + "</FONT></CENTER></TD></TR>\r\n";
-    QVERIFY2(page->contains(line), page->constData());
+    QByteArray expected = buildBooksPage(inputFor(*store, kBase)).value();
+    QCOMPARE(expected.count(designLine), 1);
+    expected.replace(designLine, line);
+    QCOMPARE(pageLines(*page), pageLines(expected));
 }
 
 void BooksPageTest::invalidRating_data()
@@ -327,8 +341,8 @@ void BooksPageTest::invalidRating()
     const BooksPageInput input = inputFor(*store, books);
     const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
     QVERIFY(!page);
-    QCOMPARE(page.kind(), BooksPageFailure::InvalidRating);
-    checkFileUntouched(input, BooksPageFailure::InvalidRating, u"Неправильное значение рейтинга"_s);
+    QCOMPARE(page.text(), u"Неправильное значение рейтинга"_s);
+    checkFileUntouched(input, u"Неправильное значение рейтинга"_s);
 }
 
 void BooksPageTest::noPage_data()
@@ -353,20 +367,6 @@ void BooksPageTest::noPage_data()
     books[4].t2 = 0;
     QTest::newRow("no total at the end") << books << 0 << 0 << lead + u"у книжки 5 в конце периода всего 0 страниц."_s;
     books = kBase;
-    books[1].r1 = -32768;
-    QTest::newRow("gain beyond 16 bits")
-        << books << 0 << 0
-        << lead + u"число страниц, прочитанных в книжке 2 за период, выходит за пределы от -32768 до 32767."_s;
-    books = kBase;
-    books[5].r2 = 32700;
-    QTest::newRow("pages read beyond 16 bits")
-        << books << 0 << 0
-        << lead + u"сумма прочитанных страниц всех книжек выходит за пределы от -32768 до 32767."_s;
-    books = kBase;
-    books[5].t2 = 32000;
-    QTest::newRow("total beyond 16 bits")
-        << books << 0 << 0 << lead + u"сумма страниц всех книжек выходит за пределы от -32768 до 32767."_s;
-    books = kBase;
     books[5].t2 = -1916;
     QTest::newRow("total of all books 0") << books << 0 << 0 << lead + u"сумма страниц всех книжек равна 0."_s;
 }
@@ -384,7 +384,43 @@ void BooksPageTest::noPage()
     BooksPageInput input = inputFor(*store, books);
     input.per1_index = qint16(per1);
     input.per2_index = qint16(per2);
-    checkFileUntouched(input, BooksPageFailure::NoPage, message);
+    checkFileUntouched(input, message);
+}
+
+// Sums and differences beyond 16 bits are figures like any other, written in full.
+void BooksPageTest::figuresInFull_data()
+{
+    QTest::addColumn<Books>("books");
+    QTest::addColumn<QString>("line");
+
+    Books books = kBase;
+    books[1].r1 = -32768;
+    QTest::newRow("gain of a book")
+        << books
+        << u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>110/300 pages <FONT COLOR='GREEN'><B>+32878</B>"
+           u"</FONT></FONT></CENTER></TD></TR><TR>"_s;
+    books = kBase;
+    books[5].r2 = 32700;
+    QTest::newRow("pages read of all books")
+        << books << u"<TR><TD ALIGN='CENTER'><FONT SIZE='2'>33323/3000 pages</FONT></TD></TR>"_s;
+    books = kBase;
+    books[5].t2 = 32000;
+    QTest::newRow("total of all books")
+        << books << u"<TR><TD ALIGN='CENTER'><FONT SIZE='2'>1000/33916 pages</FONT></TD></TR>"_s;
+}
+
+void BooksPageTest::figuresInFull()
+{
+    QFETCH(Books, books);
+    QFETCH(QString, line);
+
+    TestFolder folder;
+    const auto store = loadStore(books);
+    QVERIFY(store);
+    QVERIFY(saveBooksPage(inputFor(*store, books)));
+    QFile page(kPageName);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QVERIFY2(pageLines(page.readAll()).contains(line), qPrintable(line));
 }
 
 void BooksPageTest::unencodableText_data()
@@ -412,7 +448,7 @@ void BooksPageTest::unencodableText()
     BooksPageInput input = inputFor(*store, kBase);
     input.titles[book] = title;
     input.shownRatings[book] = shown;
-    checkFileUntouched(input, BooksPageFailure::NoPage, message);
+    checkFileUntouched(input, message);
 }
 
 void BooksPageTest::replacesFile_data()
@@ -451,7 +487,6 @@ void BooksPageTest::writeFailure()
     const QString path = u"no-such-folder/books.html"_s;
     const Result<void, BooksPageFailure> saved = saveBooksPage(inputFor(*store, kBase), path);
     QVERIFY(!saved);
-    QCOMPARE(saved.kind(), BooksPageFailure::WriteFailed);
     const QString lead = u"Не удалось записать "_s + path + u": "_s;
     QVERIFY2(saved.text().startsWith(lead) && saved.text().size() > lead.size(), qPrintable(saved.text()));
     QVERIFY(!QFile::exists(path));

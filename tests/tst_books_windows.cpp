@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "books/book_shelf.h"
+#include "books/book_timeline.h"
 #include "history/codepage.h"
+#include "history/date_text.h"
 #include "history/save_file.h"
 #include "history_fixtures.h"
+#include "report/history_csv.h"
 #include "test_folder.h"
 #include "ui/history_chart.h"
 #include "ui/period_stats.h"
 #include "window_driver.h"
 #include "window_fixtures.h"
 
+#include <QBuffer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -96,6 +101,18 @@ struct NewBookAsked
     QWidget *dialog = entry ? openNewBookDialog(entry, 4) : nullptr;
 };
 
+// Shows the period between the positions of the two lists and presses "HTML", the page opened by
+// nothing; whether the window then closed, as it does once the page is written.
+bool pressHtml(AnalysedHistory &history, int startPosition, int endPosition)
+{
+    const QPointer<PeriodStats> stats = history.showPeriod(startPosition, endPosition);
+    if (!stats)
+        return false;
+    stats->setPageOpener([](const QString &) { return true; });
+    click(stats, u"Command2"_s);
+    return QTest::qWaitFor([&stats] { return stats.isNull(); });
+}
+
 QString booksFault(const QString &why)
 {
     return u"Список книжек Books.ini не прочитан: "_s + why
@@ -123,6 +140,7 @@ private Q_SLOTS:
     void keyboardReachesTheBookMenu_data();
     void keyboardReachesTheBookMenu();
     void failedWriteKeepsBooksIni();
+    void bookBegunInTheEveningCountsFromThen();
 };
 
 void BooksWindowsTest::initTestCase()
@@ -232,10 +250,7 @@ void BooksWindowsTest::periodWindowAcrossAChange()
     QCOMPARE(bookText(stats, u"PagesTotal"_s, 2), u"984"_s);
 
     // The page of the period across the change is the one its figures give.
-    history.showPeriod(0, 2);
-    stats->setPageOpener([](const QString &) { return true; });
-    click(stats, u"Command2"_s);
-    QTRY_VERIFY(stats.isNull());
+    QVERIFY(pressHtml(history, 0, 2));
     QCOMPARE(history.messages.texts(), QStringList());
     QFile expected(QFINDTESTDATA("data/books-change.html"));
     QVERIFY(expected.open(QIODevice::ReadOnly));
@@ -337,7 +352,7 @@ void BooksWindowsTest::contextMenuBeginsABook()
     fillNewBook(asked.dialog, u"Солярис"_s, u"204"_s);
     QTRY_VERIFY(!openWindow(u"NewBookDialog"_s));
     QCOMPARE(TestFolder::read(BookShelf::kFileName),
-             Fixtures::booksWithChange() + u"5 с 2024-05-15: Солярис; 204\r\n"_s.toUtf8());
+             Fixtures::booksWithChange() + u"5 с 2024-05-15 12:00:00: Солярис; 204\r\n"_s.toUtf8());
     QCOMPARE(shownBook(asked.entry, 4), (QStringList{u"Солярис"_s, u"0"_s, u"204"_s, u"*"_s}));
     // The other books stay as they were.
     QCOMPARE(shownBook(asked.entry, 3), (QStringList{u"Эффективная работа с PHP4"_s, u"80"_s, u"403"_s, u"*"_s}));
@@ -374,13 +389,13 @@ void BooksWindowsTest::keyboardReachesTheBookMenu()
     QWidget *entry = history.openEntry();
     QVERIFY(entry);
 
-    // The menu key on a book's box, as Shift+F10 gives it: the box's own editing commands, then
-    // the book's, which the arrow keys and Enter choose.
+    // Shift+F10 on a book's box: the box's own editing commands, then the book's, which the
+    // arrow keys and Enter choose.
     auto *focused = control<QLineEdit>(entry, FormDesign::arrayName(box, 4));
+    entry->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(entry));
     focused->setFocus();
-    const QPoint at = focused->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
-    QApplication::sendEvent(focused, &event);
+    QTest::keyClick(focused, Qt::Key_F10, Qt::ShiftModifier);
     auto *menu = entry->findChild<QMenu *>(u"BookMenu"_s);
     QVERIFY(menu);
     QTRY_VERIFY(menu->isVisible());
@@ -423,6 +438,82 @@ void BooksWindowsTest::failedWriteKeepsBooksIni()
     QVERIFY(openWindow(u"NewBookDialog"_s));
     QCOMPARE(shownBook(asked.entry, 4), (QStringList{u"Социология"_s, u"40"_s, u"523"_s, u"10"_s}));
     asked.entry->close();
+}
+
+// Two snapshots in the day, then a new book 4 begun in the evening and a snapshot of it: the day's
+// earlier snapshots hold the book they were taken with, and no figure goes below nothing.
+void BooksWindowsTest::bookBegunInTheEveningCountsFromThen()
+{
+    TestFolder folder;
+    const QList<int> totals{261, 654, 984, 403, 523, 1};
+    QVERIFY(TestFolder::write(HistoryStore::kFileName,
+                              Fixtures::snapshotOf({73, 0, 0, 65, 21, 0}, totals, "03.01.2027 10:00:00")
+                                  + Fixtures::snapshotOf({80, 0, 10, 85, 21, 0}, totals, "03.01.2027 15:00:00")));
+    auto now = std::make_shared<QDateTime>(QDate(2027, 1, 3), QTime(18, 40, 5));
+    AnalysedHistory history([now] { return *now; });
+    QWidget *entry = history.openEntry();
+    QVERIFY(entry);
+    QWidget *dialog = openNewBookDialog(entry, 3);
+    QVERIFY(dialog);
+    fillNewBook(dialog, u"Пикник"_s, u"250"_s);
+    QTRY_VERIFY(!openWindow(u"NewBookDialog"_s));
+    QCOMPARE(TestFolder::read(BookShelf::kFileName), u"4 с 2027-01-03 18:40:05: Пикник; 250\r\n"_s.toUtf8());
+    *now = now->addSecs(55);
+    click(entry, u"AddEntry"_s);
+    QTRY_VERIFY(!openWindow(u"AddForm"_s));
+    QCOMPARE(history.messages.texts(), QStringList());
+
+    const QRegularExpression negative(u"(^|[^0-9A-Za-z])-[0-9]"_s);
+    HistoryForm &form = history.form;
+    QCOMPARE(labelText(&form, u"TotalRec"_s), u"3"_s);
+    // Books 1 and 3 gave 7 and 10 pages, book 4 the 20 read of the book it gave way to.
+    QCOMPARE(labelText(&form, u"TotalPagesRead"_s), u"37"_s);
+    QCOMPARE(labelText(&form, u"Remain"_s), u"2656"_s);
+
+    const HistoryChartModel &model = control<HistoryChart>(&form, u"HistoryChart"_s)->model();
+    QList<qint64> plotted;
+    for (int snapshot = 0; snapshot < model.snapshots(); ++snapshot)
+        plotted << model.pagesOf(snapshot);
+    QCOMPARE(plotted, (QList<qint64>{159, 196, 196}));
+
+    // The user goes back to the main window.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QPointer<PeriodStats> stats = history.showPeriod(0, 1);
+    QVERIFY(stats);
+    QCOMPARE(labelText(stats, u"PeriodRead"_s), u"37"_s);
+    QCOMPARE(bookText(stats, u"BookName"_s, 3), u"Пикник"_s);
+    for (int book = 0; book < kBookCount; ++book) {
+        for (const QString &kind : {u"PagesRead"_s, u"Percent"_s})
+            QVERIFY2(!bookText(stats, kind, book).contains(negative), qPrintable(bookText(stats, kind, book)));
+    }
+    history.showPeriod(0, 0);
+    QCOMPARE(bookText(stats, u"BookName"_s, 3), u"Эффективная работа с PHP4"_s);
+    QCOMPARE(bookText(stats, u"PagesRead"_s, 3), u"20"_s);
+
+    QVERIFY(pressHtml(history, 0, 1));
+    const QString page = Codepage::decode(TestFolder::read(u"books.html"_s));
+    QVERIFY(page.contains(u"Пикник"_s));
+    QVERIFY2(!page.contains(negative), qPrintable(page));
+
+    // The export of the same folder gives each snapshot the book it was taken with.
+    HistoryStore store(QLocale(QLocale::Russian, QLocale::Russia), [now] { return *now; });
+    QVERIFY(store.ReadFromFile());
+    Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(store.locale(), store.clock());
+    QVERIFY(shelf);
+    const BookTimeline books(std::move(*shelf), store);
+    QBuffer csv;
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    QVERIFY(HistoryCsv::write(csv, store, DateReader(store.locale(), store.clock()), &books));
+    const QStringList rows = QString::fromUtf8(csv.data()).split(u"\r\n"_s);
+    QCOMPARE(rows.size(), 5);
+    QVERIFY2(rows[1].contains(u",Эффективная работа с PHP4,65,403,"_s), qPrintable(rows[1]));
+    QVERIFY2(rows[2].contains(u",Эффективная работа с PHP4,85,403,"_s), qPrintable(rows[2]));
+    QVERIFY2(rows[3].contains(u",Пикник,0,250,"_s), qPrintable(rows[3]));
+    for (const QString &row : rows) {
+        for (const QString &cell : row.split(u','))
+            QVERIFY2(!cell.contains(QRegularExpression(u"^-[0-9]"_s)), qPrintable(row));
+    }
 }
 
 QTEST_MAIN(BooksWindowsTest)

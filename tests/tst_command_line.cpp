@@ -70,6 +70,7 @@ private Q_SLOTS:
     void exportSaysWhyAHistoryCannotBeUsed_data();
     void exportSaysWhyAHistoryCannotBeUsed();
     void exportWritesTheHistoryAndChangesNoFile();
+    void exportTakesWhatTheWindowAnalyses();
     void exportNamesTheUsersBooks_data();
     void exportNamesTheUsersBooks();
 };
@@ -255,6 +256,20 @@ void CommandLineTest::exportWritesTheHistoryAndChangesNoFile()
     QCOMPARE(QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{u"History.ini"_s});
     QCOMPARE(TestFolder::read(u"History.ini"_s), history);
+}
+
+// A history whose figures go beyond 16 bits is as usable to the export as to the window.
+void CommandLineTest::exportTakesWhatTheWindowAnalyses()
+{
+    TestFolder here;
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::sixBiggestBooks()));
+    const Outcome outcome = run({u"--export-csv"_s});
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.errors, QByteArray());
+    const QList<QByteArray> rows = outcome.out.split('\n');
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.at(2), "2024-01-02T00:00:00,02.01.2024 0:00:00,32767,32767,9,32767,32767,8,32767,32767,7,32767,"
+                         "32767,*,32767,32767,10,32767,32767,0\r"_ba);
 }
 
 void CommandLineTest::exportNamesTheUsersBooks_data()

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QHelpEvent>
 #include <QPalette>
+#include <QFontInfo>
 #include <QScreen>
 #include <QTest>
 #include <QTextDocument>
@@ -86,17 +87,6 @@ struct LoadedStore
     HistoryStore store{russian, Fixtures::lateEvening};
     bool loaded = false;
 };
-
-// All that a model lays out, for comparing two layouts.
-QList<QList<int>> layout(const HistoryChartModel &model)
-{
-    QList<QList<int>> laidOut{{model.byTime(), model.least(), model.greatest(), model.snapshots()}};
-    for (const ChartColumn &column : model.columns())
-        laidOut.append({column.first, column.last, column.least, column.greatest, column.firstPages, column.lastPages});
-    for (int snapshot = 0; snapshot < model.snapshots(); ++snapshot)
-        laidOut.append({model.columnOf(snapshot), model.pagesOf(snapshot)});
-    return laidOut;
-}
 
 // Every design control of a window, with its place relative to its parent.
 QMap<QString, QRect> designPlaces(const QWidget *window)
@@ -190,8 +180,6 @@ private Q_SLOTS:
     void readsEveryDateOfALongHistory();
     void spreadsSnapshotsASecondApart_data();
     void spreadsSnapshotsASecondApart();
-    void rebuildAfterAWriteLaysOutAsABuild_data();
-    void rebuildAfterAWriteLaysOutAsABuild();
     void shadesThePeriod_data();
     void shadesThePeriod();
     void drawsNothingWithoutAHistory_data();
@@ -201,8 +189,12 @@ private Q_SLOTS:
     void toolTipAnywhereOverThePlot();
     void keysMoveTheMarker_data();
     void keysMoveTheMarker();
+    void eachMoveFocusesItsOwnItem_data();
+    void eachMoveFocusesItsOwnItem();
     void focusComesAndGoesOnScreen();
     void widestFigureFitsInAnyFont();
+    void focusAndMarkerCoverNoFigure_data();
+    void focusAndMarkerCoverNoFigure();
     void lineIsWholeAtItsEnds();
     void coloursComeFromThePalette_data();
     void coloursComeFromThePalette();
@@ -369,56 +361,6 @@ void HistoryChartTest::spreadsSnapshotsASecondApart()
     QCOMPARE(model.byTime(), byTime);
     for (int snapshot = 0; snapshot < count; ++snapshot)
         QCOMPARE(model.columnOf(snapshot), snapshot);
-}
-
-void HistoryChartTest::rebuildAfterAWriteLaysOutAsABuild_data()
-{
-    QTest::addColumn<QList<QByteArray>>("dates");
-    QTest::addColumn<int>("removed");   // the snapshot the write leaves out; -1: it adds one
-    QTest::addColumn<QDateTime>("added");
-    QTest::addColumn<bool>("byTime");   // how the written history is laid out
-    const QList<QByteArray> dates{"19.04.2003", "20.04.2003", "23.04.2003", "30.04.2003"};
-    const QDateTime later(QDate(2003, 5, 2), QTime(7, 30));
-    QTest::newRow("added later") << dates << -1 << later << true;
-    QTest::newRow("added earlier") << dates << -1 << QDateTime(QDate(2003, 4, 21), QTime()) << false;
-    QTest::newRow("added a century later") << dates << -1 << QDateTime(QDate(2103, 5, 2), QTime(7, 30)) << false;
-    QTest::newRow("added after an unreadable date")
-        << QList<QByteArray>{"19.04.2003", "d1", "23.04.2003"} << -1 << later << false;
-    QTest::newRow("intermediate removed") << dates << 1 << QDateTime() << true;
-    QTest::newRow("first removed") << dates << 0 << QDateTime() << true;
-    QTest::newRow("last removed") << dates << 3 << QDateTime() << true;
-    QTest::newRow("the date going back removed")
-        << QList<QByteArray>{"19.04.2003", "18.04.2003", "23.04.2003"} << 1 << QDateTime() << true;
-    QTest::newRow("removed to two") << dates.first(3) << 1 << QDateTime() << true;
-    QTest::newRow("removed to one") << dates.first(2) << 1 << QDateTime() << false;
-}
-
-// The chart after the program's own write is what a new analysis of the written file draws.
-void HistoryChartTest::rebuildAfterAWriteLaysOutAsABuild()
-{
-    QFETCH(QList<QByteArray>, dates);
-    QFETCH(int, removed);
-    QFETCH(QDateTime, added);
-    QFETCH(bool, byTime);
-    LoadedStore loaded(datedHistory(dates));
-    QVERIFY(loaded.loaded);
-    HistoryChartModel rebuilt;
-    rebuilt.build(loaded.store, 401);
-    if (removed < 0) {
-        QVERIFY(loaded.store.AddDataToArray(u"histtime"_s, 0, added).ok());
-        QVERIFY(loaded.store.WriteToFile().ok());
-    } else {
-        QVERIFY(loaded.store.WriteWithout(qint16(removed)).ok());
-    }
-    QVERIFY(loaded.store.loadWritten().ok());
-    rebuilt.rebuild(loaded.store, 401, HistoryEdit{removed});
-
-    HistoryStore reader(russian, Fixtures::lateEvening);
-    QVERIFY(reader.ReadFromFile().ok());
-    HistoryChartModel built;
-    built.build(reader, 401);
-    QCOMPARE(built.byTime(), byTime);
-    QCOMPARE(layout(rebuilt), layout(built));
 }
 
 void HistoryChartTest::shadesThePeriod_data()
@@ -602,14 +544,68 @@ void HistoryChartTest::keysMoveTheMarker()
     QVERIFY(open.chart->grab().toImage() != unmarked);
     QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(open.chart);
     QCOMPARE(chart->role(), QAccessible::Chart);
-    QCOMPARE(chart->childCount(), 1);
-    QCOMPARE(chart->child(0)->text(QAccessible::Name), said);
-    QCOMPARE(chart->focusChild(), chart->child(0));
+    // A screen reader finds every snapshot as an item of the chart, in its place, and the marked
+    // one with the focus.
+    QCOMPARE(chart->childCount(), 4);
+    QAccessibleInterface *item = chart->child(snapshot);
+    QCOMPARE(item->role(), QAccessible::ListItem);
+    QCOMPARE(item->text(QAccessible::Name), said);
+    QCOMPARE(chart->indexOfChild(item), snapshot);
+    QCOMPARE(item->parent(), chart);
+    QVERIFY(item->state().focused);
+    QCOMPARE(chart->focusChild(), item);
     QToolTip::hideText();
     // A new analysis takes the marker away.
     click(&open.form, u"AnalyzeStart"_s);
     QCOMPARE(open.chart->markedSnapshot(), std::nullopt);
-    QCOMPARE(chart->childCount(), 0);
+    QCOMPARE(chart->focusChild(), nullptr);
+}
+
+void HistoryChartTest::eachMoveFocusesItsOwnItem_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QStringList>("heard");
+    const QString first = u"19.04.2003 0:03:56: прочитано 15 стр."_s;
+    const QString second = u"20.04.2003 21:15:02: прочитано 21 стр."_s;
+    const QString third = u"27.04.2003 22:40:11: прочитано 27 стр."_s;
+    const QString last = u"04.05.2003 20:05:47: прочитано 33 стр."_s;
+    QTest::newRow("→ → End ← Home") << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_End, Qt::Key_Left, Qt::Key_Home}
+                                    << QStringList{first, second, last, third, first};
+    // Four snapshots: a page is one of them.
+    QTest::newRow("PageDown PageDown PageUp")
+        << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp} << QStringList{first, second, first};
+    QTest::newRow("PageUp first places it at the last") << QList<int>{Qt::Key_PageUp} << QStringList{last};
+}
+
+void HistoryChartTest::eachMoveFocusesItsOwnItem()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QStringList, heard);
+    AnalysedForm open(datedHistory(kFourDates));
+    QVERIFY(open.written);
+    open.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&open.form));
+    // From "Проанализировать", past "Выход", Tab comes round to the chart.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), open.chart);
+    QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(open.chart);
+
+    // Each move gives the focus to the item of the snapshot reached, which a screen reader then
+    // reads: another object for another snapshot, never the one just read under a new name.
+    QStringList focusedNames;
+    QHash<QString, QAccessible::Id> itemOf;
+    for (const int key : keys) {
+        QTest::keyClick(open.chart, Qt::Key(key));
+        QAccessibleInterface *focused = chart->focusChild();
+        QVERIFY(focused);
+        QVERIFY(focused->state().focused);
+        focusedNames.append(focused->text(QAccessible::Name));
+        itemOf.insert(focusedNames.last(), QAccessible::uniqueId(focused));
+    }
+    QToolTip::hideText();
+    QCOMPARE(focusedNames, heard);
+    QCOMPARE(QSet<QAccessible::Id>(itemOf.cbegin(), itemOf.cend()).size(), itemOf.size());
 }
 
 void HistoryChartTest::focusComesAndGoesOnScreen()
@@ -651,6 +647,93 @@ void HistoryChartTest::widestFigureFitsInAnyFont()
     larger.setPointSizeF(larger.pointSizeF() * 2);
     open.chart->setFont(larger);
     QVERIFY(roomLeft() > widestFigure());
+}
+
+// The dotted outline of the focus lies clear of the figures round the plot, and the marker shows
+// whole inside the plot's border at the first and the last snapshot, over no figure.
+void HistoryChartTest::focusAndMarkerCoverNoFigure_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::newRow("the chart's") << QString();
+    // Where the design's face is missing, as fontconfig's common stand-ins.
+    QTest::newRow("DejaVu Sans") << u"DejaVu Sans"_s;
+    QTest::newRow("DejaVu Serif") << u"DejaVu Serif"_s;
+}
+
+void HistoryChartTest::focusAndMarkerCoverNoFigure()
+{
+    QFETCH(QString, family);
+    AnalysedForm open(datedHistory(kFourDates));
+    QVERIFY(open.written);
+    if (!family.isEmpty()) {
+        QFont font = open.chart->font();
+        font.setFamily(family);
+        QVERIFY2(QFontInfo(font).family() == family, qPrintable(family + u" is not installed"_s));
+        open.chart->setFont(font);
+        open.form.analyze();
+    }
+    open.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&open.form));
+    const auto drawn = [&open] { return open.chart->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QRect whole = open.chart->rect();
+    const QImage unfocused = drawn();
+    // The plot within its border, drawn in the palette's mid colour.
+    QRect border;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            if (unfocused.pixel(x, y) == open.chart->palette().color(QPalette::Mid).rgb())
+                border |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(border.contains(open.chart->plotArea()));
+    const QRgb background = open.chart->palette().color(QPalette::Window).rgb();
+    const QRgb line = unfocused.pixel(open.chart->pointOf(1));
+    // Which pixels of the figures' room round the plot differ between two pictures.
+    const auto changedFigures = [&](const QImage &one, const QImage &other) {
+        QStringList changed;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const bool onOutline = x == 0 || y == 0 || x == whole.right() || y == whole.bottom();
+                if (!border.contains(x, y) && !onOutline && one.pixel(x, y) != other.pixel(x, y))
+                    changed << u"%1,%2"_s.arg(x).arg(y);
+            }
+        }
+        return changed.join(u' ');
+    };
+
+    // Nothing under the outline, nor in the pixel inside it that keeps it apart from the figures.
+    for (int inset = 0; inset < 2; ++inset) {
+        const QRect ring = whole.adjusted(inset, inset, -inset, -inset);
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            for (const int y : {ring.top(), ring.bottom()})
+                QVERIFY2(unfocused.pixel(x, y) == background, qPrintable(u"a figure at %1,%2"_s.arg(x).arg(y)));
+        }
+        for (int y = ring.top(); y <= ring.bottom(); ++y) {
+            for (const int x : {ring.left(), ring.right()})
+                QVERIFY2(unfocused.pixel(x, y) == background, qPrintable(u"a figure at %1,%2"_s.arg(x).arg(y)));
+        }
+    }
+    open.chart->setFocus(Qt::TabFocusReason);
+    QVERIFY(open.chart->hasFocus());
+    const QImage focused = drawn();
+    QVERIFY(focused != unfocused);
+    QCOMPARE(changedFigures(focused, unfocused), QString());
+
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+        QTest::keyClick(open.chart, key);
+        QVERIFY(open.chart->markedSnapshot());
+        const QImage marked = drawn();
+        QCOMPARE(changedFigures(marked, focused), QString());
+        // The ring round the marked point, whole.
+        const QRect ring(open.chart->pointOf(*open.chart->markedSnapshot()) - QPoint(2, 2), QSize(5, 5));
+        QVERIFY2(border.contains(ring), qPrintable(QString::number(key)));
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            for (int y = ring.top(); y <= ring.bottom(); ++y) {
+                if (x == ring.left() || x == ring.right() || y == ring.top() || y == ring.bottom())
+                    QVERIFY2(marked.pixel(x, y) == line, qPrintable(u"ring at %1,%2"_s.arg(x).arg(y)));
+            }
+        }
+    }
 }
 
 void HistoryChartTest::lineIsWholeAtItsEnds()
@@ -710,6 +793,29 @@ void HistoryChartTest::coloursComeFromThePalette()
     QVERIFY2(contrastRatio(line, plotted) >= 3, qPrintable(QString::number(contrastRatio(line, plotted))));
     QVERIFY(shaded != plotted);
     QVERIFY(shaded != line);
+    qInfo("contrast: line on the plot %.2f, line on the period %.2f, period on the plot %.2f",
+          contrastRatio(line, plotted), contrastRatio(line, shaded), contrastRatio(shaded, plotted));
+    // The line stands out of the period as of the rest of the plot.
+    QVERIFY2(contrastRatio(line, shaded) >= 3, qPrintable(u"line on the period "_s + QString::number(contrastRatio(line, shaded))));
+    // The period's edges stand out of the plot and of the period by 3:1 along most of their height,
+    // so that the period shows without its hue; the line crosses them.
+    const std::pair<int, int> columns = *open.chart->shadedColumns();
+    for (const int edge : {columns.first, columns.second}) {
+        const int x = plot.left() + edge;
+        int standingOut = 0;
+        double edgeContrast = 1;
+        for (int y = plot.top(); y <= plot.bottom(); ++y) {
+            const double onPlot = contrastRatio(drawn.pixel(x, y), plotted);
+            const double onPeriod = contrastRatio(drawn.pixel(x, y), shaded);
+            edgeContrast = std::max(edgeContrast, std::min(onPlot, onPeriod));
+            if (onPlot >= 3 && onPeriod >= 3)
+                ++standingOut;
+        }
+        qInfo("contrast: the edge at column %d on the plot and on the period, %.2f where drawn", edge,
+              edgeContrast);
+        QVERIFY2(standingOut * 2 >= plot.height(),
+                 qPrintable(u"edge at column %1: %2 of %3 pixels stand out"_s.arg(edge).arg(standingOut).arg(plot.height())));
+    }
 }
 
 QTEST_MAIN(HistoryChartTest)

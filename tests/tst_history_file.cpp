@@ -507,9 +507,13 @@ void HistoryFileTest::historyThatIsAFolderIsNotReplaced()
     QCOMPARE(loaded.text(), u"На месте файла истории History.ini находится не файл, а папка."_s);
     const Result<Written, WriteFailure> result = store.WriteToFile();
     QVERIFY(!result.ok());
-    QVERIFY(!result.text().isEmpty());
+    QCOMPARE(result.text(), u"Не удалось записать файл истории History.ini: на его месте не файл, а папка. История с "
+                            u"новой записью сохранена под именем History.ini.saved-20261221-2315."_s);
     QVERIFY(QFileInfo(HistoryStore::kFileName).isDir());
-    QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
+    QCOMPARE(folderEntries(), (QStringList{HistoryStore::kFileName, u"History.ini.saved-20261221-2315"_s}));
+    QCOMPARE(TestFolder::read(u"History.ini.saved-20261221-2315"_s),
+             Fixtures::lines({"1", "2", "3", "4", "5", "6", "100", "100", "100", "100", "100", "100", "*", "*", "*", "*",
+                              "*", "*", "21.04.2003 8:00:05"}));
 }
 
 void HistoryFileTest::newDateLineReadsBackUnchanged_data()

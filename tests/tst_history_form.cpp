@@ -54,6 +54,8 @@ private Q_SLOTS:
     void analysingTwiceKeepsOneCopy();
     void enterRunsTheAnalysis();
     void showsFallingPagesRead();
+    void analysesEveryHistoryThatLoads_data();
+    void analysesEveryHistoryThatLoads();
     void showsDatesAsTheyStand();
     void listsAreNamedForScreenReaders_data();
     void listsAreNamedForScreenReaders();
@@ -252,6 +254,44 @@ void HistoryFormTest::showsFallingPagesRead()
     QCOMPARE(labelText(&form, u"Remain"_s), u"2838"_s);
 }
 
+void HistoryFormTest::analysesEveryHistoryThatLoads_data()
+{
+    QTest::addColumn<QByteArray>("history");
+    QTest::addColumn<QByteArray>("books");
+    QTest::addColumn<QString>("pagesRead");
+    QTest::addColumn<QString>("remaining");
+    QTest::newRow("six books of 32767 pages") << Fixtures::sixBiggestBooks() << QByteArray() << u"196602"_s
+                                              << u"0"_s;
+    QTest::newRow("replaced books beyond 32767 pages")
+        << Fixtures::biggestBooksReplaced() << Fixtures::biggestBooksOfSlot1() << u"98301"_s << u"500"_s;
+}
+
+// Every figure of a history that loads is shown in full, and the next write builds on the file.
+void HistoryFormTest::analysesEveryHistoryThatLoads()
+{
+    QFETCH(QByteArray, history);
+    QFETCH(QByteArray, books);
+    QFETCH(QString, pagesRead);
+    QFETCH(QString, remaining);
+    TestFolder folder;
+    QVERIFY(TestFolder::write(u"History.ini"_s, history));
+    if (!books.isNull())
+        QVERIFY(TestFolder::write(u"Books.ini"_s, books));
+    AnalysedHistory analysed;
+    HistoryForm &form = analysed.form;
+    QCOMPARE(analysed.messages.texts(), QStringList());
+    QCOMPARE(labelText(&form, u"TotalPagesRead"_s), pagesRead);
+    QCOMPARE(labelText(&form, u"Remain"_s), remaining);
+    QVERIFY(!form.NoData());
+
+    click(analysed.openEntry(), u"AddEntry"_s);
+    QCOMPARE(analysed.messages.texts(), QStringList());
+    const QByteArray written = TestFolder::read(u"History.ini"_s);
+    QVERIFY(written.startsWith(history));
+    QCOMPARE(Fixtures::lineCount(written), Fixtures::lineCount(history) + 19);
+    QCOMPARE(QDir().entryList({u"History.ini.unreadable*"_s}), QStringList());
+}
+
 void HistoryFormTest::showsDatesAsTheyStand()
 {
     TestFolder folder;
@@ -298,8 +338,6 @@ void HistoryFormTest::missingHistoryAsksForInitialValues_data()
     QTest::addColumn<QString>("records");
     QTest::addColumn<QString>("message");
     const QByteArray two = Fixtures::twoSnapshots();
-    QByteArray tooMany = two;
-    tooMany.replace("\r\n984\r\n", "\r\n32000\r\n");
     QByteArray lfOnly = two;
     lfOnly.replace("\r\n", "\n");
     QTest::newRow("no file") << QByteArray() << false << QString()
@@ -319,9 +357,6 @@ void HistoryFormTest::missingHistoryAsksForInitialValues_data()
     QTest::newRow("32768 snapshots")
         << Fixtures::history(32768) << true << QString()
         << keptUnread(u"строкой 622574 начинается запись 32768, а файл истории вмещает не больше 32767 записей"_s);
-    QTest::newRow("totals beyond 16 bits")
-        << tooMany << true << u"2"_s
-        << keptUnread(u"сумма страниц шести книжек в первой или последней записи выходит за пределы от -32768 до 32767"_s);
 }
 
 void HistoryFormTest::missingHistoryAsksForInitialValues()

@@ -108,7 +108,8 @@ public:
         case Fault::DiskFull:
             return QString::fromLocal8Bit(std::strerror(m_mounted ? ENOSPC : EFBIG));
         case Fault::PathIsAFolder:
-            return u"Filename refers to a directory"_s;
+            return m_target == kHistory ? u"на его месте не файл, а папка"_s
+                                        : QString::fromLocal8Bit(std::strerror(EISDIR));
         case Fault::FolderGone:
             return u"папки, в которой он должен лежать, больше нет"_s;
         }
@@ -187,15 +188,21 @@ public:
         return m_fault == Fault::PathIsAFolder ? TestFolder::read(m_target + u"/inside.txt"_s) : QByteArray();
     }
 
-    // What a failed write left behind in the folder, a cut-off or a temporary file: nothing.
+    // What a failed write left behind in the folder, a cut-off or a temporary file: nothing, but
+    // the history that could not go where a folder stands, which is written beside it.
     QStringList leftBehind() const
     {
         QStringList left = QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         left.removeOne(kHistory);
         left.removeOne(kPage);
         left.removeOne(u"filler"_s);
+        if (m_fault == Fault::PathIsAFolder && m_target == kHistory)
+            left.removeOne(kSavedBeside);
         return left;
     }
+
+    // Where the history goes when a folder stands in its place.
+    static inline const QString kSavedBeside = u"History.ini.saved-20261221-2315"_s;
 
 private:
     // Takes every block that is left, so that no new file can get one.
@@ -360,6 +367,11 @@ void IoFaultsTest::faultKeepsHistoryAndPage()
     QCOMPARE(folder.kept(kPage), kEarlierPage);
     if (fault == Fault::PathIsAFolder)
         QCOMPARE(folder.heldInItsPlace(), QByteArray("the user's"));
+    if (fault == Fault::PathIsAFolder && !writesPage) {
+        QCOMPARE(TestFolder::read(FaultyFolder::kSavedBeside), operation == Operation::AddSnapshot
+                                                                  ? earlierHistory() + addedSnapshot()
+                                                                  : historyWithoutSecondSnapshot());
+    }
     QCOMPARE(folder.leftBehind(), QStringList());
     folder.lift();
 

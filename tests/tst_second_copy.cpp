@@ -178,7 +178,7 @@ private Q_SLOTS:
     void linkedHistoryKeepsItsLinkAndBackup();
     void wrongDeletionIsUndoneByRenaming();
     void failedWriteLeavesTheFolderAsItWas();
-    void failureAfterSetAsideSaysWhereTheHistoryIs();
+    void failureAfterSetAsideLeavesTheFileInPlace();
     void failureAfterARereadSaysBoth();
 };
 
@@ -445,9 +445,13 @@ void SecondCopyTest::writeRefusesWhatIsNotAFile()
     QCOMPARE(::mkfifo(QFile::encodeName(kHistory).constData(), 0600), 0);
     QVERIFY(copy.add());
 
+    // The analysed history with the new snapshot is written beside what stands there.
+    const QString saved = u"History.ini.saved-20261221-2315"_s;
     QCOMPARE(messages.texts(), QStringList{u"Не удалось записать файл истории History.ini: на его месте не файл, а "
-                                           u"именованный канал. Прежний файл истории остался без изменений."_s});
-    QCOMPARE(folderEntries(), (QStringList{kHistory, u"kept.ini"_s}));
+                                           u"именованный канал. История с новой записью сохранена под именем %1."_s.arg(
+                                               saved)});
+    QCOMPARE(folderEntries(), (QStringList{kHistory, saved, u"kept.ini"_s}));
+    QCOMPARE(TestFolder::read(saved), Fixtures::history(4) + kFirstAdds);
     QVERIFY(copy.entry && copy.entry->isVisible());
 }
 
@@ -536,7 +540,9 @@ void SecondCopyTest::failedWriteLeavesTheFolderAsItWas()
     QCOMPARE(folderEntries(), (QStringList{kHistory, kBackup}));
 }
 
-void SecondCopyTest::failureAfterSetAsideSaysWhereTheHistoryIs()
+// A write that fails after the damaged file got its set-aside name takes that name back:
+// History.ini still holds the damaged bytes, which the message then says truly.
+void SecondCopyTest::failureAfterSetAsideLeavesTheFileInPlace()
 {
     TestFolder folder;
     const QByteArray unreadable = Fixtures::history(4) + "\r\n";
@@ -548,12 +554,11 @@ void SecondCopyTest::failureAfterSetAsideSaysWhereTheHistoryIs()
 
     QVERIFY(withFileSizeLimit(16, [&copy] { return copy.add(); }));
 
-    // One message: the failure, which says where the set-aside history now is.
     QCOMPARE(messages.texts(),
-             (QStringList{u"Не удалось записать файл истории History.ini: %1. Прежний файл истории "
-                          u"сохранён под именем %2."_s.arg(QString::fromLocal8Bit(std::strerror(EFBIG)), kAsideName)}));
-    QCOMPARE(TestFolder::read(kAsideName), unreadable);
-    QCOMPARE(folderEntries(), QStringList{kAsideName});
+             (QStringList{u"Не удалось записать файл истории History.ini: %1. Прежний файл истории остался без "
+                          u"изменений."_s.arg(QString::fromLocal8Bit(std::strerror(EFBIG)))}));
+    QCOMPARE(TestFolder::read(kHistory), unreadable);
+    QCOMPARE(folderEntries(), QStringList{kHistory});
 }
 
 // A changed file read again, and then a write that fails: the store now holds the file's snapshots,

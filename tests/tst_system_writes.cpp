@@ -75,21 +75,31 @@ void SystemWritesTest::folderIsSyncedAfterTheRename_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("replaced");  // an earlier file is there, or the file is new
-    QTest::newRow("the history replaced") << u"History.ini"_s << true;
-    QTest::newRow("the page replaced") << u"books.html"_s << true;
-    QTest::newRow("the first page") << u"books.html"_s << false;
+    // Where the file is a symbolic link to: the file replaced is that one, in its own folder.
+    QTest::addColumn<QString>("linkedTo");
+    QTest::newRow("the history replaced") << u"History.ini"_s << true << QString();
+    QTest::newRow("the history through a link") << u"History.ini"_s << true << u"kept/History.ini"_s;
+    QTest::newRow("the page replaced") << u"books.html"_s << true << QString();
+    QTest::newRow("the first page") << u"books.html"_s << false << QString();
 }
 
 void SystemWritesTest::folderIsSyncedAfterTheRename()
 {
     QFETCH(QString, file);
     QFETCH(bool, replaced);
+    QFETCH(QString, linkedTo);
     if (QStandardPaths::findExecutable(u"strace"_s).isEmpty())
         QFAIL("strace is not installed; scripts/test installs it");
     if (!straceCanTrace())
         QSKIP("strace cannot trace here: ptrace is not permitted");
     TestFolder folder;
-    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
+    if (linkedTo.isEmpty()) {
+        QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
+    } else {
+        QVERIFY(QDir().mkdir(QFileInfo(linkedTo).path()));
+        QVERIFY(TestFolder::write(linkedTo, Fixtures::twoSnapshots()));
+        QVERIFY(QFile::link(linkedTo, u"History.ini"_s));
+    }
     if (replaced && file != u"History.ini"_s)
         QVERIFY(TestFolder::write(file, "the earlier page"));
     const QString trace = folder.path() + u"/../"_s + QFileInfo(folder.path()).fileName() + u".trace"_s;
@@ -100,16 +110,17 @@ void SystemWritesTest::folderIsSyncedAfterTheRename()
     QFile::remove(trace);
 
     // The new file is renamed into place (or, where there was none, linked there from an unnamed
-    // one), then the folder is opened and synced.
-    // The file is named as the program names it, in the current folder.
-    const QString target = u"(%1/)?%2"_s.arg(QRegularExpression::escape(folder.path()),
-                                              QRegularExpression::escape(file));
+    // one), then the folder is opened and synced: the folder of the file replaced, which for a
+    // link is the folder of the file it leads to. Names are relative to the current folder.
+    const QString replacedFile = linkedTo.isEmpty() ? file : linkedTo;
+    const QString replacedFolder = linkedTo.isEmpty() ? u"."_s : QFileInfo(linkedTo).path();
+    const QString target = u"(\\./)?%1"_s.arg(QRegularExpression::escape(replacedFile));
     const QRegularExpressionMatch renamed =
         QRegularExpression(u"(rename(at2?)?|linkat)\\([^\\n]*, \""_s + target + u"\"[^\\n]*\\) = 0"_s).match(calls);
     QVERIFY2(renamed.hasMatch(), qPrintable(calls));
     const QString afterRename = calls.mid(renamed.capturedEnd());
     const QRegularExpressionMatch opened =
-        QRegularExpression(u"openat\\(AT_FDCWD, \""_s + QRegularExpression::escape(folder.path())
+        QRegularExpression(u"openat\\(AT_FDCWD, \""_s + QRegularExpression::escape(replacedFolder)
                            + u"\", [^)]*O_DIRECTORY[^)]*\\) = (\\d+)"_s)
             .match(afterRename);
     QVERIFY2(opened.hasMatch(), qPrintable(afterRename));

@@ -153,6 +153,8 @@ private Q_SLOTS:
     void everyCaptionFits();
     void widestValuesFit_data();
     void widestValuesFit();
+    void captionsLeaveAGap_data();
+    void captionsLeaveAGap();
 
 private:
     QWidget *window(const QString &name) const;
@@ -288,6 +290,60 @@ void TextFitTest::widestValuesFit()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
+
+void TextFitTest::captionsLeaveAGap_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::newRow("the design's") << FormDesign::designFont();
+    // Where the design's face is missing, as fontconfig's common stand-ins.
+    for (const QString &family : {u"DejaVu Sans"_s, u"DejaVu Serif"_s}) {
+        QFont font(family);
+        font.setPointSizeF(8.25);
+        QTest::newRow(qPrintable(family)) << font;
+    }
+    QFont larger = FormDesign::designFont();
+    larger.setPointSizeF(11);
+    QTest::newRow("the design's at 11 points") << larger;
+}
+
+// Every caption shows whole, and its text ends at least a pixel before the control it names, in
+// any font the windows are given.
+void TextFitTest::captionsLeaveAGap()
+{
+    QFETCH(QFont, font);
+    QVERIFY2(QFontInfo(font).family() == font.family(), qPrintable(font.family() + u" is not installed"_s));
+    TestFolder folder;
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots()));
+    HistoryForm history(russian, Fixtures::lateEvening);
+    history.analyze();
+    click(&history, u"AddFormShow"_s);
+    QPointer<AddForm> entry = openWindow<AddForm>(u"AddForm"_s);
+    QVERIFY(entry);
+    PeriodStats period(history.store(), [] { return PeriodChoice{}; });
+    int captions = 0;
+    for (QWidget *window : std::initializer_list<QWidget *>{&history, entry.data(), &period}) {
+        window->setFont(font);
+        for (const QLabel *caption : window->findChildren<QLabel *>()) {
+            const QWidget *named = caption->buddy();
+            if (!named)
+                continue;
+            ++captions;
+            const int text = caption->fontMetrics().horizontalAdvance(caption->text());
+            QVERIFY2(text <= caption->contentsRect().width(),
+                     qPrintable(u"%1: «%2» needs %3 pixels in %4"_s.arg(describe(caption), caption->text())
+                                    .arg(text)
+                                    .arg(caption->contentsRect().width())));
+            const int end = caption->mapTo(window, caption->contentsRect().topLeft()).x() + text;
+            const int next = named->mapTo(window, QPoint()).x();
+            QVERIFY2(end < next, qPrintable(u"%1: «%2» ends at %3, %4 begins at %5"_s.arg(describe(caption), caption->text())
+                                               .arg(end)
+                                               .arg(describe(named))
+                                               .arg(next)));
+        }
+    }
+    QVERIFY(captions > 20);
+    entry->close();
+}
 
 QTEST_MAIN(TextFitTest)
 #include "tst_text_fit.moc"

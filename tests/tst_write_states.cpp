@@ -32,6 +32,8 @@ const QString kHistory = u"History.ini"_s;
 const QString kBackup = u"History.ini.bak"_s;
 const QString kLock = u"History.ini.lock"_s;
 const QString kAside = u"History.ini.unreadable-20261221-2315"_s;
+const QString kBackupKept = u"History.ini.bak-20261221-2315"_s;
+const QString kSaved = u"History.ini.saved-20261221-2315"_s;
 // Another user, who owns what the program may not remove.
 constexpr uid_t kNobody = 65534;
 
@@ -99,6 +101,18 @@ QString damaged(const QString &problem, Operation operation)
 {
     return u"Файл истории History.ini изменился после анализа и больше не читается: %1. Он сохранён под именем %2, "
            u"а в History.ini записана история, прочитанная при анализе, %3."_s.arg(problem, kAside, written(operation));
+}
+
+QString writtenBeside(const QString &what, Operation operation)
+{
+    return u"Не удалось записать файл истории History.ini: на его месте не файл, а %1. История %2 сохранена под "
+           u"именем %3."_s.arg(what, written(operation), kSaved);
+}
+
+QString backupKept()
+{
+    return u"Резервная копия History.ini.bak сохранена также под именем %1, и следующие записи её не заменят."_s.arg(
+        kBackupKept);
 }
 
 QString backupNotKept(int error)
@@ -354,8 +368,10 @@ void WriteStatesTest::writeKeepsEverySnapshot_data()
     row("as loaded, good backup: delete", FileState::AsLoaded, BackupState::Good, LockState::None, Delete,
         {{kHistory, kDeleted}, {kBackup, kBase}}, {});
     // An empty file holds no history, so it never takes the backup's place.
+    // The backup is kept under a dated name too, so that the backups of the writes that follow
+    // never take its place.
     row("empty since before the analysis: add", FileState::EmptyAtAnalysis, BackupState::Good, LockState::None, Add,
-        {{kHistory, designSnapshot()}, {kBackup, kOlder}}, {});
+        {{kHistory, designSnapshot()}, {kBackup, kOlder}, {kBackupKept, kOlder}}, {backupKept()});
     row("appended: add", FileState::Appended, BackupState::Good, LockState::None, Add,
         {{kHistory, kAppended + kAdded}, {kBackup, kAppended}}, {kReread});
     row("appended: delete", FileState::Appended, BackupState::Good, LockState::None, Delete,
@@ -385,10 +401,12 @@ void WriteStatesTest::writeKeepsEverySnapshot_data()
         {{kHistory, kBase + kAdded}, {kBackup, kOlder}}, {});
     row("gone: delete", FileState::Gone, BackupState::Good, LockState::None, Delete,
         {{kHistory, kDeleted}, {kBackup, kOlder}}, {});
+    // What stands in the file's place is never replaced: the history goes beside it.
     row("a pipe: add", FileState::Pipe, BackupState::Good, LockState::None, Add,
-        {{kHistory, "<pipe>"}, {kBackup, kOlder}}, {refused(u"на его месте не файл, а именованный канал"_s)});
+        {{kHistory, "<pipe>"}, {kBackup, kOlder}, {kSaved, kBase + kAdded}},
+        {writtenBeside(u"именованный канал"_s, Add)});
     row("a folder: delete", FileState::Folder, BackupState::Good, LockState::None, Delete,
-        {{kHistory, "<folder: inside>"}, {kBackup, kOlder}}, {refused(u"Filename refers to a directory"_s)});
+        {{kHistory, "<folder: inside>"}, {kBackup, kOlder}, {kSaved, kDeleted}}, {writtenBeside(u"папка"_s, Delete)});
     row("backup a folder: add", FileState::AsLoaded, BackupState::Folder, LockState::None, Add,
         {{kHistory, kBase + kAdded}, {kBackup, bakFolder}}, {backupNotKept(EISDIR)});
     row("backup a folder: delete", FileState::AsLoaded, BackupState::Folder, LockState::None, Delete,

@@ -3,6 +3,7 @@
 
 #include "books/book_list.h"
 #include "forms/message.h"
+#include "forms/text_box.h"
 #include "history/history_store.h"
 #include "ui/new_book_dialog.h"
 
@@ -30,7 +31,7 @@ const QString kRating = u"Rating"_s;
 
 QLineEdit *placeBox(QWidget *parent, const QString &name, const QString &text, const QRect &designRect)
 {
-    auto *box = place<QLineEdit>(parent, name, designRect);
+    auto *box = place<TextBox>(parent, name, designRect);
     box->setFont(FormDesign::valueFont());
     // A stored rating of any length comes back whole; the box's default limit would cut it.
     box->setMaxLength(std::numeric_limits<int>::max());
@@ -82,11 +83,11 @@ void AddForm::createControls()
         connect(frame, &QWidget::customContextMenuRequested, this,
                 [this, book, frame](QPoint at) { showBookMenu(book, frame->mapToGlobal(at)); });
 
-        QLabel *titleCaption = placeLabel(frame, {}, u"Название:"_s, twipsRect(120, 240, 855, 255));
+        QLabel *titleCaption = FormDesign::placeCaption(frame, {}, u"Название:"_s, twipsRect(120, 240, 855, 255));
         BookName[book] = placeLabel(frame, arrayName(u"BookName"_s, book), books[book].title, twipsRect(1080, 240, 3735, 255));
         titleCaption->setBuddy(BookName[book]);
         const QString namePrefix = BookList::frameCaption(book) + u": "_s;
-        QLabel *pagesCaption = placeLabel(frame, {}, u"Страницы:"_s, twipsRect(120, 480, 855, 255));
+        QLabel *pagesCaption = FormDesign::placeCaption(frame, {}, u"Страницы:"_s, twipsRect(120, 480, 855, 255));
         PagesRead[book] = placeBox(frame, arrayName(kPagesRead, book), books[book].pagesRead, twipsRect(960, 480, 615, 285));
         FormDesign::nameField(pagesCaption, PagesRead[book], namePrefix + u"Страницы"_s);
         placeLabel(frame, {}, u"/"_s, twipsRect(1680, 480, 135, 255));
@@ -95,7 +96,7 @@ void AddForm::createControls()
         // Total pages carry over from snapshot to snapshot; the user never edits them.
         PagesTotal[book]->setEnabled(false);
         PagesTotal[book]->setAccessibleName(namePrefix + u"Страниц всего"_s);
-        QLabel *ratingCaption = placeLabel(frame, {}, u"Рейтинг:"_s, twipsRect(120, 840, 735, 255));
+        QLabel *ratingCaption = FormDesign::placeCaption(frame, {}, u"Рейтинг:"_s, twipsRect(120, 840, 735, 255));
         Rating[book] = placeBox(frame, arrayName(kRating, book), books[book].rating, twipsRect(960, 840, 375, 285));
         FormDesign::nameField(ratingCaption, Rating[book], namePrefix + u"Рейтинг"_s);
         // The frame takes no focus, so its menu is out of the keyboard's reach: the book's boxes
@@ -164,20 +165,18 @@ void AddForm::showBookMenu(int slot, QPoint at, QLineEdit *box)
     menu->popup(at);
 }
 
-bool AddForm::beginBook(int slot, const QString &title, qint16 total)
+Result<void, BookShelf::Fault> AddForm::beginBook(int slot, const QString &title, qint16 total)
 {
     const QDateTime now = m_store.clock()();
     Result<BookShelf, BookShelf::Fault> shelf =
-        BookShelf::beginBook(slot, now.date(), title, total, m_store.locale(), m_store.clock());
-    if (!shelf) {
-        showWarning(this, u"Новая книжка не записана в %1: %2."_s.arg(BookShelf::kFileName, shelf.text()));
-        return false;
-    }
+        BookShelf::beginBook(slot, now, title, total, m_store.locale(), m_store.clock());
+    if (!shelf)
+        return shelf.failure();
     m_shelf = std::move(*shelf);
     const ShelfBook &book = m_shelf.book(slot, m_shelf.bookAt(slot, now));
     FormDesign::showTitle(BookName[slot], book.title);
     prefillStart(slot, book);
-    return true;
+    return {};
 }
 
 void AddForm::storeEntry()

@@ -26,6 +26,9 @@ QFont smallFont()
     return font;
 }
 
+// How far the marker's ring reaches from the point it marks.
+constexpr int kMarkerReach = 2;
+
 // The widest figure of pages: six books of 32768 pages back.
 const QString kWidestPages = u"-196608"_s;
 
@@ -52,24 +55,45 @@ QColor lineColour(const QPalette &palette)
     return contrast(highlight, palette.color(QPalette::Base)) >= 3 ? highlight : palette.color(QPalette::Text);
 }
 
-// The period: the highlight a third over the plot, lighter than the line on a light palette and
-// darker on a dark one, set apart from both.
-QColor shadeColour(const QPalette &palette)
+// The period: the highlight a third of the way over the plot, or less where the line would not
+// stand out of it by 3:1; lighter than the line on a light palette and darker on a dark one. The
+// shade may be faint: the period's edges show it without its hue (periodEdgePen).
+QColor shadeColour(const QPalette &palette, const QColor &line)
 {
     const QColor base = palette.color(QPalette::Base);
     const QColor highlight = palette.color(QPalette::Highlight);
-    const auto mixed = [](float under, float over) { return under + (over - under) / 3; };
-    return QColor::fromRgbF(mixed(base.redF(), highlight.redF()), mixed(base.greenF(), highlight.greenF()),
-                            mixed(base.blueF(), highlight.blueF()));
+    const auto mixed = [&](float share) {
+        const auto channel = [share](float under, float over) { return under + (over - under) * share; };
+        return QColor::fromRgbF(channel(base.redF(), highlight.redF()), channel(base.greenF(), highlight.greenF()),
+                                channel(base.blueF(), highlight.blueF()));
+    };
+    constexpr int kSteps = 8;
+    for (int step = kSteps; step > 1; --step) {
+        const QColor shade = mixed(float(step) / (3 * kSteps));
+        if (contrast(line, shade) >= 3)
+            return shade;
+    }
+    return mixed(1.0f / (3 * kSteps));
 }
 
-// The keyboard's marker, to a screen reader: a point of the chart, named as its tooltip.
-class MarkerInterface : public QAccessibleInterface
+// The period's edges: dashed, in the text's colour, which stands out of the plot and of the
+// faint shade, and unlike the line and the marker's dotted upright.
+QPen periodEdgePen(const QPalette &palette)
+{
+    return QPen(palette.color(QPalette::Text), 1, Qt::DashLine);
+}
+
+// A snapshot of the chart, to a screen reader: an item of the chart's list of snapshots, named as
+// its tooltip. Each has an interface of its own, so that a move of the marker is a move of the
+// focus from one item to another, which a screen reader says; a rename of one item it would not.
+class SnapshotItemInterface : public QAccessibleInterface
 {
 public:
-    explicit MarkerInterface(HistoryChart *chart) : m_chart(chart) {}
+    SnapshotItemInterface(HistoryChart *chart, int snapshot) : m_chart(chart), m_snapshot(snapshot) {}
 
-    bool isValid() const override { return !m_chart.isNull(); }
+    int snapshot() const { return m_snapshot; }
+
+    bool isValid() const override { return !m_chart.isNull() && m_snapshot < m_chart->model().snapshots(); }
     QObject *object() const override { return nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_chart.data()); }
@@ -81,16 +105,16 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        if (kind != QAccessible::Name || !m_chart || !m_chart->markedSnapshot())
+        if (kind != QAccessible::Name || !isValid())
             return {};
-        return m_chart->snapshotText(*m_chart->markedSnapshot());
+        return m_chart->snapshotText(m_snapshot);
     }
 
     QRect rect() const override
     {
-        if (!m_chart || !m_chart->markedSnapshot())
+        if (!isValid())
             return {};
-        const QPoint point = m_chart->mapToGlobal(m_chart->pointOf(*m_chart->markedSnapshot()));
+        const QPoint point = m_chart->mapToGlobal(m_chart->pointOf(m_snapshot));
         return QRect(point - QPoint(3, 3), QSize(7, 7));
     }
 
@@ -98,40 +122,52 @@ public:
     {
         QAccessible::State state;
         state.focusable = true;
-        state.focused = m_chart && m_chart->hasFocus();
-        state.invisible = !m_chart || !m_chart->isVisible();
+        state.selectable = true;
+        const bool marked = isValid() && m_chart->markedSnapshot() == m_snapshot;
+        state.focused = marked && m_chart->hasFocus();
+        state.selected = marked;
+        state.invisible = !isValid() || !m_chart->isVisible();
         return state;
     }
 
 private:
     QPointer<HistoryChart> m_chart;
+    int m_snapshot;
 };
 
-// The chart, to a screen reader: a chart whose one child is the keyboard's marker, once placed.
+// The chart, to a screen reader: a chart whose items are its snapshots, oldest first; the marked
+// one has the focus while the chart has it.
 class ChartInterface : public QAccessibleWidget
 {
 public:
     explicit ChartInterface(HistoryChart *chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
 
-    int childCount() const override { return marker() ? 1 : 0; }
-    QAccessibleInterface *child(int index) const override { return index == 0 ? marker() : nullptr; }
+    int childCount() const override { return chart()->model().snapshots(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        return QAccessible::accessibleInterface(chart()->snapshotItem(index));
+    }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return child && child == marker() ? 0 : -1;
+        const auto *item = dynamic_cast<const SnapshotItemInterface *>(child);
+        return item && item->parent() == this && item->isValid() ? item->snapshot() : -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
-        QAccessibleInterface *found = marker();
-        return found && found->rect().contains(x, y) ? found : nullptr;
+        const QPoint at = chart()->mapFromGlobal(QPoint(x, y));
+        const std::optional<int> snapshot = chart()->snapshotAt(at);
+        return snapshot ? child(*snapshot) : nullptr;
     }
-    QAccessibleInterface *focusChild() const override { return chart()->hasFocus() ? marker() : nullptr; }
+    QAccessibleInterface *focusChild() const override
+    {
+        const std::optional<int> marked = chart()->markedSnapshot();
+        return chart()->hasFocus() && marked ? child(*marked) : nullptr;
+    }
 
 private:
     HistoryChart *chart() const { return static_cast<HistoryChart *>(widget()); }
-    QAccessibleInterface *marker() const
-    {
-        return chart()->markedSnapshot() ? QAccessible::accessibleInterface(chart()->markerId()) : nullptr;
-    }
 };
 
 QAccessibleInterface *chartInterface(const QString &className, QObject *object)
@@ -159,8 +195,23 @@ HistoryChart::HistoryChart(const HistoryStore &store, const BookTimeline &books,
 
 HistoryChart::~HistoryChart()
 {
-    if (m_markerId)
-        QAccessible::deleteAccessibleInterface(m_markerId);
+    forgetSnapshotItems();
+}
+
+QAccessible::Id HistoryChart::snapshotItem(int snapshot) const
+{
+    QAccessible::Id &id = m_snapshotItems[snapshot];
+    if (!id)
+        id = QAccessible::registerAccessibleInterface(
+            new SnapshotItemInterface(const_cast<HistoryChart *>(this), snapshot));
+    return id;
+}
+
+void HistoryChart::forgetSnapshotItems()
+{
+    for (const QAccessible::Id id : std::as_const(m_snapshotItems))
+        QAccessible::deleteAccessibleInterface(id);
+    m_snapshotItems.clear();
 }
 
 QRect HistoryChart::frameArea() const
@@ -168,14 +219,20 @@ QRect HistoryChart::frameArea() const
     // Fixed margins, so that the columns stay the same whatever figures a history has.
     const QFontMetrics metrics(font());
     const int left = metrics.horizontalAdvance(kWidestPages) + 4;
-    return rect().adjusted(left, metrics.height() / 2, -1, -metrics.height() - 2);
+    return figureArea().adjusted(left, metrics.height() / 2, 0, -metrics.height() - 2);
+}
+
+QRect HistoryChart::figureArea() const
+{
+    // Clear of the focus's outline by a pixel.
+    return rect().adjusted(2, 2, -2, -2);
 }
 
 QRect HistoryChart::plotArea() const
 {
     // Inside the border, so that the border never hides the line at its least or greatest pages,
-    // nor the first or the last snapshot.
-    return frameArea().adjusted(1, 1, -1, -1);
+    // nor the marker's ring round the first or the last snapshot.
+    return frameArea().marginsRemoved(QMargins(1, 1, 1, 1) + kMarkerReach);
 }
 
 void HistoryChart::refresh()
@@ -184,17 +241,13 @@ void HistoryChart::refresh()
     showLaidOut();
 }
 
-void HistoryChart::refresh(const HistoryEdit &edit)
-{
-    m_model.rebuild(m_store, plotArea().width(), edit);
-    showLaidOut();
-}
-
 void HistoryChart::showLaidOut()
 {
     m_shaded.reset();
     m_shadedSnapshots.reset();
     m_marked.reset();
+    // The items were of the snapshots as they stood before.
+    forgetSnapshotItems();
     setVisible(!m_model.isEmpty());
     describe();
     update();
@@ -236,7 +289,7 @@ void HistoryChart::describe()
 
 int HistoryChart::heightOf(const QRect &plot, double pages) const
 {
-    const int range = m_model.greatest() - m_model.least();
+    const double range = double(m_model.greatest() - m_model.least());
     if (range == 0)
         return plot.center().y();
     return plot.bottom() - int(std::lround((pages - m_model.least()) * (plot.height() - 1) / range));
@@ -267,10 +320,11 @@ void HistoryChart::paintEvent(QPaintEvent *event)
 
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics metrics(font());
-    const int valueWidth = frame.left() - 3;
-    painter.drawText(QRect(0, frame.top() - metrics.height() / 2, valueWidth, metrics.height()),
+    const QRect figures = figureArea();
+    const int valueWidth = frame.left() - 3 - figures.left();
+    painter.drawText(QRect(figures.left(), frame.top() - metrics.height() / 2, valueWidth, metrics.height()),
                      Qt::AlignRight | Qt::AlignVCenter, TextForms::integerText(m_model.greatest()));
-    painter.drawText(QRect(0, frame.bottom() - metrics.height() / 2, valueWidth, metrics.height()),
+    painter.drawText(QRect(figures.left(), frame.bottom() - metrics.height() / 2, valueWidth, metrics.height()),
                      Qt::AlignRight | Qt::AlignVCenter, TextForms::integerText(m_model.least()));
     const QRect dates(frame.left(), frame.bottom() + 2, frame.width(), metrics.height());
     painter.drawText(dates, Qt::AlignLeft | Qt::AlignTop, m_store.dateText(0));
@@ -284,9 +338,15 @@ void HistoryChart::paintEvent(QPaintEvent *event)
 void HistoryChart::paintPlot(QPainter &painter, const QRect &frame, const QRect &plot) const
 {
     painter.fillRect(frame, palette().base());
-    if (m_shaded)
-        painter.fillRect(plot.left() + m_shaded->first, plot.top(), m_shaded->second - m_shaded->first + 1,
-                         plot.height(), shadeColour(palette()));
+    const QColor line = lineColour(palette());
+    if (m_shaded) {
+        const int first = plot.left() + m_shaded->first;
+        const int last = plot.left() + m_shaded->second;
+        painter.fillRect(first, plot.top(), last - first + 1, plot.height(), shadeColour(palette(), line));
+        painter.setPen(periodEdgePen(palette()));
+        painter.drawLine(first, plot.top(), first, plot.bottom());
+        painter.drawLine(last, plot.top(), last, plot.bottom());
+    }
 
     // One stroke per column from its least to its greatest pages, joined to the column before.
     QList<QLine> lines;
@@ -303,7 +363,6 @@ void HistoryChart::paintPlot(QPainter &painter, const QRect &frame, const QRect 
         previous = &shown;
         previousX = x;
     }
-    const QColor line = lineColour(palette());
     painter.setPen(QPen(line, 1));
     painter.drawLines(lines);
     if (m_marked) {
@@ -312,7 +371,7 @@ void HistoryChart::paintPlot(QPainter &painter, const QRect &frame, const QRect 
         painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
         painter.drawLine(point.x(), plot.top(), point.x(), plot.bottom());
         painter.setPen(QPen(line, 1));
-        painter.drawRect(QRect(point - QPoint(2, 2), QSize(4, 4)));
+        painter.drawRect(QRect(point - QPoint(kMarkerReach, kMarkerReach), QSize(2 * kMarkerReach, 2 * kMarkerReach)));
     }
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(frame.adjusted(0, 0, -1, -1));
@@ -339,9 +398,20 @@ void HistoryChart::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Left:
         mark(m_marked ? std::max(*m_marked - 1, 0) : last);
         break;
+    case Qt::Key_PageDown:
+        mark(m_marked ? std::min(*m_marked + pageStep(), last) : 0);
+        break;
+    case Qt::Key_PageUp:
+        mark(m_marked ? std::max(*m_marked - pageStep(), 0) : last);
+        break;
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+int HistoryChart::pageStep() const
+{
+    return std::max(m_model.snapshots() / 10, 1);
 }
 
 void HistoryChart::focusInEvent(QFocusEvent *)
@@ -363,17 +433,10 @@ void HistoryChart::mark(int snapshot)
 {
     m_marked = snapshot;
     update();
-    const QString text = snapshotText(snapshot);
-    showToolTip(mapToGlobal(pointOf(snapshot)), text);
-    if (!m_markerId)
-        m_markerId = QAccessible::registerAccessibleInterface(new MarkerInterface(this));
-    // The marker takes the focus within the chart, and says what it marks.
-    QAccessibleEvent focused(this, QAccessible::Focus);
-    focused.setChild(0);
+    showToolTip(mapToGlobal(pointOf(snapshot)), snapshotText(snapshot));
+    // The snapshot's item takes the focus within the chart.
+    QAccessibleEvent focused(QAccessible::accessibleInterface(snapshotItem(snapshot)), QAccessible::Focus);
     QAccessible::updateAccessibility(&focused);
-    QAccessibleEvent named(this, QAccessible::NameChanged);
-    named.setChild(0);
-    QAccessible::updateAccessibility(&named);
 }
 
 void HistoryChart::showToolTip(QPoint globalPosition, const QString &text)

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/history_form.h"
 
+#include "books/books_merge.h"
 #include "forms/message.h"
-#include "report/history_problem.h"
-#include "report/history_summary.h"
+#include "history/conflict_merge.h"
+#include "history/text_forms.h"
+#include "report/history_analysis.h"
 #include "ui/add_form.h"
 #include "ui/history_chart.h"
 #include "ui/period_stats.h"
@@ -17,8 +19,6 @@
 #include <QProxyStyle>
 #include <QPushButton>
 
-#include <optional>
-
 using namespace Qt::StringLiterals;
 using FormDesign::place;
 using FormDesign::placeButton;
@@ -29,9 +29,9 @@ using FormDesign::twipsRect;
 namespace {
 
 // What the analysis says of a History.ini that is not a file, which it never opens.
-QString notAFileText(const HistoryProblem &problem)
+QString notAFileText(const QString &reason)
 {
-    return problem.reason
+    return reason
            + u" Brevikon его не открывает и не заменяет: уберите его оттуда или переименуйте и нажмите "
              u"«Проанализировать»."_s;
 }
@@ -76,10 +76,10 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
 
 // The first message of an analysis that could not use History.ini: the design's message when
 // there is no file; otherwise, in one line, what is wrong with it and what becomes of it.
-QString unusableHistoryText(const HistoryProblem &problem)
+QString unusableHistoryText(const Failure<Unusable> &problem)
 {
-    QString text = problem.reason + u' ';
-    if (problem.fileKept)
+    QString text = problem.text + u' ';
+    if (problem.kind == Unusable::SetAsideFirst)
         text += u"Файл оставлен как есть; перед первой записью он будет целиком сохранён под другим именем. "_s;
     return text + u"Введите начальные значения."_s;
 }
@@ -113,7 +113,7 @@ void HistoryForm::createControls()
 
     // Each figure is labelled by its caption, so that a screen reader says what it counts.
     const auto placeFigure = [frame](const QString &captionName, const QString &caption, const QString &name, int top) {
-        QLabel *captionLabel = placeLabel(frame, captionName, caption, twipsRect(120, top, 1575, 255));
+        QLabel *captionLabel = FormDesign::placeCaption(frame, captionName, caption, twipsRect(120, top, 1575, 255));
         QLabel *figure = placeLabel(frame, name, {}, twipsRect(1680, top, 3975, 255));
         captionLabel->setBuddy(figure);
         return figure;
@@ -129,7 +129,7 @@ void HistoryForm::createControls()
 
     // Once a date is chosen, a screen reader names a list by it: the description still tells
     // the three lists apart.
-    QLabel *periodCaption = placeLabel(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
+    QLabel *periodCaption = FormDesign::placeCaption(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
     PeriodList1 = placeDateList(frame, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items);
     FormDesign::nameField(periodCaption, PeriodList1, u"Выберите период: начало"_s);
     PeriodList1->setAccessibleDescription(u"начало периода"_s);
@@ -141,7 +141,7 @@ void HistoryForm::createControls()
     PeriodStatsShow = placeButton(frame, u"PeriodStatsShow"_s, u"Показать"_s, twipsRect(5640, 3480, 975, 315));
     PeriodStatsShow->setEnabled(false);
     QLabel *deleteCaption =
-        placeLabel(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
+        FormDesign::placeCaption(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
     DateList = placeDateList(frame, u"DateList"_s, twipsRect(2760, 3840, 2895, 315), m_dateItems);
     FormDesign::nameField(deleteCaption, DateList, u"Удалить промежуточную запись"_s);
     DateList->setAccessibleDescription(u"запись для удаления"_s);
@@ -156,16 +156,6 @@ void HistoryForm::createControls()
     Command3 = placeButton(this, u"Command3"_s, u"Выход"_s, twipsRect(4920, 4440, 1935, 375));
 }
 
-Result<QString, StoreFailure> HistoryForm::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const
-{
-    return m_store.GetDataFromArray(ArrayType, x, y);
-}
-
-Result<void, StoreFailure> HistoryForm::AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar)
-{
-    return m_store.AddDataToArray(ArrayType, y, DataVar);
-}
-
 Result<Written, WriteFailure> HistoryForm::WriteToFile()
 {
     Result<Written, WriteFailure> result = m_store.WriteToFile();
@@ -173,7 +163,7 @@ Result<Written, WriteFailure> HistoryForm::WriteToFile()
     if (!result)
         return result;
     // A message's wait gave another copy the time to write the file.
-    analyzeFrom(result->notices.isEmpty() ? std::optional(HistoryEdit{}) : std::nullopt);
+    analyzeFrom(result->notices.isEmpty());
     // The entry window closes now: the Enters that follow its own analyse again, where on
     // "Добавить запись" they would open a second entry window.
     AnalyzeStart->setFocus();
@@ -192,17 +182,27 @@ void HistoryForm::tellOfWrite(const Result<Written, WriteFailure> &result)
 
 void HistoryForm::analyze()
 {
-    analyzeFrom(std::nullopt);
+    analyzeFrom(false);
 }
 
-void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
+void HistoryForm::analyzeFrom(bool afterOwnWrite)
 {
-    analyzeHistory(ownWrite);
+    // What a sync engine kept of another computer's history and books goes into the files before
+    // they are read.
+    const Result<ConflictMerge, ConflictMergeFailure> merged =
+        mergeConflictCopies(m_store.locale(), m_store.clock());
+    const BooksMerge booksMerged = mergeBooksCopies(m_store.locale(), m_store.clock());
+    analyzeHistory(afterOwnWrite && !(merged && merged->written));
     // The history's own result comes first: the books only change what its figures are of.
     if (!m_booksFault.isEmpty()) {
         showWarning(this, u"Список книжек %1 не прочитан: %2. Пока он не исправлен, показаны книжки программы; "
                           u"файл оставлен как есть."_s.arg(BookShelf::kFileName, m_booksFault));
     }
+    // One message of all that a merge did.
+    QStringList told{conflictMergeText(merged), booksMergeText(booksMerged)};
+    told.removeAll(QString());
+    if (!told.isEmpty())
+        showWarning(this, told.join(u"\n\n"_s));
 }
 
 void HistoryForm::readBooks(bool historyLoaded)
@@ -213,7 +213,7 @@ void HistoryForm::readBooks(bool historyLoaded)
     m_books = historyLoaded ? BookTimeline(std::move(read), m_store) : BookTimeline(std::move(read));
 }
 
-void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
+void HistoryForm::analyzeHistory(bool afterOwnWrite)
 {
     // New lists withdraw the choices made in the old ones.
     for (SnapshotDatesModel *items : {&m_period1Items, &m_period2Items, &m_dateItems})
@@ -227,32 +227,27 @@ void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 
-    const HistoryFile::LoadResult loaded = ownWrite ? m_store.loadWritten() : m_store.ReadFromFile();
+    const HistoryFile::LoadResult loaded = afterOwnWrite ? m_store.loadWritten() : m_store.ReadFromFile();
     readBooks(loaded.ok());
-    if (!loaded && loaded.kind() == HistoryFile::LoadFailure::NotAFile) {
+    const Result<HistorySummary, Unusable> analysis = analyzeLoaded(m_store, loaded, m_books);
+    if (!analysis && analysis.kind() == Unusable::NotAFile) {
         // Nothing may be set aside or written in place of what stands there.
-        dropHistory(notAFileText(loadProblem(loaded.failure())));
+        dropHistory(notAFileText(analysis.text()));
         AddFormShow->setEnabled(false);
         return;
     }
-    if (!loaded) {
-        failAnalysis(unusableHistoryText(loadProblem(loaded.failure())));
+    if (!analysis) {
+        if (analysis.kind() == Unusable::Empty)
+            TotalRec->setText(TextForms::integerText(m_store.quantity()));
+        failAnalysis(unusableHistoryText(analysis.failure()));
         return;
     }
-    const HistorySummary summary = summarize(m_store, m_books);
+    const HistorySummary &summary = *analysis;
     TotalRec->setText(summary.records);
-    if (summary.period)
-        Period->setText(*summary.period);
-    if (!summary.complete()) {
-        failAnalysis(unusableHistoryText(figuresProblem(m_store.quantity())));
-        return;
-    }
-    TotalPagesRead->setText(*summary.pagesRead);
-    Remain->setText(*summary.remaining);
-    if (ownWrite)
-        m_chart->refresh(*ownWrite);
-    else
-        m_chart->refresh();
+    Period->setText(summary.period);
+    TotalPagesRead->setText(summary.pagesRead);
+    Remain->setText(summary.remaining);
+    m_chart->refresh();
     fillLists();
     PeriodList1->setEnabled(true);
     PeriodList2->setEnabled(true);
@@ -341,7 +336,7 @@ void HistoryForm::deleteChosenSnapshot()
             analyze();
         return;
     }
-    analyzeFrom(result->notices.isEmpty() ? std::optional(HistoryEdit{chosen + 1}) : std::nullopt);
+    analyzeFrom(result->notices.isEmpty());
 }
 
 void HistoryForm::showPeriodStats()

@@ -79,7 +79,7 @@ PeriodStats::PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOp
 void PeriodStats::createControls()
 {
     auto *summary = placeFrame(this, u"Frame1"_s, u"Статистика за период"_s, twipsRect(120, 0, 4935, 1695));
-    QLabel *readCaption = placeLabel(summary, u"Label1"_s, u"Прочитано:"_s, twipsRect(120, 240, 1215, 255));
+    QLabel *readCaption = FormDesign::placeCaption(summary, u"Label1"_s, u"Прочитано:"_s, twipsRect(120, 240, 1215, 255));
     PeriodRead = placeLabel(summary, u"PeriodRead"_s, {}, twipsRect(1320, 240, 3375, 255));
     readCaption->setBuddy(PeriodRead);
     createPaceLabels(summary);
@@ -95,21 +95,21 @@ void PeriodStats::createControls()
                                  twipsRect(120, 1680 + 1200 * book, 4935, 1095));
         m_bookFrames[book] = frame;
         const int *captions = kCaptionNumbers[book];
-        QLabel *titleCaption = placeLabel(frame, labelName(captions[0]), u"Название:"_s, twipsRect(120, 240, 855, 255));
+        QLabel *titleCaption = FormDesign::placeCaption(frame, labelName(captions[0]), u"Название:"_s, twipsRect(120, 240, 855, 255));
         m_titles[book] = BookList::books()[book].title;
         BookName[book] = placeLabel(frame, arrayName(u"BookName"_s, book), m_titles[book],
                                     twipsRect(1080, 240, 3735, 255));
         titleCaption->setBuddy(BookName[book]);
-        QLabel *bookReadCaption = placeLabel(frame, labelName(captions[1]), u"Прочитано:"_s, twipsRect(120, 480, 855, 255));
+        QLabel *bookReadCaption = FormDesign::placeCaption(frame, labelName(captions[1]), u"Прочитано:"_s, twipsRect(120, 480, 855, 255));
         PagesRead[book] = placeLabel(frame, arrayName(u"PagesRead"_s, book), {}, twipsRect(1080, 480, 495, 255));
         bookReadCaption->setBuddy(PagesRead[book]);
-        QLabel *ofCaption = placeLabel(frame, labelName(captions[2]), u"из"_s, twipsRect(1560, 480, 255, 255));
+        QLabel *ofCaption = FormDesign::placeCaption(frame, labelName(captions[2]), u"из"_s, twipsRect(1560, 480, 255, 255));
         PagesTotal[book] = placeLabel(frame, arrayName(u"PagesTotal"_s, book), {}, twipsRect(1800, 480, 495, 255));
         ofCaption->setBuddy(PagesTotal[book]);
         Percent[book] = placeLabel(frame, arrayName(u"Percent"_s, book), u"(**,*%)"_s, twipsRect(2280, 480, 615, 255));
         Percent[book]->setFont(percentFont);
         Percent[book]->setPalette(percentPalette);
-        QLabel *ratingCaption = placeLabel(frame, labelName(captions[3]), u"Рейтинг:"_s, twipsRect(120, 720, 735, 255));
+        QLabel *ratingCaption = FormDesign::placeCaption(frame, labelName(captions[3]), u"Рейтинг:"_s, twipsRect(120, 720, 735, 255));
         Rating[book] = placeLabel(frame, arrayName(u"Rating"_s, book), {}, twipsRect(960, 720, 375, 255));
         ratingCaption->setBuddy(Rating[book]);
     }
