@@ -126,6 +126,12 @@ void ConflictMergeTest::analysisMergesTheCopies_data()
         << QStringList{u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, устройство ABCDEFG) "
                        u"объединена с History.ini, новых записей из неё — 2.\n\n"_s
                        + kMergedOne} << QStringList{};
+    QTest::newRow("an empty History.ini: the copy's history becomes it, and no empty backup")
+        << FolderFiles{{kHistory, {}}, {kSyncthing, day(1) + day(2)}} << FolderFiles{{kHistory, day(1) + day(2)}}
+        << u"2"_s
+        << QStringList{u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, устройство ABCDEFG) "
+                       u"объединена с History.ini, новых записей из неё — 2.\n\n"_s
+                       + kMergedOne} << QStringList{};
     const FolderFiles damaged{{kHistory, garbage}, {kSyncthing, kHistoryBytes}};
     const QStringList toldOfDamage{u"Файл истории History.ini есть, но прочитать его нельзя: строка 1 — не число от -32768 до "
                        u"32767. Файл оставлен как есть; перед первой записью он будет целиком сохранён под другим "
