@@ -52,8 +52,9 @@ public:
     // A book's total as Books.ini holds it: a whole number from 1 to 32767 in plain digits.
     static std::optional<qint16> readTotal(QStringView text);
 
+    // Why Books.ini was not read or not written: every caller tells the failure's text alone.
+    enum class Fault { Failed };
     // Reads the text of Books.ini; the first of its faults is the failure, told with its line.
-    enum class Fault { Unreadable, BadLine, WriteFailed };
     static Result<BookShelf, Fault> parse(QByteArrayView bytes, const DateReader &reader);
     // Whether anything stands at Books.ini in the current folder.
     static bool present();

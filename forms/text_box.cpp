@@ -42,30 +42,37 @@ Item itemAt(const QString &text, const QList<int> &bounds, qsizetype index)
 }
 
 // The index of the item that holds `offset`: the count of the items before it, the count of
-// them all at the end.
-qsizetype indexAt(const QList<int> &bounds, int offset)
+// them all at the end, where a caret still stands on its line.
+qsizetype indexAt(const QList<int> &bounds, int offset, QAccessible::TextBoundaryType kind)
 {
-    return std::upper_bound(bounds.cbegin(), bounds.cend(), offset) - bounds.cbegin() - 1;
+    const qsizetype index = std::upper_bound(bounds.cbegin(), bounds.cend(), offset) - bounds.cbegin() - 1;
+    const bool byLine = kind != QAccessible::CharBoundary && kind != QAccessible::WordBoundary
+                        && kind != QAccessible::SentenceBoundary;
+    return byLine ? std::min(index, bounds.size() - 2) : index;
+}
+
+// The item `step` items from the one that holds `offset`.
+Item itemFrom(const QString &text, int offset, QAccessible::TextBoundaryType kind, int step)
+{
+    const QList<int> bounds = boundaries(text, kind);
+    return itemAt(text, bounds, indexAt(bounds, std::clamp(offset, 0, int(text.size())), kind) + step);
 }
 
 } // namespace
 
 Item at(const QString &text, int offset, QAccessible::TextBoundaryType kind)
 {
-    const QList<int> bounds = boundaries(text, kind);
-    return itemAt(text, bounds, indexAt(bounds, std::clamp(offset, 0, int(text.size()))));
+    return itemFrom(text, offset, kind, 0);
 }
 
 Item before(const QString &text, int offset, QAccessible::TextBoundaryType kind)
 {
-    const QList<int> bounds = boundaries(text, kind);
-    return itemAt(text, bounds, indexAt(bounds, std::clamp(offset, 0, int(text.size()))) - 1);
+    return itemFrom(text, offset, kind, -1);
 }
 
 Item after(const QString &text, int offset, QAccessible::TextBoundaryType kind)
 {
-    const QList<int> bounds = boundaries(text, kind);
-    return itemAt(text, bounds, indexAt(bounds, std::clamp(offset, 0, int(text.size()))) + 1);
+    return itemFrom(text, offset, kind, 1);
 }
 
 } // namespace TextItems

@@ -20,7 +20,8 @@ public:
 namespace TextItems {
 
 // The part of `text` at `offset` that a screen reader asks for: a character, a word or the gap
-// between two words, a sentence, or the whole line. Nothing at the end or outside the text.
+// between two words, a sentence, or the whole line. At the end of the text there is nothing but
+// the line.
 struct Item
 {
     QString text;

@@ -34,12 +34,14 @@ bool fitsOnOneLine(const QString &rating)
     return !rating.contains(u'\r') && Codepage::canEncode(rating);
 }
 
-} // namespace
-
+// The reason told of a History.ini that stands there but cannot be used, `why` saying what is
+// wrong with it: "Файл истории History.ini есть, но прочитать его нельзя: <why>."
 QString unusableHistoryReason(const QString &why)
 {
     return u"Файл истории %1 есть, но прочитать его нельзя: %2."_s.arg(HistoryStore::kFileName, why);
 }
+
+} // namespace
 
 HistoryStore::HistoryStore(const QLocale &locale, Clock clock) : m_locale(locale), m_clock(std::move(clock)) {}
 
@@ -53,13 +55,13 @@ Result<QString, StoreFailure> HistoryStore::GetDataFromArray(QStringView ArrayTy
         return *failure;
     switch (key) {
     case Key::histtime:
-        return Codepage::decode(m_loaded.snapshots.histtime(x));
+        return dateText(x);
     case Key::PagesRead:
         return TextForms::integerText(m_loaded.snapshots.pagesRead(x)[y]);
     case Key::PagesTotal:
         return TextForms::integerText(m_loaded.snapshots[x].pagesTotal[y]);
     case Key::Rating:
-        return Codepage::decode(m_loaded.snapshots.rating(x, y));
+        return rating(x, y);
     case Key::Unknown:
         break;
     }
@@ -155,6 +157,11 @@ QString HistoryStore::dateText(qint16 x) const noexcept
     if (x < 0 || x >= quantity())
         return {};
     return Codepage::decode(m_loaded.snapshots.histtime(x));
+}
+
+QString HistoryStore::rating(qint16 x, int book) const
+{
+    return Codepage::decode(m_loaded.snapshots.rating(x, book));
 }
 
 void HistoryStore::forget()

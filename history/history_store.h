@@ -21,10 +21,6 @@ enum class StoreFailure {
     Range,      // a page count outside -32768 to 32767
 };
 
-// The reason told of a History.ini that stands there but cannot be used, `why` saying what is
-// wrong with it: "Файл истории History.ini есть, но прочитать его нельзя: <why>."
-QString unusableHistoryReason(const QString &why);
-
 // The reading history in memory: the snapshots loaded from History.ini and the pending entry
 // that the entry window fills. Values are reached by the keys "histtime", "PagesRead",
 // "PagesTotal" and "Rating", snapshot index first, book index second.
@@ -61,6 +57,8 @@ public:
     QString dateText(qint16 x) const noexcept;
     // The same text as the file's bytes, for snapshot `x` of the history.
     QByteArrayView dateBytes(qint16 x) const { return m_loaded.snapshots.histtime(x); }
+    // The rating of `book` in snapshot `x` of the history, as the file holds it.
+    QString rating(qint16 x, int book) const;
 
     qint16 quantity() const;
     qint16 last_index() const;

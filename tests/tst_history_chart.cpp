@@ -88,17 +88,6 @@ struct LoadedStore
     bool loaded = false;
 };
 
-// All that a model lays out, for comparing two layouts.
-QList<QList<qint64>> layout(const HistoryChartModel &model)
-{
-    QList<QList<qint64>> laidOut{{model.byTime(), model.least(), model.greatest(), model.snapshots()}};
-    for (const ChartColumn &column : model.columns())
-        laidOut.append({column.first, column.last, column.least, column.greatest, column.firstPages, column.lastPages});
-    for (int snapshot = 0; snapshot < model.snapshots(); ++snapshot)
-        laidOut.append({model.columnOf(snapshot), model.pagesOf(snapshot)});
-    return laidOut;
-}
-
 // Every design control of a window, with its place relative to its parent.
 QMap<QString, QRect> designPlaces(const QWidget *window)
 {
@@ -191,8 +180,6 @@ private Q_SLOTS:
     void readsEveryDateOfALongHistory();
     void spreadsSnapshotsASecondApart_data();
     void spreadsSnapshotsASecondApart();
-    void rebuildAfterAWriteLaysOutAsABuild_data();
-    void rebuildAfterAWriteLaysOutAsABuild();
     void shadesThePeriod_data();
     void shadesThePeriod();
     void drawsNothingWithoutAHistory_data();
@@ -374,56 +361,6 @@ void HistoryChartTest::spreadsSnapshotsASecondApart()
     QCOMPARE(model.byTime(), byTime);
     for (int snapshot = 0; snapshot < count; ++snapshot)
         QCOMPARE(model.columnOf(snapshot), snapshot);
-}
-
-void HistoryChartTest::rebuildAfterAWriteLaysOutAsABuild_data()
-{
-    QTest::addColumn<QList<QByteArray>>("dates");
-    QTest::addColumn<int>("removed");   // the snapshot the write leaves out; -1: it adds one
-    QTest::addColumn<QDateTime>("added");
-    QTest::addColumn<bool>("byTime");   // how the written history is laid out
-    const QList<QByteArray> dates{"19.04.2003", "20.04.2003", "23.04.2003", "30.04.2003"};
-    const QDateTime later(QDate(2003, 5, 2), QTime(7, 30));
-    QTest::newRow("added later") << dates << -1 << later << true;
-    QTest::newRow("added earlier") << dates << -1 << QDateTime(QDate(2003, 4, 21), QTime()) << false;
-    QTest::newRow("added a century later") << dates << -1 << QDateTime(QDate(2103, 5, 2), QTime(7, 30)) << false;
-    QTest::newRow("added after an unreadable date")
-        << QList<QByteArray>{"19.04.2003", "d1", "23.04.2003"} << -1 << later << false;
-    QTest::newRow("intermediate removed") << dates << 1 << QDateTime() << true;
-    QTest::newRow("first removed") << dates << 0 << QDateTime() << true;
-    QTest::newRow("last removed") << dates << 3 << QDateTime() << true;
-    QTest::newRow("the date going back removed")
-        << QList<QByteArray>{"19.04.2003", "18.04.2003", "23.04.2003"} << 1 << QDateTime() << true;
-    QTest::newRow("removed to two") << dates.first(3) << 1 << QDateTime() << true;
-    QTest::newRow("removed to one") << dates.first(2) << 1 << QDateTime() << false;
-}
-
-// The chart after the program's own write is what a new analysis of the written file draws.
-void HistoryChartTest::rebuildAfterAWriteLaysOutAsABuild()
-{
-    QFETCH(QList<QByteArray>, dates);
-    QFETCH(int, removed);
-    QFETCH(QDateTime, added);
-    QFETCH(bool, byTime);
-    LoadedStore loaded(datedHistory(dates));
-    QVERIFY(loaded.loaded);
-    HistoryChartModel rebuilt;
-    rebuilt.build(loaded.store, 401);
-    if (removed < 0) {
-        QVERIFY(loaded.store.AddDataToArray(u"histtime"_s, 0, added).ok());
-        QVERIFY(loaded.store.WriteToFile().ok());
-    } else {
-        QVERIFY(loaded.store.WriteWithout(qint16(removed)).ok());
-    }
-    QVERIFY(loaded.store.loadWritten().ok());
-    rebuilt.rebuild(loaded.store, 401, HistoryEdit{removed});
-
-    HistoryStore reader(russian, Fixtures::lateEvening);
-    QVERIFY(reader.ReadFromFile().ok());
-    HistoryChartModel built;
-    built.build(reader, 401);
-    QCOMPARE(built.byTime(), byTime);
-    QCOMPARE(layout(rebuilt), layout(built));
 }
 
 void HistoryChartTest::shadesThePeriod_data()

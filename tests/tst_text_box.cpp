@@ -74,6 +74,8 @@ void TextBoxTest::itemsAroundAnOffset_data()
                                            << u" [10, 10)"_s << u"Война [5, 10)"_s << u" [10, 10)"_s;
     QTest::newRow("the line") << u"Мир. Война"_s << 3 << QAccessible::LineBoundary << u"Мир. Война [0, 10)"_s
                               << u" [0, 0)"_s << u" [10, 10)"_s;
+    QTest::newRow("the line at the end") << u"98"_s << 2 << QAccessible::LineBoundary << u"98 [0, 2)"_s
+                                         << u" [0, 0)"_s << u" [2, 2)"_s;
     QTest::newRow("an empty box") << QString() << 0 << word << u" [0, 0)"_s << u" [0, 0)"_s << u" [0, 0)"_s;
 }
 

@@ -165,20 +165,18 @@ void AddForm::showBookMenu(int slot, QPoint at, QLineEdit *box)
     menu->popup(at);
 }
 
-bool AddForm::beginBook(int slot, const QString &title, qint16 total)
+Result<void, BookShelf::Fault> AddForm::beginBook(int slot, const QString &title, qint16 total)
 {
     const QDateTime now = m_store.clock()();
     Result<BookShelf, BookShelf::Fault> shelf =
         BookShelf::beginBook(slot, now, title, total, m_store.locale(), m_store.clock());
-    if (!shelf) {
-        showWarning(this, u"Новая книжка не записана в %1: %2."_s.arg(BookShelf::kFileName, shelf.text()));
-        return false;
-    }
+    if (!shelf)
+        return shelf.failure();
     m_shelf = std::move(*shelf);
     const ShelfBook &book = m_shelf.book(slot, m_shelf.bookAt(slot, now));
     FormDesign::showTitle(BookName[slot], book.title);
     prefillStart(slot, book);
-    return true;
+    return {};
 }
 
 void AddForm::storeEntry()

@@ -241,12 +241,6 @@ void HistoryChart::refresh()
     showLaidOut();
 }
 
-void HistoryChart::refresh(const HistoryEdit &edit)
-{
-    m_model.rebuild(m_store, plotArea().width(), edit);
-    showLaidOut();
-}
-
 void HistoryChart::showLaidOut()
 {
     m_shaded.reset();

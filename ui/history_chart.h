@@ -24,8 +24,6 @@ public:
 
     // Draws the store's history afresh and unshaded, after an analysis.
     void refresh();
-    // The same after the analysis that follows the program's own write, which made `edit`.
-    void refresh(const HistoryEdit &edit);
     // Leaves the space empty, after an analysis that failed.
     void clear();
     // Shades the period between two snapshots, in either order.

@@ -19,8 +19,6 @@
 #include <QProxyStyle>
 #include <QPushButton>
 
-#include <optional>
-
 using namespace Qt::StringLiterals;
 using FormDesign::place;
 using FormDesign::placeButton;
@@ -158,16 +156,6 @@ void HistoryForm::createControls()
     Command3 = placeButton(this, u"Command3"_s, u"Выход"_s, twipsRect(4920, 4440, 1935, 375));
 }
 
-Result<QString, StoreFailure> HistoryForm::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const
-{
-    return m_store.GetDataFromArray(ArrayType, x, y);
-}
-
-Result<void, StoreFailure> HistoryForm::AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar)
-{
-    return m_store.AddDataToArray(ArrayType, y, DataVar);
-}
-
 Result<Written, WriteFailure> HistoryForm::WriteToFile()
 {
     Result<Written, WriteFailure> result = m_store.WriteToFile();
@@ -175,7 +163,7 @@ Result<Written, WriteFailure> HistoryForm::WriteToFile()
     if (!result)
         return result;
     // A message's wait gave another copy the time to write the file.
-    analyzeFrom(result->notices.isEmpty() ? std::optional(HistoryEdit{}) : std::nullopt);
+    analyzeFrom(result->notices.isEmpty());
     // The entry window closes now: the Enters that follow its own analyse again, where on
     // "Добавить запись" they would open a second entry window.
     AnalyzeStart->setFocus();
@@ -194,19 +182,17 @@ void HistoryForm::tellOfWrite(const Result<Written, WriteFailure> &result)
 
 void HistoryForm::analyze()
 {
-    analyzeFrom(std::nullopt);
+    analyzeFrom(false);
 }
 
-void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
+void HistoryForm::analyzeFrom(bool afterOwnWrite)
 {
     // What a sync engine kept of another computer's history and books goes into the files before
     // they are read.
     const Result<ConflictMerge, ConflictMergeFailure> merged =
         mergeConflictCopies(m_store.locale(), m_store.clock());
-    if (merged && merged->written)
-        ownWrite.reset();
     const BooksMerge booksMerged = mergeBooksCopies(m_store.locale(), m_store.clock());
-    analyzeHistory(ownWrite);
+    analyzeHistory(afterOwnWrite && !(merged && merged->written));
     // The history's own result comes first: the books only change what its figures are of.
     if (!m_booksFault.isEmpty()) {
         showWarning(this, u"Список книжек %1 не прочитан: %2. Пока он не исправлен, показаны книжки программы; "
@@ -227,7 +213,7 @@ void HistoryForm::readBooks(bool historyLoaded)
     m_books = historyLoaded ? BookTimeline(std::move(read), m_store) : BookTimeline(std::move(read));
 }
 
-void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
+void HistoryForm::analyzeHistory(bool afterOwnWrite)
 {
     // New lists withdraw the choices made in the old ones.
     for (SnapshotDatesModel *items : {&m_period1Items, &m_period2Items, &m_dateItems})
@@ -241,7 +227,7 @@ void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 
-    const HistoryFile::LoadResult loaded = ownWrite ? m_store.loadWritten() : m_store.ReadFromFile();
+    const HistoryFile::LoadResult loaded = afterOwnWrite ? m_store.loadWritten() : m_store.ReadFromFile();
     readBooks(loaded.ok());
     const Result<HistorySummary, Unusable> analysis = analyzeLoaded(m_store, loaded, m_books);
     if (!analysis && analysis.kind() == Unusable::NotAFile) {
@@ -261,10 +247,7 @@ void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
     Period->setText(summary.period);
     TotalPagesRead->setText(summary.pagesRead);
     Remain->setText(summary.remaining);
-    if (ownWrite)
-        m_chart->refresh(*ownWrite);
-    else
-        m_chart->refresh();
+    m_chart->refresh();
     fillLists();
     PeriodList1->setEnabled(true);
     PeriodList2->setEnabled(true);
@@ -353,7 +336,7 @@ void HistoryForm::deleteChosenSnapshot()
             analyze();
         return;
     }
-    analyzeFrom(result->notices.isEmpty() ? std::optional(HistoryEdit{chosen + 1}) : std::nullopt);
+    analyzeFrom(result->notices.isEmpty());
 }
 
 void HistoryForm::showPeriodStats()

@@ -27,14 +27,13 @@ public:
     explicit HistoryForm(const QLocale &locale = QLocale::system(), Clock clock = currentMoment);
     ~HistoryForm() override;
 
-    // The history store, as the other windows reach it.
-    Result<QString, StoreFailure> GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const;
-    Result<void, StoreFailure> AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar);
     // Writes the loaded snapshots and the pending entry, then analyses again. The user is told
     // what the write has to tell, or why it failed; the old file is then unchanged.
     Result<Written, WriteFailure> WriteToFile();
 
+    // The history store, as the other windows reach it.
     const HistoryStore &store() const { return m_store; }
+    HistoryStore &store() { return m_store; }
     qint16 quantity() const { return m_store.quantity(); }
     bool NoData() const { return m_noData; }
     qint16 per1_index() const { return m_per1Index; }
@@ -47,10 +46,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // An analysis of History.ini or, given the edit that the program's own write has just made
-    // with nothing shown to the user in between, of what that write put there.
-    void analyzeFrom(std::optional<HistoryEdit> ownWrite);
-    void analyzeHistory(std::optional<HistoryEdit> ownWrite);
+    // An analysis of History.ini or, right after the program's own write with nothing shown to
+    // the user in between, of what that write put there.
+    void analyzeFrom(bool afterOwnWrite);
+    void analyzeHistory(bool afterOwnWrite);
     // Reads Books.ini for the snapshots loaded, or for none; the design's books when it cannot
     // be read, which m_booksFault then tells.
     void readBooks(bool historyLoaded);
