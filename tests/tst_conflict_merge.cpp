@@ -2,14 +2,21 @@
 // "Проанализировать" in a folder where a sync engine left conflict copies of History.ini: what
 // every file of the folder holds afterwards, byte for byte, and the one message the user reads.
 #include "history_fixtures.h"
+#include "root_powers.h"
 #include "test_folder.h"
 #include "ui/history_form.h"
 #include "window_driver.h"
 #include "window_fixtures.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace WindowDriver;
@@ -60,6 +67,8 @@ private Q_SLOTS:
     void lockOfAnotherCopyLeavesEverything();
     void booksCopiesAreMergedByTheirLines_data();
     void booksCopiesAreMergedByTheirLines();
+    void refusedFilesStayAsTheyWere_data();
+    void refusedFilesStayAsTheyWere();
 };
 
 void ConflictMergeTest::initTestCase()
@@ -123,6 +132,12 @@ void ConflictMergeTest::analysisMergesTheCopies_data()
         << QStringList{kNextcloudLeft};
     QTest::newRow("no History.ini: the copy's history becomes it")
         << FolderFiles{{kSyncthing, day(1) + day(2)}} << FolderFiles{{kHistory, day(1) + day(2)}} << u"2"_s
+        << QStringList{u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, устройство ABCDEFG) "
+                       u"объединена с History.ini, новых записей из неё — 2.\n\n"_s
+                       + kMergedOne} << QStringList{};
+    QTest::newRow("an empty History.ini: the copy's history becomes it, and no empty backup")
+        << FolderFiles{{kHistory, {}}, {kSyncthing, day(1) + day(2)}} << FolderFiles{{kHistory, day(1) + day(2)}}
+        << u"2"_s
         << QStringList{u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, устройство ABCDEFG) "
                        u"объединена с History.ini, новых записей из неё — 2.\n\n"_s
                        + kMergedOne} << QStringList{};
@@ -238,5 +253,59 @@ void ConflictMergeTest::booksCopiesAreMergedByTheirLines()
     QCOMPARE(folderFiles(), after);
 }
 
-QTEST_MAIN(ConflictMergeTest)
+void ConflictMergeTest::refusedFilesStayAsTheyWere_data()
+{
+    QTest::addColumn<QString>("refused");
+    // The message as a pattern: the write's own words for a refused folder are the write's.
+    QTest::addColumn<QString>("told");
+
+    const QString denied = QRegularExpression::escape(QString::fromLocal8Bit(std::strerror(EACCES)));
+    QTest::newRow("a copy that cannot be read is named and left")
+        << kSyncthing
+        << QRegularExpression::escape(u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, "
+                                      u"устройство ABCDEFG) не объединена с History.ini: её нельзя прочитать ("_s)
+               + denied + QRegularExpression::escape(u"). Она оставлена как есть."_s);
+    QTest::newRow("a folder that takes no new file: nothing is merged")
+        << u"."_s
+        << QRegularExpression::escape(u"Копии файла истории History.ini, которые оставила программа синхронизации, "
+                                      u"не объединены с ним и оставлены как есть. Не удалось записать файл истории "
+                                      u"History.ini: "_s)
+               + u".*"_s + denied + QRegularExpression::escape(u". Прежний файл истории остался без изменений."_s);
+}
+
+// What the system refuses is left as it was, and the message says why.
+void ConflictMergeTest::refusedFilesStayAsTheyWere()
+{
+    QFETCH(QString, refused);
+    QFETCH(QString, told);
+    if (!canBeDeniedAccess)
+        QSKIP("this process passes every permission check");
+
+    TestFolder folder;
+    const FolderFiles files{{kHistory, kHistoryBytes}, {kSyncthing, day(1) + day(3)}};
+    for (auto file = files.begin(); file != files.end(); ++file)
+        QVERIFY(TestFolder::write(file.key(), file.value()));
+    const QByteArray name = QFile::encodeName(refused);
+    struct stat before;
+    QCOMPARE(::stat(name.constData(), &before), 0);
+    QCOMPARE(::chmod(name.constData(), S_ISDIR(before.st_mode) ? 0555 : 0), 0);
+
+    Fixtures::AnalysedHistory windows;
+    QCOMPARE(::chmod(name.constData(), before.st_mode & 07777), 0);
+    QCOMPARE(windows.messages.texts().size(), 1);
+    QVERIFY2(QRegularExpression(u"^"_s + told + u"$"_s).match(windows.messages.texts().constFirst()).hasMatch(),
+             qPrintable(windows.messages.texts().constFirst()));
+    QCOMPARE(folderFiles(), files);
+    QCOMPARE(labelText(&windows.form, u"TotalRec"_s), u"3"_s);
+}
+
+int main(int argc, char *argv[])
+{
+    if (::geteuid() == 0)
+        giveUpTheOverridesOfRoot();
+    QApplication app(argc, argv);
+    ConflictMergeTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_conflict_merge.moc"

@@ -6,6 +6,7 @@
 #include "history/save_file.h"
 #include "history_fixtures.h"
 #include "reliability.h"
+#include "root_powers.h"
 #include "test_folder.h"
 #include "ui/history_form.h"
 #include "window_driver.h"
@@ -25,9 +26,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -43,21 +42,6 @@ const QString kBackupKept = u"History.ini.bak-20261221-2315"_s;
 const QString kSaved = u"History.ini.saved-20261221-2315"_s;
 // Another user, who owns what the program may not remove.
 constexpr uid_t kNobody = 65534;
-
-// Root passes every permission check, so the test gives up that power as it starts: a file of
-// mode 000 cannot be read then, nor another user's file removed from a sticky folder.
-bool canBeDeniedAccess = ::geteuid() != 0;
-
-void giveUpTheOverridesOfRoot()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return;
-    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-        data[capability / 32].effective &= ~(1u << (capability % 32));
-    canBeDeniedAccess = ::syscall(SYS_capset, &header, data) == 0;
-}
 
 enum class FileState {
     AsLoaded, EmptyAtAnalysis, GarbageAtAnalysis, Appended, Emptied, Cut, Garbage, LfLineEnds, Unreadable, Gone, Pipe,

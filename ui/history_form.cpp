@@ -2,6 +2,7 @@
 #include "ui/history_form.h"
 
 #include "books/books_merge.h"
+#include "forms/announcement.h"
 #include "forms/message.h"
 #include "history/codepage.h"
 #include "history/conflict_merge.h"
@@ -10,6 +11,7 @@
 #include "ui/add_form.h"
 #include "ui/history_chart.h"
 #include "ui/period_stats.h"
+#include "ui/date_drop_down.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,9 +60,11 @@ public:
 // first analysis. A history holds up to 32766 items, so nothing may measure them one by one:
 // the list's size is fixed by the design, its items all have the same height and its popup
 // does not size itself to them.
-QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &designRect, SnapshotDatesModel &items)
+QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &designRect, SnapshotDatesModel &items,
+                         QLabel *caption)
 {
-    auto *list = place<QComboBox>(parent, name, designRect);
+    auto *list = place<DateDropDown>(parent, name, designRect);
+    list->setCaption(caption);
     // Qt's own popup list, which is a QListView: another one in its place would cost the making
     // of both.
     qobject_cast<QListView *>(list->view())->setUniformItemSizes(true);
@@ -125,6 +129,7 @@ void HistoryForm::createControls()
         QLabel *captionLabel = FormDesign::placeCaption(frame, captionName, caption, twipsRect(120, top, 1575, 255));
         QLabel *figure = placeLabel(frame, name, {}, twipsRect(1680, top, 3975, 255));
         captionLabel->setBuddy(figure);
+        showFigure(figure, {});
         return figure;
     };
     TotalRec = placeFigure(u"Label1"_s, u"Всего записей:"_s, u"TotalRec"_s, 240);
@@ -139,19 +144,19 @@ void HistoryForm::createControls()
     // Once a date is chosen, a screen reader names a list by it: the description still tells
     // the three lists apart.
     QLabel *periodCaption = FormDesign::placeCaption(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
-    PeriodList1 = placeDateList(frame, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items);
+    PeriodList1 = placeDateList(frame, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items, periodCaption);
     FormDesign::nameField(periodCaption, PeriodList1, u"Выберите период: начало"_s);
     PeriodList1->setAccessibleDescription(u"начало периода"_s);
     FormDesign::placeDash(frame, u"Line1"_s, QRect(FormDesign::pixels(3600), FormDesign::pixels(3600) - 1,
                                                    FormDesign::pixels(3840 - 3600), 3));
-    PeriodList2 = placeDateList(frame, u"PeriodList2"_s, twipsRect(3840, 3480, 1815, 315), m_period2Items);
+    PeriodList2 = placeDateList(frame, u"PeriodList2"_s, twipsRect(3840, 3480, 1815, 315), m_period2Items, periodCaption);
     PeriodList2->setAccessibleName(u"Выберите период: конец"_s);
     PeriodList2->setAccessibleDescription(u"конец периода"_s);
     PeriodStatsShow = placeButton(frame, u"PeriodStatsShow"_s, u"Показать"_s, twipsRect(5640, 3480, 975, 315));
     PeriodStatsShow->setEnabled(false);
     QLabel *deleteCaption =
         FormDesign::placeCaption(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
-    DateList = placeDateList(frame, u"DateList"_s, twipsRect(2760, 3840, 2895, 315), m_dateItems);
+    DateList = placeDateList(frame, u"DateList"_s, twipsRect(2760, 3840, 2895, 315), m_dateItems, deleteCaption);
     FormDesign::nameField(deleteCaption, DateList, u"Удалить промежуточную запись"_s);
     DateList->setAccessibleDescription(u"запись для удаления"_s);
 
@@ -163,6 +168,7 @@ void HistoryForm::createControls()
     AnalyzeStart = placeButton(this, u"AnalyzeStart"_s, u"Проанализировать"_s, twipsRect(2160, 4440, 2655, 375));
     AnalyzeStart->setDefault(true);
     Command3 = placeButton(this, u"Command3"_s, u"Выход"_s, twipsRect(4920, 4440, 1935, 375));
+    m_announcement = new Announcement(this);
 }
 
 Result<Written, WriteFailure> HistoryForm::WriteToFile()
@@ -241,16 +247,16 @@ void HistoryForm::analyzeHistory()
     }
     if (!analysis) {
         if (analysis.kind() == Unusable::Empty)
-            TotalRec->setText(TextForms::integerText(m_store.quantity()));
+            showFigure(TotalRec, TextForms::integerText(m_store.quantity()));
         // A file that cannot be read is not touched, by a restore either.
         failAnalysis(analysis.failure(), loaded || loaded.kind() != HistoryFile::LoadFailure::Unreadable);
         return;
     }
     const HistorySummary &summary = *analysis;
-    TotalRec->setText(summary.records);
-    Period->setText(summary.period);
-    TotalPagesRead->setText(summary.pagesRead);
-    Remain->setText(summary.remaining);
+    showFigure(TotalRec, summary.records);
+    showFigure(Period, summary.period);
+    showFigure(TotalPagesRead, summary.pagesRead);
+    showFigure(Remain, summary.remaining);
     m_chart->refresh();
     fillLists();
     PeriodList1->setEnabled(true);
@@ -258,6 +264,15 @@ void HistoryForm::analyzeHistory()
     DateList->setEnabled(true);
     AddFormShow->setEnabled(true);
     m_noData = false;
+    // What an analysis, a new snapshot or a deletion has made of the history.
+    m_announcement->say(u"Всего записей: "_s + summary.records);
+}
+
+void HistoryForm::showFigure(QLabel *figure, const QString &text)
+{
+    figure->setText(text);
+    // An empty figure would be named after its caption, which a screen reader has just said.
+    figure->setAccessibleName(text.isEmpty() ? u"пусто"_s : QString());
 }
 
 void HistoryForm::dropHistory(const QString &message)

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 class AddForm;
+class Announcement;
 class HistoryChart;
 class PeriodStats;
 class QComboBox;
@@ -64,6 +65,8 @@ private:
     // analysis runs again instead.
     void failAnalysis(const Failure<Unusable> &problem, bool backupMayHelp);
     void fillLists();
+    // Shows one of the four figures of the history, or none.
+    static void showFigure(QLabel *figure, const QString &text);
     void showAddForm();
     void exitProgram();
     void closeOtherWindows();
@@ -99,6 +102,7 @@ private:
     QPushButton *AnalyzeStart = nullptr;
     QPushButton *Command3 = nullptr;
     HistoryChart *m_chart = nullptr;
+    Announcement *m_announcement = nullptr;
     // The lists' items, read from m_store; declared after it, so that they go first and the
     // lists let go of them before the store is gone.
     SnapshotDatesModel m_period1Items{m_store, 0};
