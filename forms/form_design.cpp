@@ -284,14 +284,36 @@ public:
     // the window is fitted once more, frame included, and the user's own moves are left alone.
     bool eventFilter(QObject *, QEvent *event) override
     {
-        const bool framed = m_window->frameGeometry() != m_window->geometry();
-        if (event->type() == QEvent::Show || (event->type() == QEvent::Move && framed)) {
+        // Under X11 a move can come while Qt has lost the frame for a moment (an empty frame).
+        const bool framed = m_window->frameGeometry() != m_window->geometry()
+                            && m_window->frameGeometry().contains(m_window->geometry());
+        if (event->type() == QEvent::Show) {
             m_window->removeEventFilter(this);
             fit();
             if (framed)
                 deleteLater();
             else
                 m_window->installEventFilter(this);
+        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Paint) && framed) {
+            // Under X11 the frame may be known first at a move or at the first paint, and the
+            // window manager may place the window once more after it: the window is fitted again
+            // until it lies fitted, a few times at most.
+            if ((m_refits > 0 && liesFitted()) || m_refits == kMostRefits) {
+                m_window->removeEventFilter(this);
+                deleteLater();
+                return false;
+            }
+            ++m_refits;
+            m_window->removeEventFilter(this);
+            // Once the event is handled: under X11 a new size given while the report of the old
+            // one is still on its way is lost.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    fit();
+                    m_window->installEventFilter(this);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -302,6 +324,8 @@ private:
     {
         const QRect frame = m_window->frameGeometry();
         const QRect client = m_window->geometry();
+        if (!frame.contains(client))
+            return {};
         return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                 frame.bottom() - client.bottom()};
     }
@@ -328,15 +352,28 @@ private:
         m_window->move(available.isEmpty() ? frame.topLeft() : placeOnScreen(frame, available));
     }
 
+    // Whether the window lies on the available area, frame and all, at the size fit() gives it.
+    bool liesFitted() const
+    {
+        const QRect available = availableArea();
+        return available.isEmpty()
+               || (available.contains(m_window->frameGeometry()) && shownSize(available) == m_window->size());
+    }
+
+    QSize shownSize(const QRect &available) const
+    {
+        const auto *scroll = m_window->findChild<ControlsScroll *>(QString(), Qt::FindDirectChildrenOnly);
+        const QSize design = scroll ? scroll->widget()->size() : m_window->size();
+        if (available.isEmpty())
+            return design;
+        return scrolledSize(design, available.marginsRemoved(border()).size(),
+                            m_window->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    }
+
     void fit()
     {
         auto *scroll = m_window->findChild<ControlsScroll *>(QString(), Qt::FindDirectChildrenOnly);
-        const QSize design = scroll ? scroll->widget()->size() : m_window->size();
-        const QRect available = availableArea();
-        const QSize shown = available.isEmpty()
-                                ? design
-                                : scrolledSize(design, available.marginsRemoved(border()).size(),
-                                               m_window->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        const QSize shown = shownSize(availableArea());
         if (shown != m_window->size()) {
             if (!scroll)
                 scroll = new ControlsScroll(m_window);
@@ -347,8 +384,10 @@ private:
         moveOntoScreen();
     }
 
+    static constexpr int kMostRefits = 3;
     QWidget *m_window;
     std::function<QPoint(QSize, QRect)> m_place;
+    int m_refits = 0;
 };
 
 } // namespace
