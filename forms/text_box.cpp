@@ -75,6 +75,13 @@ Item after(const QString &text, int offset, QAccessible::TextBoundaryType kind)
     return itemFrom(text, offset, kind, 1);
 }
 
+QString told(const Item &item, int *start, int *end)
+{
+    *start = item.start;
+    *end = item.end;
+    return item.text;
+}
+
 } // namespace TextItems
 
 namespace {
@@ -161,15 +168,15 @@ public:
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const override
     {
-        return told(TextItems::at(box()->text(), offset, kind), start, end);
+        return TextItems::told(TextItems::at(box()->text(), offset, kind), start, end);
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const override
     {
-        return told(TextItems::before(box()->text(), offset, kind), start, end);
+        return TextItems::told(TextItems::before(box()->text(), offset, kind), start, end);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const override
     {
-        return told(TextItems::after(box()->text(), offset, kind), start, end);
+        return TextItems::told(TextItems::after(box()->text(), offset, kind), start, end);
     }
 
     // The text, edited.
@@ -183,13 +190,6 @@ public:
 
 private:
     TextBox *box() const { return static_cast<TextBox *>(widget()); }
-
-    static QString told(const TextItems::Item &item, int *start, int *end)
-    {
-        *start = item.start;
-        *end = item.end;
-        return item.text;
-    }
 };
 
 QAccessibleInterface *textBoxInterface(const QString &className, QObject *object)

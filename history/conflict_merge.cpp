@@ -71,7 +71,7 @@ Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &l
         const bool fromNothing = history->empty();
         LoadedHistory loaded{fromNothing ? SnapshotList() : std::move(merged.history), read};
         const Result<Written, WriteFailure> written =
-            writeWithEntry(loaded, fromNothing ? merged.history : SnapshotList(), locale, clock());
+            writeWithEntry(loaded, fromNothing ? merged.history : SnapshotList(), locale, clock);
         if (!written)
             return Failure<ConflictMergeFailure>{ConflictMergeFailure::NotWritten, written.text()};
         // Another writer came first: the file holds its history, not the merged one.

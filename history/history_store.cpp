@@ -110,13 +110,6 @@ HistoryFile::LoadResult HistoryStore::ReadFromFile()
     return load(readRegularFile(kFileName));
 }
 
-HistoryFile::LoadResult HistoryStore::loadWritten()
-{
-    if (!m_loaded.file || m_loaded.file->kind != EntryKind::File || !m_loaded.file->bytes.isSharedWith(m_loaded.snapshots.bytes()))
-        return ReadFromFile();
-    return {};
-}
-
 HistoryFile::LoadResult HistoryStore::load(FileRead read)
 {
     using HistoryFile::LoadFailure;
@@ -144,12 +137,17 @@ HistoryFile::LoadResult HistoryStore::load(FileRead read)
 
 Result<Written, WriteFailure> HistoryStore::WriteToFile()
 {
-    return writeWithEntry(m_loaded, pendingSnapshot(), m_locale, m_clock());
+    return writeWithEntry(m_loaded, pendingSnapshot(), m_locale, m_clock);
 }
 
 Result<Written, WriteFailure> HistoryStore::WriteWithout(qint16 x)
 {
-    return writeWithout(m_loaded, x, m_locale, m_clock());
+    return writeWithout(m_loaded, x, m_locale, m_clock);
+}
+
+Result<Written, WriteFailure> HistoryStore::restoreBackup()
+{
+    return ::restoreBackup(m_loaded, m_locale, m_clock);
 }
 
 QString HistoryStore::dateText(qint16 x) const noexcept

@@ -105,6 +105,10 @@ Result<void, SaveFailure> linkOrCopy(const QString &from, const QString &to)
     if (::linkat(AT_FDCWD, nativeName(from).constData(), AT_FDCWD, nativeName(to).constData(), AT_SYMLINK_FOLLOW)
         == 0)
         return {};
+    // A file system without such names, one name in another file system, or too many names: a
+    // copy does. Any other failure (a read-only or full file system) a copy would meet too.
+    if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != EOPNOTSUPP)
+        return Failure<SaveFailure>{SaveFailure::CannotCreate, systemErrorText(errno)};
     const FileRead old = readRegularFile(from);
     if (!old)
         return Failure<SaveFailure>{SaveFailure::CannotCreate, old.text()};
@@ -423,8 +427,8 @@ private:
 class Writer
 {
 public:
-    Writer(LoadedHistory &history, const QLocale &locale, const QDateTime &now)
-        : m_history(history), m_locale(locale), m_now(now)
+    Writer(LoadedHistory &history, const QLocale &locale, const Clock &clock)
+        : m_history(history), m_locale(locale), m_clock(clock)
     {
     }
 
@@ -447,7 +451,8 @@ private:
 
     LoadedHistory &m_history;
     const QLocale &m_locale;
-    QDateTime m_now;
+    // Read only for a name with the date in it, when one is made.
+    const Clock &m_clock;
 };
 
 Result<Written, WriteFailure> Writer::write(Purpose purpose,
@@ -491,7 +496,7 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
     const bool unusableAtAnalysis = m_history.snapshots.empty() && !damage;
     QString setAsideName;
     if ((damage && !damage->isEmpty()) || (unusableAtAnalysis && regularFileSize(kHistoryFileName) > 0)) {
-        setAsideName = datedName(kHistoryFileName + u".unreadable"_s, m_now);
+        setAsideName = datedName(kHistoryFileName + u".unreadable"_s, m_clock());
         if (const Result<void, SaveFailure> aside = linkOrCopy(kHistoryFileName, setAsideName); !aside) {
             return writeFailure(WriteFailure::CannotSetAside, u"не удалось сохранить его под именем %1: %2"_s.arg(
                                                                   setAsideName, aside.text()));
@@ -571,7 +576,7 @@ void Writer::keepTheBackupAside(Written &report, MadeNames &made) const
     if (!read || read->kind != EntryKind::File || read->bytes.isEmpty()
         || !HistoryFile::parse(read->bytes, m_locale))
         return;
-    const QString name = datedName(backup, m_now);
+    const QString name = datedName(backup, m_clock());
     if (const Result<void, SaveFailure> kept = linkOrCopy(backup, name); !kept) {
         report.notices << u"Резервную копию %1 не удалось сохранить под именем %2: %3. Следующая запись заменит её."_s
                               .arg(backup, name, kept.text());
@@ -585,7 +590,7 @@ void Writer::keepTheBackupAside(Written &report, MadeNames &made) const
 Failure<WriteFailure> Writer::writeBeside(EntryKind kind, const QList<QByteArrayView> &pieces, Purpose purpose) const
 {
     const QString what = kind == EntryKind::Missing ? u"ссылка, которая никуда не ведёт"_s : entryKindName(kind);
-    const QString name = datedName(kHistoryFileName + u".saved"_s, m_now);
+    const QString name = datedName(kHistoryFileName + u".saved"_s, m_clock());
     const Result<void, SaveFailure> saved = saveFile(name, pieces);
     const QString where = saved ? u"История %1 сохранена под именем %2."_s.arg(afterWriteText(purpose), name)
                                 : u"Сохранить историю %1 под именем %2 тоже не удалось: %3."_s.arg(
@@ -597,9 +602,9 @@ Failure<WriteFailure> Writer::writeBeside(EntryKind kind, const QList<QByteArray
 } // namespace
 
 Result<Written, WriteFailure> writeWithEntry(LoadedHistory &history, const SnapshotList &entry,
-                                             const QLocale &locale, const QDateTime &now)
+                                             const QLocale &locale, const Clock &clock)
 {
-    return Writer(history, locale, now)
+    return Writer(history, locale, clock)
         .write(
             Purpose::Add,
             [&entry](const SnapshotList &snapshots) { return QList<QByteArrayView>{snapshots.bytes(), entry.bytes()}; },
@@ -607,9 +612,9 @@ Result<Written, WriteFailure> writeWithEntry(LoadedHistory &history, const Snaps
 }
 
 Result<Written, WriteFailure> writeWithout(LoadedHistory &history, qint16 x, const QLocale &locale,
-                                           const QDateTime &now)
+                                           const Clock &clock)
 {
-    return Writer(history, locale, now)
+    return Writer(history, locale, clock)
         .write(
             Purpose::Delete,
             [x](const SnapshotList &snapshots) {
@@ -636,7 +641,7 @@ Result<BackupContent, BackupFailure> readBackup(const QLocale &locale)
     return BackupContent{std::move(parsed).value()};
 }
 
-Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocale &locale, const QDateTime &now)
+Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocale &locale, const Clock &clock)
 {
     Result<BackupContent, BackupFailure> backup = readBackup(locale);
     if (!backup) {
@@ -644,7 +649,7 @@ Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocal
                                      u"Не удалось восстановить резервную копию: %1."_s.arg(backup.text())};
     }
     const SnapshotList restored = std::move(backup).value().snapshots;
-    return Writer(history, locale, now)
+    return Writer(history, locale, clock)
         .write(
             Purpose::Restore, [&restored](const SnapshotList &) { return QList<QByteArrayView>{restored.bytes()}; },
             [&restored](SnapshotList &snapshots) { snapshots = restored; });

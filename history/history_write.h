@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/clock.h"
 #include "history/regular_file.h"
 #include "history/result.h"
 #include "history/snapshot.h"
@@ -98,13 +99,13 @@ struct LoadedHistory
 
 // Replaces History.ini by `history`'s snapshots followed by `entry`. A changed file that loads is
 // read into `history` first and `entry` goes after its snapshots; a failure's text is the whole of
-// what the user is told. `locale` reads a changed file, `now` names a file set aside.
+// what the user is told. `locale` reads a changed file, `clock` dates the names of the files kept aside.
 Result<Written, WriteFailure> writeWithEntry(LoadedHistory &history, const SnapshotList &entry,
-                                             const QLocale &locale, const QDateTime &now);
+                                             const QLocale &locale, const Clock &clock);
 // Replaces History.ini by `history`'s snapshots without snapshot `x`, one of them. A file changed
 // since the analysis that still loads is left as it is, and nothing is deleted.
 Result<Written, WriteFailure> writeWithout(LoadedHistory &history, qint16 x, const QLocale &locale,
-                                           const QDateTime &now);
+                                           const Clock &clock);
 
 // Why History.ini.bak cannot be put in History.ini's place.
 enum class BackupFailure {
@@ -121,7 +122,7 @@ struct BackupContent
 Result<BackupContent, BackupFailure> readBackup(const QLocale &locale);
 // Puts the history of History.ini.bak in History.ini's place, as a write of that history: with the
 // lock, a History.ini that could not be used set aside first, and `history` brought to it.
-Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocale &locale, const QDateTime &now);
+Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocale &locale, const Clock &clock);
 
 // The name of the file that keeps the history from before the last write.
 QString backupName(const QString &path);
