@@ -51,8 +51,8 @@ Result<QString, StoreFailure> HistoryStore::GetDataFromArray(QStringView ArrayTy
     if (key == Key::Unknown)
         return QString();
     // The date-time is the snapshot's alone: the book index is not looked at.
-    if (const auto failure = indexFailure(x, key == Key::histtime ? 0 : y))
-        return *failure;
+    if (const Result<void, StoreFailure> checked = checkIndices(x, key == Key::histtime ? 0 : y); !checked)
+        return checked.failure();
     switch (key) {
     case Key::histtime:
         return dateText(x);
@@ -81,8 +81,8 @@ Result<void, StoreFailure> HistoryStore::AddDataToArray(QStringView ArrayType, q
     }
     if (key == Key::Unknown)
         return {};
-    if (const auto failure = bookFailure(y))
-        return *failure;
+    if (const Result<void, StoreFailure> checked = checkBook(y); !checked)
+        return checked.failure();
     if (key == Key::Rating) {
         if (!DataVar.canConvert<QString>())
             return Failure<StoreFailure>{StoreFailure::Conversion, u"не текст"_s};
@@ -187,18 +187,18 @@ const BookPages &HistoryStore::pagesRead(qint16 x) const
     return m_loaded.snapshots.pagesRead(x);
 }
 
-std::optional<Failure<StoreFailure>> HistoryStore::indexFailure(qint16 x, qint16 y) const
+Result<void, StoreFailure> HistoryStore::checkIndices(qint16 x, qint16 y) const
 {
     if (x < 0 || x >= quantity())
         return Failure<StoreFailure>{StoreFailure::Index, u"в истории нет записи %1"_s.arg(x)};
-    return bookFailure(y);
+    return checkBook(y);
 }
 
-std::optional<Failure<StoreFailure>> HistoryStore::bookFailure(qint16 y)
+Result<void, StoreFailure> HistoryStore::checkBook(qint16 y)
 {
     if (y < 0 || y >= kBookCount)
         return Failure<StoreFailure>{StoreFailure::Index, u"нет книжки с номером %1"_s.arg(y)};
-    return std::nullopt;
+    return {};
 }
 
 Result<qint16, StoreFailure> HistoryStore::toPages(const QVariant &value) const

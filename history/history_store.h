@@ -46,7 +46,7 @@ public:
     // Replaces History.ini by the loaded snapshots without snapshot `x`, one of them.
     Result<Written, WriteFailure> WriteWithout(qint16 x);
     // History.ini.bak, read for an analysis that could not use History.ini.
-    Result<BackupContent, BackupFailure> readBackup() const { return ::readBackup(m_locale); }
+    Result<BackupContent, Plain> readBackup() const { return ::readBackup(m_locale); }
     // Puts History.ini.bak in History.ini's place, as restoreBackup() does.
     Result<Written, WriteFailure> restoreBackup();
     // After an analysis that could not use the file: no snapshots are loaded.
@@ -80,8 +80,8 @@ private:
     };
 
     // Snapshot x's values, and book y's: a failure when either is outside the history.
-    std::optional<Failure<StoreFailure>> indexFailure(qint16 x, qint16 y) const;
-    static std::optional<Failure<StoreFailure>> bookFailure(qint16 y);
+    Result<void, StoreFailure> checkIndices(qint16 x, qint16 y) const;
+    static Result<void, StoreFailure> checkBook(qint16 y);
     Result<qint16, StoreFailure> toPages(const QVariant &value) const;
     // The pending entry as a snapshot of the file.
     SnapshotList pendingSnapshot() const;

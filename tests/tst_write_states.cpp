@@ -655,14 +655,13 @@ void WriteStatesTest::twoCopiesNeverTakeOverTheSameDeadLock()
     const std::unique_ptr<LockHolder> holder = putLock(LockState::ReadOnlyDeadCopy, folder.path());
     WriteLock first(kHistory);
     WriteLock second(kHistory);
-    std::optional<Result<void, LockFailure>> secondTook;
+    std::optional<Result<void, Plain>> secondTook;
     WriteLock::pauseBeforeRemovingADeadLock([&] { secondTook = second.lock(); });
-    const Result<void, LockFailure> firstTook = first.lock();
+    const Result<void, Plain> firstTook = first.lock();
 
     QVERIFY(secondTook);
     QVERIFY2(secondTook->ok(), qPrintable(secondTook->text()));
     QVERIFY(!firstTook.ok());
-    QCOMPARE(firstTook.kind(), LockFailure::HeldByAnother);
     QCOMPARE(firstTook.text(), u"его сейчас записывает другая копия Brevikon"_s);
 }
 

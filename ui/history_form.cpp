@@ -293,7 +293,7 @@ void HistoryForm::failAnalysis(const Failure<Unusable> &problem, bool backupMayH
 {
     std::optional<BackupContent> backup;
     if (backupMayHelp) {
-        if (Result<BackupContent, BackupFailure> read = m_store.readBackup())
+        if (Result<BackupContent, Plain> read = m_store.readBackup())
             backup = std::move(read).value();
     }
     forgetHistory();

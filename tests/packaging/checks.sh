@@ -175,6 +175,7 @@ check_installed_tree() {
     check "the icon it names is installed in the hicolor theme" \
         test -f "$prefix/share/icons/hicolor/scalable/apps/$(desktop_value "$entry" Icon).svg"
     check "the entry is in the Office menu" has_value "$entry" Categories 'Office;'
+    check "the entry names the windows' class, brevikon, for the task bar" has_value "$entry" StartupWMClass brevikon
     check "the program starts without a terminal" has_value "$entry" Terminal false
     check "the icon is an SVG document" \
         grep -q '<svg[ >]' "$prefix/share/icons/hicolor/scalable/apps/org.example.brevikon.svg"
