@@ -2,7 +2,6 @@
 #include "forms/form_design.h"
 
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -11,7 +10,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStyle>
 
 #include <algorithm>
 
