@@ -19,7 +19,7 @@ BooksMerge mergeBooksCopies(const QLocale &locale, const Clock &clock)
 {
     BooksMerge merge;
     const QString &books = BookShelf::kFileName;
-    const QStringList names = ConflictCopies::find(QDir::current(), books);
+    const QStringList names = ConflictCopies::find(QDir(u"."_s), books);
     if (names.isEmpty())
         return merge;
     for (const QString &name : names)

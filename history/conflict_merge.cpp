@@ -38,7 +38,7 @@ QString datesList(const QStringList &dates)
 
 Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &locale, const Clock &clock)
 {
-    const QStringList names = ConflictCopies::find(QDir::current(), kHistoryFileName);
+    const QStringList names = ConflictCopies::find(QDir(u"."_s), kHistoryFileName);
     if (names.isEmpty())
         return ConflictMerge{};
     const Failure<ConflictMergeFailure> unusable{ConflictMergeFailure::HistoryUnusable, quotedList(names)};

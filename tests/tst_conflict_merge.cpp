@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace WindowDriver;
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void cleanup();
     void analysisMergesTheCopies_data();
     void analysisMergesTheCopies();
+    void copiesAreFoundInAFolderNamedInWindows1251();
     void lockOfAnotherCopyLeavesEverything();
     void booksCopiesAreMergedByTheirLines_data();
     void booksCopiesAreMergedByTheirLines();
@@ -180,6 +182,27 @@ void ConflictMergeTest::analysisMergesTheCopies()
     click(&windows.form, u"AnalyzeStart"_s);
     QCOMPARE(windows.messages.texts(), toldAgain);
     QCOMPARE(folderFiles(), after);
+}
+
+// The copies are looked for by names relative to the current folder, whose own name need not be
+// text.
+void ConflictMergeTest::copiesAreFoundInAFolderNamedInWindows1251()
+{
+    TestFolder folder;
+    const char *named = "\xc7\xe0\xef\xe8\xf1\xe8";  // "Записи" in Windows-1251
+    QVERIFY2(::mkdir(named, 0755) == 0 && ::chdir(named) == 0, std::strerror(errno));
+    QVERIFY(TestFolder::write(kHistory, kHistoryBytes));
+    QVERIFY(TestFolder::write(kSyncthing, day(1) + day(2) + day(3)));
+    {
+        Fixtures::AnalysedHistory windows;
+        QCOMPARE(labelText(&windows.form, u"TotalRec"_s), u"4"_s);
+        windows.form.close();
+    }
+    QCOMPARE(TestFolder::read(kHistory), day(1) + day(2) + day(3) + day(4));
+    QVERIFY(!QFile::exists(kSyncthing));
+    for (const QString &name : {kHistory, kBackup})
+        QFile::remove(name);
+    QVERIFY(::chdir("..") == 0 && ::rmdir(named) == 0);
 }
 
 // Another copy of the program writing History.ini: the merge waits its turn, and while the lock is

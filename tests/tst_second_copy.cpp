@@ -539,18 +539,24 @@ void SecondCopyTest::brokenStartOffersTheBackup_data()
     QTest::addColumn<bool>("restore");     // the user presses «Восстановить», or OK
     QTest::addColumn<QString>("reason");   // what the analysis says of History.ini
     QTest::addColumn<QStringList>("folder");
+    QTest::addColumn<QByteArray>("backup");  // History.ini.bak
 
+    const QByteArray good = Fixtures::history(5);
     const QString garbage = u"Файл истории History.ini есть, но прочитать его нельзя: строка 1 — не число от -32768 до "
                             u"32767. Файл оставлен как есть; перед первой записью он будет целиком сохранён под другим "
                             u"именем."_s;
     QTest::newRow("missing, restored") << QByteArray("<none>") << true << u"Файл истории отсутствует."_s
-                                       << QStringList{kHistory, kBackup};
+                                       << QStringList{kHistory, kBackup} << good;
     QTest::newRow("empty, restored") << QByteArray() << true << u"Файл истории History.ini пуст."_s
-                                     << QStringList{kHistory, kBackup};
+                                     << QStringList{kHistory, kBackup} << good;
     QTest::newRow("garbage, restored") << QByteArray("garbage\r\n") << true << garbage
-                                       << QStringList{kHistory, kBackup, u"History.ini.unreadable-20261221-2315"_s};
+                                       << QStringList{kHistory, kBackup, u"History.ini.unreadable-20261221-2315"_s}
+                                       << good;
     QTest::newRow("garbage, gone on without") << QByteArray("garbage\r\n") << false << garbage
-                                              << QStringList{kHistory, kBackup};
+                                              << QStringList{kHistory, kBackup} << good;
+    // A backup that does not load is no history to offer.
+    QTest::newRow("missing, backup cut") << QByteArray("<none>") << false << u"Файл истории отсутствует."_s
+                                         << QStringList{kBackup} << good.left(100);
 }
 
 // An analysis that cannot use History.ini beside a backup that loads says what the backup holds
@@ -562,8 +568,8 @@ void SecondCopyTest::brokenStartOffersTheBackup()
     QFETCH(bool, restore);
     QFETCH(QString, reason);
     QFETCH(QStringList, folder);
+    QFETCH(QByteArray, backup);
     TestFolder testFolder;
-    const QByteArray backup = Fixtures::history(5);
     QVERIFY(TestFolder::write(kBackup, backup));
     if (file != "<none>")
         QVERIFY(TestFolder::write(kHistory, file));
@@ -573,9 +579,11 @@ void SecondCopyTest::brokenStartOffersTheBackup()
     Copy copy(kFirstMoment);
     copy.analyse();
 
-    QStringList told{reason + u" В резервной копии History.ini.bak 5 записей, последняя от d4. Нажмите "
-                              u"«Восстановить», чтобы вернуть историю из неё, или OK, чтобы ввести начальные "
-                              u"значения."_s};
+    const bool offered = backup.size() > 100;
+    QStringList told{reason + (offered ? u" В резервной копии History.ini.bak 5 записей, последняя от d4. Нажмите "
+                                         u"«Восстановить», чтобы вернуть историю из неё, или OK, чтобы ввести "
+                                         u"начальные значения."_s
+                                       : u" Введите начальные значения."_s)};
     if (restore && file == "garbage\r\n") {
         told << u"Прежний файл истории History.ini не удалось прочитать. Он сохранён под именем "
                 u"History.ini.unreadable-20261221-2315."_s;
@@ -589,7 +597,7 @@ void SecondCopyTest::brokenStartOffersTheBackup()
         QVERIFY(!copy.entry);
         QVERIFY(control(&copy.form, u"AddFormShow"_s)->isEnabled());
     } else {
-        QCOMPARE(TestFolder::read(kHistory), file);
+        QCOMPARE(TestFolder::read(kHistory), file == "<none>" ? QByteArray() : file);
         QVERIFY(copy.entry && copy.entry->isVisible());
     }
 }
