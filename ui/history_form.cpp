@@ -4,6 +4,7 @@
 #include "books/books_merge.h"
 #include "forms/announcement.h"
 #include "forms/message.h"
+#include "history/codepage.h"
 #include "history/conflict_merge.h"
 #include "history/text_forms.h"
 #include "report/history_analysis.h"
@@ -79,13 +80,21 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
 }
 
 // The first message of an analysis that could not use History.ini: the design's message when
-// there is no file; otherwise, in one line, what is wrong with it and what becomes of it.
-QString unusableHistoryText(const Failure<Unusable> &problem)
+// there is no file; otherwise, in one line, what is wrong with it and what becomes of it, and
+// what the backup holds when it holds a history.
+QString unusableHistoryText(const Failure<Unusable> &problem, const std::optional<BackupContent> &backup = std::nullopt)
 {
     QString text = problem.text + u' ';
     if (problem.kind == Unusable::SetAsideFirst)
         text += u"Файл оставлен как есть; перед первой записью он будет целиком сохранён под другим именем. "_s;
-    return text + u"Введите начальные значения."_s;
+    if (!backup)
+        return text + u"Введите начальные значения."_s;
+    const SnapshotList &snapshots = backup->snapshots;
+    return text
+           + u"В резервной копии %1 %2 записей, последняя от %3. Нажмите «Восстановить», чтобы вернуть историю из "
+             u"неё, или OK, чтобы ввести начальные значения."_s.arg(backupName(HistoryStore::kFileName))
+                 .arg(snapshots.size())
+                 .arg(Codepage::decode(snapshots.histtime(snapshots.size() - 1)));
 }
 
 } // namespace
@@ -168,8 +177,7 @@ Result<Written, WriteFailure> HistoryForm::WriteToFile()
     tellOfWrite(result);
     if (!result)
         return result;
-    // A message's wait gave another copy the time to write the file.
-    analyzeFrom(result->notices.isEmpty());
+    analyze();
     // The entry window closes now: the Enters that follow its own analyse again, where on
     // "Добавить запись" they would open a second entry window.
     AnalyzeStart->setFocus();
@@ -188,17 +196,12 @@ void HistoryForm::tellOfWrite(const Result<Written, WriteFailure> &result)
 
 void HistoryForm::analyze()
 {
-    analyzeFrom(false);
-}
-
-void HistoryForm::analyzeFrom(bool afterOwnWrite)
-{
     // What a sync engine kept of another computer's history and books goes into the files before
     // they are read.
     const Result<ConflictMerge, ConflictMergeFailure> merged =
         mergeConflictCopies(m_store.locale(), m_store.clock());
     const BooksMerge booksMerged = mergeBooksCopies(m_store.locale(), m_store.clock());
-    analyzeHistory(afterOwnWrite && !(merged && merged->written));
+    analyzeHistory();
     // The history's own result comes first: the books only change what its figures are of.
     if (!m_booksFault.isEmpty()) {
         showWarning(this, u"Список книжек %1 не прочитан: %2. Пока он не исправлен, показаны книжки программы; "
@@ -219,7 +222,7 @@ void HistoryForm::readBooks(bool historyLoaded)
     m_books = historyLoaded ? BookTimeline(std::move(read), m_store) : BookTimeline(std::move(read));
 }
 
-void HistoryForm::analyzeHistory(bool afterOwnWrite)
+void HistoryForm::analyzeHistory()
 {
     // New lists withdraw the choices made in the old ones.
     for (SnapshotDatesModel *items : {&m_period1Items, &m_period2Items, &m_dateItems})
@@ -233,7 +236,7 @@ void HistoryForm::analyzeHistory(bool afterOwnWrite)
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 
-    const HistoryFile::LoadResult loaded = afterOwnWrite ? m_store.loadWritten() : m_store.ReadFromFile();
+    const HistoryFile::LoadResult loaded = m_store.ReadFromFile();
     readBooks(loaded.ok());
     const Result<HistorySummary, Unusable> analysis = analyzeLoaded(m_store, loaded, m_books);
     if (!analysis && analysis.kind() == Unusable::NotAFile) {
@@ -245,7 +248,8 @@ void HistoryForm::analyzeHistory(bool afterOwnWrite)
     if (!analysis) {
         if (analysis.kind() == Unusable::Empty)
             showFigure(TotalRec, TextForms::integerText(m_store.quantity()));
-        failAnalysis(unusableHistoryText(analysis.failure()));
+        // A file that cannot be read is not touched, by a restore either.
+        failAnalysis(analysis.failure(), loaded || loaded.kind() != HistoryFile::LoadFailure::Unreadable);
         return;
     }
     const HistorySummary &summary = *analysis;
@@ -273,16 +277,38 @@ void HistoryForm::showFigure(QLabel *figure, const QString &text)
 
 void HistoryForm::dropHistory(const QString &message)
 {
-    m_chart->clear();
+    forgetHistory();
     showWarning(this, message);
+}
+
+void HistoryForm::forgetHistory()
+{
+    m_chart->clear();
     m_store.forget();
     m_books = BookTimeline(m_books.shelf());
     m_noData = true;
 }
 
-void HistoryForm::failAnalysis(const QString &message)
+void HistoryForm::failAnalysis(const Failure<Unusable> &problem, bool backupMayHelp)
 {
-    dropHistory(message);
+    std::optional<BackupContent> backup;
+    if (backupMayHelp) {
+        if (Result<BackupContent, Plain> read = m_store.readBackup())
+            backup = std::move(read).value();
+    }
+    forgetHistory();
+    if (backup && askWithWarning(this, unusableHistoryText(problem, backup), u"Восстановить"_s)) {
+        const Result<Written, WriteFailure> restored = m_store.restoreBackup();
+        tellOfWrite(restored);
+        if (restored) {
+            // The history analysed now is the restored one; Books.ini's fault, if any, is told
+            // once, by the analysis that came to this.
+            analyzeHistory();
+            return;
+        }
+    } else if (!backup) {
+        showWarning(this, unusableHistoryText(problem));
+    }
     // The entry window loads with its design values when NoData is already set.
     addForm()->disableCancel();
     m_addForm->show();
@@ -351,7 +377,7 @@ void HistoryForm::deleteChosenSnapshot()
             analyze();
         return;
     }
-    analyzeFrom(result->notices.isEmpty());
+    analyze();
 }
 
 void HistoryForm::showPeriodStats()
