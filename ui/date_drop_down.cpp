@@ -56,10 +56,7 @@ private:
 class DateDropDownInterface : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
-    explicit DateDropDownInterface(DateDropDown *list) : QAccessibleWidget(list, QAccessible::ComboBox)
-    {
-        addControllingSignal(QStringLiteral("activated(int)"));
-    }
+    explicit DateDropDownInterface(DateDropDown *list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {

@@ -217,7 +217,7 @@ def main():
                     press(environment, key)
                     heard_after(log, already, [])
                 press(environment, keys[-1])
-                said = heard_after(log, already, expected)
+                said = heard_after(log, already, [] if record else expected)
                 already += len(said)
                 print("%s (%s): %s" % (name, " ".join(keys), " | ".join(said)))
                 if not record and said != expected:
