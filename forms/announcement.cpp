@@ -2,14 +2,18 @@
 #include "forms/announcement.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 
 namespace {
 
-// A notification, which screen readers say when it is shown.
+// A notification, which screen readers say when it is shown. It stands for the program as a
+// whole, so that a screen reader says the phrase alone, not the window's caption before it.
 class AnnouncementInterface : public QAccessibleWidget
 {
 public:
     explicit AnnouncementInterface(QWidget *announcement) : QAccessibleWidget(announcement, QAccessible::Notification) {}
+
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
 };
 
 QAccessibleInterface *announcementInterface(const QString &className, QObject *object)

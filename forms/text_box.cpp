@@ -139,9 +139,11 @@ public:
     void addSelection(int start, int end) override { setSelection(0, start, end); }
     void removeSelection(int) override { box()->deselect(); }
     void setSelection(int, int start, int end) override { box()->setSelection(start, end - start); }
-    QString attributes(int offset, int *start, int *end) const override
+    QString attributes(int, int *start, int *end) const override
     {
-        *start = *end = offset;
+        // The whole text is one run, without attributes: a screen reader reads it in one piece.
+        *start = 0;
+        *end = characterCount();
         return {};
     }
     QRect characterRect(int offset) const override

@@ -124,9 +124,11 @@ public:
     void addSelection(int, int) override {}
     void removeSelection(int) override {}
     void setSelection(int, int, int) override {}
-    QString attributes(int offset, int *start, int *end) const override
+    QString attributes(int, int *start, int *end) const override
     {
-        *start = *end = offset;
+        // The whole text is one run, without attributes: a screen reader reads it in one piece.
+        *start = 0;
+        *end = characterCount();
         return {};
     }
     QRect characterRect(int) const override { return {}; }
