@@ -139,6 +139,7 @@ private Q_SLOTS:
     void contextMenuBeginsABook();
     void keyboardReachesTheBookMenu_data();
     void keyboardReachesTheBookMenu();
+    void shiftF10OpensATextBoxMenuInTheDialog();
     void failedWriteKeepsBooksIni();
     void bookBegunInTheEveningCountsFromThen();
 };
@@ -413,6 +414,25 @@ void BooksWindowsTest::keyboardReachesTheBookMenu()
     QTRY_VERIFY(!openWindow(u"NewBookDialog"_s));
     QCOMPARE(shownBook(entry, 4), (QStringList{u"Солярис"_s, u"0"_s, u"204"_s, u"*"_s}));
     entry->close();
+}
+
+void BooksWindowsTest::shiftF10OpensATextBoxMenuInTheDialog()
+{
+    NewBookAsked asked;
+    QVERIFY(asked.dialog);
+    QVERIFY(QTest::qWaitForWindowActive(asked.dialog));
+    auto *title = control<QLineEdit>(asked.dialog, u"NewTitle"_s);
+    QCOMPARE(QApplication::focusWidget(), title);
+
+    // The new book's dialog is a window of its own: Shift+F10 opens its box's editing menu there.
+    QTest::keyClick(title, Qt::Key_F10, Qt::ShiftModifier);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QCOMPARE(menu->parentWidget(), title);
+    QVERIFY(!menu->actions().isEmpty());
+    menu->close();
+    asked.dialog->close();
+    asked.entry->close();
 }
 
 void BooksWindowsTest::failedWriteKeepsBooksIni()

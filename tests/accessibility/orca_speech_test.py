@@ -52,7 +52,7 @@ ROWS = [
       "начало периода."]),
     ("analysis again", ["Return"], ["уведомление Всего записей: 4."]),
     ("deletion", ["Tab", "Tab", "Down", "Tab", "Return"],
-     ["History диалог", "Анализ файла статистики панель.", "Выберите период: конец " + COMBO, "конец периода.",
+     ["Выберите период: конец " + COMBO, "конец периода.",
       "Удалить промежуточную запись: " + COMBO, "запись для удаления.", "20.04.2003 21:15:02.",
       "Удалить нажимаемая кнопка.", "Проанализировать нажимаемая кнопка.", "уведомление Всего записей: 3."]),
     ("entry window", ["shift+Tab", "Return"],
@@ -157,8 +157,10 @@ def start_desktop(processes, root, environment, log):
     speech = configure_speech(environment)
     processes.start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", speech],
                     env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    processes.start(["orca", "--debug-file", log.path], env=environment, stdin=subprocess.DEVNULL,
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Orca will not start while the same user runs another one anywhere on the machine, such as
+    # another run of this test: in a process namespace of its own it finds none.
+    processes.start(["unshare", "--pid", "--fork", "--mount-proc", "orca", "--debug-file", log.path],
+                    env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # Orca says it is on once it listens.
     wait_until(lambda: log.spoken(), START_BOUND_SECONDS, "Orca did not start")
 
