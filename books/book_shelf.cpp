@@ -279,7 +279,7 @@ Result<BookShelf, Fault> BookShelf::beginBook(int slot, const QDateTime &moment,
     Result<BookShelf, Fault> shelf = parse(bytes, reader);
     if (!shelf)
         return shelf.failure();
-    if (const Result<void, SaveFailure> saved = saveFile(kFileName, {bytes}); !saved)
+    if (const auto saved = saveFile(kFileName, {bytes}); !saved)
         return Failure<Fault>{Fault::Failed, saved.text()};
     return shelf;
 }

@@ -19,7 +19,7 @@ BooksMerge mergeBooksCopies(const QLocale &locale, const Clock &clock)
 {
     BooksMerge merge;
     const QString &books = BookShelf::kFileName;
-    const QStringList names = ConflictCopies::find(QDir::current(), books);
+    const QStringList names = ConflictCopies::find(QDir(u"."_s), books);
     if (names.isEmpty())
         return merge;
     for (const QString &name : names)
@@ -48,7 +48,7 @@ BooksMerge mergeBooksCopies(const QLocale &locale, const Clock &clock)
         copy.added = std::move(added);
     }
     if (merged != own->bytes) {
-        if (const Result<void, SaveFailure> saved = saveFile(books, {merged}); !saved) {
+        if (const auto saved = saveFile(books, {merged}); !saved) {
             merge.failure = u"не удалось записать %1 — %2"_s.arg(books, saved.text());
             for (BooksMerge::Copy &copy : merge.copies)
                 copy.added.clear();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "forms/window_place.h"
+
 #include <QDialog>
 #include <QFont>
 #include <QRect>
@@ -71,20 +73,6 @@ QFont designFont();
 // The narrower face of the same size for fields whose widest values (dates, page counts,
 // shares) would not fit their design boxes in the windows' font: Liberation Sans Narrow.
 QFont valueFont();
-
-// Where a window whose frame is `frame` opens on a screen's `available` area: where it stands
-// when it lies wholly on that area, otherwise moved (never resized) the least way onto it. A
-// window larger than the area is put at its top or left edge, so that its title bar is reached.
-QPoint placeOnScreen(const QRect &frame, const QRect &available);
-
-// Moves a top-level window to its design place (the top left corner of its client area, in
-// twips), or its frame onto the available area of the screen there when it would not lie wholly
-// on it. A window larger than that area, frame included, shows its controls in a scroll area as
-// large as the area holds, which scrolls to each control that takes the focus.
-void moveToDesignPlace(QWidget *window, QPoint designTwips);
-// The same in the middle of the primary screen's available area, where window managers put a
-// new window.
-void moveToScreenMiddle(QWidget *window);
 
 // Gives a top-level window its name, its caption and its fixed client size.
 void setUpWindow(QWidget *window, const QString &name, const QString &caption, QSize clientTwips,

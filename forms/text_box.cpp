@@ -75,6 +75,13 @@ Item after(const QString &text, int offset, QAccessible::TextBoundaryType kind)
     return itemFrom(text, offset, kind, 1);
 }
 
+QString told(const Item &item, int *start, int *end)
+{
+    *start = item.start;
+    *end = item.end;
+    return item.text;
+}
+
 } // namespace TextItems
 
 namespace {
@@ -132,9 +139,11 @@ public:
     void addSelection(int start, int end) override { setSelection(0, start, end); }
     void removeSelection(int) override { box()->deselect(); }
     void setSelection(int, int start, int end) override { box()->setSelection(start, end - start); }
-    QString attributes(int offset, int *start, int *end) const override
+    QString attributes(int, int *start, int *end) const override
     {
-        *start = *end = offset;
+        // The whole text is one run, without attributes: a screen reader reads it in one piece.
+        *start = 0;
+        *end = characterCount();
         return {};
     }
     QRect characterRect(int offset) const override
@@ -161,15 +170,15 @@ public:
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const override
     {
-        return told(TextItems::at(box()->text(), offset, kind), start, end);
+        return TextItems::told(TextItems::at(box()->text(), offset, kind), start, end);
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const override
     {
-        return told(TextItems::before(box()->text(), offset, kind), start, end);
+        return TextItems::told(TextItems::before(box()->text(), offset, kind), start, end);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType kind, int *start, int *end) const override
     {
-        return told(TextItems::after(box()->text(), offset, kind), start, end);
+        return TextItems::told(TextItems::after(box()->text(), offset, kind), start, end);
     }
 
     // The text, edited.
@@ -183,13 +192,6 @@ public:
 
 private:
     TextBox *box() const { return static_cast<TextBox *>(widget()); }
-
-    static QString told(const TextItems::Item &item, int *start, int *end)
-    {
-        *start = item.start;
-        *end = item.end;
-        return item.text;
-    }
 };
 
 QAccessibleInterface *textBoxInterface(const QString &className, QObject *object)

@@ -34,4 +34,7 @@ Item at(const QString &text, int offset, QAccessible::TextBoundaryType kind);
 Item before(const QString &text, int offset, QAccessible::TextBoundaryType kind);
 Item after(const QString &text, int offset, QAccessible::TextBoundaryType kind);
 
+// The item's text, its start and end put where a text interface hands them back.
+QString told(const Item &item, int *start, int *end);
+
 } // namespace TextItems

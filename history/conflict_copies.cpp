@@ -11,8 +11,7 @@ namespace ConflictCopies {
 
 namespace {
 
-// One engine's mark at the end of a name's stem, with what it tells of the copy's origin in its
-// "origin" group.
+// One engine's mark at the end of a name's stem; its "origin" group is whom the mark names.
 struct Mark
 {
     Engine engine;

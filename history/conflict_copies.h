@@ -17,8 +17,9 @@ enum class Engine { Syncthing, Nextcloud, Dropbox };
 struct ConflictCopy
 {
     Engine engine;
-    // Where the other version was made, as far as the name says: the start of a Syncthing
-    // device's ID, a Nextcloud user, a Dropbox computer; empty when the name does not say.
+    // Whom the name names: the computer whose version this is for Dropbox, the user for Nextcloud,
+    // and for Syncthing the start of the ID of a device in the conflict (in Syncthing 1.19, the one
+    // whose newer version kept the file's name); empty when the name does not say.
     QString origin;
 
     friend bool operator==(const ConflictCopy &, const ConflictCopy &) = default;

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +38,7 @@ QString datesList(const QStringList &dates)
 
 Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &locale, const Clock &clock)
 {
-    const QStringList names = ConflictCopies::find(QDir::current(), kHistoryFileName);
+    const QStringList names = ConflictCopies::find(QDir(u"."_s), kHistoryFileName);
     if (names.isEmpty())
         return ConflictMerge{};
     const Failure<ConflictMergeFailure> unusable{ConflictMergeFailure::HistoryUnusable, quotedList(names)};
@@ -67,8 +66,12 @@ Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &l
     ConflictMerge report;
     if (merged.changed) {
         // The merged history goes in as a new snapshot would, over the file as it was read here.
-        LoadedHistory loaded{std::move(merged.history), read};
-        const Result<Written, WriteFailure> written = writeWithEntry(loaded, SnapshotList(), locale, clock());
+        // Into an empty or missing file it goes as the snapshots added, so that no empty file
+        // takes the backup's place.
+        const bool fromNothing = history->empty();
+        LoadedHistory loaded{fromNothing ? SnapshotList() : std::move(merged.history), read};
+        const Result<Written, WriteFailure> written =
+            writeWithEntry(loaded, fromNothing ? merged.history : SnapshotList(), locale, clock);
         if (!written)
             return Failure<ConflictMergeFailure>{ConflictMergeFailure::NotWritten, written.text()};
         // Another writer came first: the file holds its history, not the merged one.

@@ -297,7 +297,7 @@ Result<void, BooksPageFailure> saveBooksPage(const BooksPageInput &input, const 
     const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
     if (!page)
         return page.failure();
-    const Result<void, SaveFailure> saved = saveFile(path, {*page});
+    const auto saved = saveFile(path, {*page});
     if (!saved)
         return Failure<BooksPageFailure>{BooksPageFailure::Failed,
                                          u"Не удалось записать %1: %2"_s.arg(path, saved.text())};

@@ -14,9 +14,12 @@ runtime_packages=(qt6-qpa-plugins fonts-liberation libqt6svg6)
 # opens the page ("HTML"). The package recommends them (BREVIKON_RECOMMENDED_PACKAGES), and the
 # tests check Qt's texts in Russian.
 recommended_packages=(qt6-translations-l10n xdg-utils)
-# The screen reader test: a virtual X display, a D-Bus session bus, the AT-SPI bus and the
-# system's AT-SPI bindings for Python, through which it reads the windows.
-screen_reader_packages=(xvfb xauth dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0)
+# The screen reader tests: a virtual X display, a D-Bus session bus, the AT-SPI bus and the
+# system's AT-SPI bindings for Python, through which one reads the windows; the window manager
+# openbox, xdotool, which presses the keys, speech-dispatcher and the screen reader Orca, whose
+# words the other compares.
+screen_reader_packages=(xvfb xauth dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 openbox xdotool
+    speech-dispatcher orca)
 # The window class test: a virtual X display and xprop, which reads a window's class.
 window_class_packages=(xvfb x11-utils)
 # The sync test: two real Syncthing instances on the loopback address keep the history's folder in

@@ -29,8 +29,9 @@ int main(int argc, char *argv[])
     HistoryStore store(QLocale(QLocale::Russian, QLocale::Russia),
                        [] { return QDateTime(QDate(2026, 12, 21), QTime(23, 15)); });
     const HistoryFile::LoadResult loaded = store.ReadFromFile();
-    if (!loaded && loaded.kind() != HistoryFile::LoadFailure::Missing
-        && loaded.kind() != HistoryFile::LoadFailure::Unreadable) {
+    // As after an analysis that could not use the file: the write starts a history of its own,
+    // with the file set aside. Only what is no file is never written over.
+    if (!loaded && loaded.kind() == HistoryFile::LoadFailure::NotAFile) {
         out << "load failed\n";
         return 2;
     }

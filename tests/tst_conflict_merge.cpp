@@ -2,14 +2,22 @@
 // "Проанализировать" in a folder where a sync engine left conflict copies of History.ini: what
 // every file of the folder holds afterwards, byte for byte, and the one message the user reads.
 #include "history_fixtures.h"
+#include "root_powers.h"
 #include "test_folder.h"
 #include "ui/history_form.h"
 #include "window_driver.h"
 #include "window_fixtures.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace WindowDriver;
@@ -57,9 +65,12 @@ private Q_SLOTS:
     void cleanup();
     void analysisMergesTheCopies_data();
     void analysisMergesTheCopies();
+    void copiesAreFoundInAFolderNamedInWindows1251();
     void lockOfAnotherCopyLeavesEverything();
     void booksCopiesAreMergedByTheirLines_data();
     void booksCopiesAreMergedByTheirLines();
+    void refusedFilesStayAsTheyWere_data();
+    void refusedFilesStayAsTheyWere();
 };
 
 void ConflictMergeTest::initTestCase()
@@ -126,6 +137,12 @@ void ConflictMergeTest::analysisMergesTheCopies_data()
         << QStringList{u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, устройство ABCDEFG) "
                        u"объединена с History.ini, новых записей из неё — 2.\n\n"_s
                        + kMergedOne} << QStringList{};
+    QTest::newRow("an empty History.ini: the copy's history becomes it, and no empty backup")
+        << FolderFiles{{kHistory, {}}, {kSyncthing, day(1) + day(2)}} << FolderFiles{{kHistory, day(1) + day(2)}}
+        << u"2"_s
+        << QStringList{u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, устройство ABCDEFG) "
+                       u"объединена с History.ini, новых записей из неё — 2.\n\n"_s
+                       + kMergedOne} << QStringList{};
     const FolderFiles damaged{{kHistory, garbage}, {kSyncthing, kHistoryBytes}};
     const QStringList toldOfDamage{u"Файл истории History.ini есть, но прочитать его нельзя: строка 1 — не число от -32768 до "
                        u"32767. Файл оставлен как есть; перед первой записью он будет целиком сохранён под другим "
@@ -165,6 +182,27 @@ void ConflictMergeTest::analysisMergesTheCopies()
     click(&windows.form, u"AnalyzeStart"_s);
     QCOMPARE(windows.messages.texts(), toldAgain);
     QCOMPARE(folderFiles(), after);
+}
+
+// The copies are looked for by names relative to the current folder, whose own name need not be
+// text.
+void ConflictMergeTest::copiesAreFoundInAFolderNamedInWindows1251()
+{
+    TestFolder folder;
+    const char *named = "\xc7\xe0\xef\xe8\xf1\xe8";  // "Записи" in Windows-1251
+    QVERIFY2(::mkdir(named, 0755) == 0 && ::chdir(named) == 0, std::strerror(errno));
+    QVERIFY(TestFolder::write(kHistory, kHistoryBytes));
+    QVERIFY(TestFolder::write(kSyncthing, day(1) + day(2) + day(3)));
+    {
+        Fixtures::AnalysedHistory windows;
+        QCOMPARE(labelText(&windows.form, u"TotalRec"_s), u"4"_s);
+        windows.form.close();
+    }
+    QCOMPARE(TestFolder::read(kHistory), day(1) + day(2) + day(3) + day(4));
+    QVERIFY(!QFile::exists(kSyncthing));
+    for (const QString &name : {kHistory, kBackup})
+        QFile::remove(name);
+    QVERIFY(::chdir("..") == 0 && ::rmdir(named) == 0);
 }
 
 // Another copy of the program writing History.ini: the merge waits its turn, and while the lock is
@@ -238,5 +276,59 @@ void ConflictMergeTest::booksCopiesAreMergedByTheirLines()
     QCOMPARE(folderFiles(), after);
 }
 
-QTEST_MAIN(ConflictMergeTest)
+void ConflictMergeTest::refusedFilesStayAsTheyWere_data()
+{
+    QTest::addColumn<QString>("refused");
+    // The message as a pattern: the write's own words for a refused folder are the write's.
+    QTest::addColumn<QString>("told");
+
+    const QString denied = QRegularExpression::escape(QString::fromLocal8Bit(std::strerror(EACCES)));
+    QTest::newRow("a copy that cannot be read is named and left")
+        << kSyncthing
+        << QRegularExpression::escape(u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, "
+                                      u"устройство ABCDEFG) не объединена с History.ini: её нельзя прочитать ("_s)
+               + denied + QRegularExpression::escape(u"). Она оставлена как есть."_s);
+    QTest::newRow("a folder that takes no new file: nothing is merged")
+        << u"."_s
+        << QRegularExpression::escape(u"Копии файла истории History.ini, которые оставила программа синхронизации, "
+                                      u"не объединены с ним и оставлены как есть. Не удалось записать файл истории "
+                                      u"History.ini: "_s)
+               + u".*"_s + denied + QRegularExpression::escape(u". Прежний файл истории остался без изменений."_s);
+}
+
+// What the system refuses is left as it was, and the message says why.
+void ConflictMergeTest::refusedFilesStayAsTheyWere()
+{
+    QFETCH(QString, refused);
+    QFETCH(QString, told);
+    if (!canBeDeniedAccess)
+        QSKIP("this process passes every permission check");
+
+    TestFolder folder;
+    const FolderFiles files{{kHistory, kHistoryBytes}, {kSyncthing, day(1) + day(3)}};
+    for (auto file = files.begin(); file != files.end(); ++file)
+        QVERIFY(TestFolder::write(file.key(), file.value()));
+    const QByteArray name = QFile::encodeName(refused);
+    struct stat before;
+    QCOMPARE(::stat(name.constData(), &before), 0);
+    QCOMPARE(::chmod(name.constData(), S_ISDIR(before.st_mode) ? 0555 : 0), 0);
+
+    Fixtures::AnalysedHistory windows;
+    QCOMPARE(::chmod(name.constData(), before.st_mode & 07777), 0);
+    QCOMPARE(windows.messages.texts().size(), 1);
+    QVERIFY2(QRegularExpression(u"^"_s + told + u"$"_s).match(windows.messages.texts().constFirst()).hasMatch(),
+             qPrintable(windows.messages.texts().constFirst()));
+    QCOMPARE(folderFiles(), files);
+    QCOMPARE(labelText(&windows.form, u"TotalRec"_s), u"3"_s);
+}
+
+int main(int argc, char *argv[])
+{
+    if (::geteuid() == 0)
+        giveUpTheOverridesOfRoot();
+    QApplication app(argc, argv);
+    ConflictMergeTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_conflict_merge.moc"

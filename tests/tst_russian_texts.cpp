@@ -94,7 +94,7 @@ void RussianTextsTest::systemErrorTextsFollowTheCLocale()
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit lowered{4096, limit.rlim_max};
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    const Result<void, SaveFailure> saved = saveFile(u"History.ini"_s, {QByteArray(8192, '7')});
+    const auto saved = saveFile(u"History.ini"_s, {QByteArray(8192, '7')});
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::setlocale(LC_ALL, previous.c_str());
     QVERIFY(!saved.ok());

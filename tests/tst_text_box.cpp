@@ -99,6 +99,9 @@ void TextBoxTest::itemsAroundAnOffset()
     QCOMPARE(shown(found, start, end), before);
     found = read->textAfterOffset(offset, kind, &start, &end);
     QCOMPARE(shown(found, start, end), after);
+    // Read in one piece: the whole text is one run of the same attributes.
+    found = read->attributes(offset, &start, &end);
+    QCOMPARE(shown(found, start, end), shown({}, 0, int(text.size())));
 }
 
 void TextBoxTest::everyBoxAnswersAtEveryOffset_data()

@@ -4,6 +4,7 @@
 #include "books/book_timeline.h"
 #include "forms/form_design.h"
 #include "history/clock.h"
+#include "report/history_analysis.h"
 #include "history/history_store.h"
 #include "report/history_chart_model.h"
 #include "ui/snapshot_dates_model.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 
 class AddForm;
+class Announcement;
 class HistoryChart;
 class PeriodStats;
 class QComboBox;
@@ -46,10 +48,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // An analysis of History.ini or, right after the program's own write with nothing shown to
-    // the user in between, of what that write put there.
-    void analyzeFrom(bool afterOwnWrite);
-    void analyzeHistory(bool afterOwnWrite);
+    // The analysis of History.ini, read whole, without the merge of sync engines' copies that
+    // analyze() makes first.
+    void analyzeHistory();
     // Reads Books.ini for the snapshots loaded, or for none; the design's books when it cannot
     // be read, which m_booksFault then tells.
     void readBooks(bool historyLoaded);
@@ -58,9 +59,14 @@ private:
     void createControls();
     // Tells why the analysis found no history it can use and forgets the loaded one.
     void dropHistory(const QString &message);
-    // The same, then asks for the initial values in the entry window.
-    void failAnalysis(const QString &message);
+    void forgetHistory();
+    // The same, then asks for the initial values in the entry window. When `backupMayHelp` and
+    // History.ini.bak holds a history, the message says so and offers to restore it; restored, the
+    // analysis runs again instead.
+    void failAnalysis(const Failure<Unusable> &problem, bool backupMayHelp);
     void fillLists();
+    // Shows one of the four figures of the history, or none.
+    static void showFigure(QLabel *figure, const QString &text);
     void showAddForm();
     void exitProgram();
     void closeOtherWindows();
@@ -96,6 +102,7 @@ private:
     QPushButton *AnalyzeStart = nullptr;
     QPushButton *Command3 = nullptr;
     HistoryChart *m_chart = nullptr;
+    Announcement *m_announcement = nullptr;
     // The lists' items, read from m_store; declared after it, so that they go first and the
     // lists let go of them before the store is gone.
     SnapshotDatesModel m_period1Items{m_store, 0};

@@ -128,8 +128,9 @@ def check_main_window(checks, main, figures_shown):
             continue
         labels = [n.get_name() for n in relation_targets(figure, Atspi.RelationType.LABELLED_BY)]
         checks.expect(caption in labels, "the figure of %r is labelled by %r" % (caption, labels))
-        if figures_shown:
-            checks.expect(figure.get_name() == shown, "the figure of %r is named %r" % (caption, figure.get_name()))
+        # Before the analysis an empty figure is not named after its caption, which is said already.
+        named = shown if figures_shown else "пусто"
+        checks.expect(figure.get_name() == named, "the figure of %r is named %r" % (caption, figure.get_name()))
     for node in descendants(main):
         if node.get_name() == FRAME_CAPTION:
             checks.expect(node.get_role_name() == "panel",
@@ -140,9 +141,21 @@ def check_main_window(checks, main, figures_shown):
     descriptions = [n.get_description() for n in lists]
     checks.expect(descriptions == ["начало периода", "конец периода", "запись для удаления"],
                   "the date lists are described as %r" % descriptions)
+    captions = [[n.get_name() for n in relation_targets(node, Atspi.RelationType.LABELLED_BY)] for node in lists]
+    own = ["Выберите период:", "Выберите период:", "Удалить промежуточную запись:"]
+    checks.expect(len(captions) == 3 and all(caption in labels for caption, labels in zip(own, captions)),
+                  "the date lists are labelled by %r" % captions)
+
+
+def check_chosen_dates(checks, main):
+    """Each list's chosen date is its value, and its text, which a screen reader says with it."""
+    lists = [n for n in descendants(main) if n.get_role_name() == "combo box"] if main is not None else []
+    chosen = []
     for node in lists:
-        checks.expect(bool(relation_targets(node, Atspi.RelationType.LABELLED_BY)),
-                      "the list %r has no caption relation" % node.get_description())
+        text = node.get_text_iface()
+        chosen.append(text.get_text(0, text.get_character_count()) if text is not None else None)
+    checks.expect(chosen == ["19.04.2003 0:03:56", "01.05.2003 9:30:00", "20.04.2003 21:15:02"],
+                  "the lists tell the dates %r" % chosen)
 
 
 def check_statistics_window(checks, stats):
@@ -273,6 +286,7 @@ def main():
                 check_main_window(checks, main_window, state != "before the analysis")
                 check_chart(checks, main_window, state != "before the analysis", state.startswith("chosen"))
                 if state.startswith("chosen"):
+                    check_chosen_dates(checks, main_window)
                     check_statistics_window(checks, window(app, "Статистика за период"))
                     check_entry_window(checks, window(app, "Brevikon"))
             if not dump:
