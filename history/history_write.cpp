@@ -424,8 +424,9 @@ private:
     // A backup that loads, left from before a start that could not use History.ini, is kept under a
     // dated name too, so that the backups of the writes that follow do not take its place.
     void keepTheBackupAside(Written &report, MadeNames &made) const;
-    // Where nothing but a file may stand: the history is written beside it under a dated name.
-    Failure<WriteFailure> writeBeside(EntryKind kind, const QList<QByteArrayView> &pieces, Purpose purpose) const;
+    // Where something else than a file stands, `what`: the history is written beside it under a
+    // dated name.
+    Failure<WriteFailure> writeBeside(const QString &what, const QList<QByteArrayView> &pieces, Purpose purpose) const;
 
     LoadedHistory &m_history;
     const QLocale &m_locale;
@@ -466,7 +467,7 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
     }
     const QList<QByteArrayView> bytes = pieces(m_history.snapshots);
     if (const std::optional<EntryKind> kind = write->notAFile())
-        return writeBeside(*kind, bytes, purpose);
+        return writeBeside(entryKindName(*kind), bytes, purpose);
 
     MadeNames made;
     // A damaged file, or one that could not be used at the analysis, keeps its bytes under a name
@@ -498,7 +499,7 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
     const Result<void, Plain> saved = saveFile(kHistoryFileName, bytes);
     if (!saved) {
         if (isBrokenLink(kHistoryFileName))
-            return writeBeside(EntryKind::Missing, bytes, purpose);
+            return writeBeside(u"ссылка, которая никуда не ведёт"_s, bytes, purpose);
         Failure<WriteFailure> failed = writeFailure(WriteFailure::NotWritten, saved.text());
         // A file read again before the failure is told with it.
         if (report.historyChanged && !damage)
@@ -565,9 +566,9 @@ void Writer::keepTheBackupAside(Written &report, MadeNames &made) const
         backup, name);
 }
 
-Failure<WriteFailure> Writer::writeBeside(EntryKind kind, const QList<QByteArrayView> &pieces, Purpose purpose) const
+Failure<WriteFailure> Writer::writeBeside(const QString &what, const QList<QByteArrayView> &pieces,
+                                          Purpose purpose) const
 {
-    const QString what = kind == EntryKind::Missing ? u"ссылка, которая никуда не ведёт"_s : entryKindName(kind);
     const QString name = datedName(kHistoryFileName + u".saved"_s, m_clock());
     const Result<void, Plain> saved = saveFile(name, pieces);
     const QString where = saved ? u"История %1 сохранена под именем %2."_s.arg(afterWriteText(purpose), name)

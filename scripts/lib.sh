@@ -32,17 +32,34 @@ fuzz_packages=(clang libclang-rt-dev)
 # upgrade, apt-get in another terminal) before it gives up.
 apt_lock_wait_seconds=300
 
+# Runs the command as root: at once for root, through sudo where it is installed. Otherwise it
+# says in one line what to run as root, and fails: a Debian system set up with a root password
+# has no sudo.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "sudo is not installed: run as root (su -) $*, then run this again." >&2
+        return 1
+    fi
+}
+
+# Whether as_root can run a command without saying what to run instead.
+can_be_root() {
+    [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null
+}
+
 # Runs apt-get with the arguments given, showing its output. While another program holds the
 # package manager's lock, it says so and tries again every 5 seconds, up to apt_lock_wait_seconds:
 # apt-get itself waits for dpkg's lock (DPkg::Lock::Timeout) but not for that of its lists.
 apt_get_waiting_for_lock() {
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     local log status waited=0
     log=$(mktemp)
     while true; do
         # The exit status goes through a file, past the pipe and the callers' errexit.
-        { DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$apt_lock_wait_seconds" "$@" \
+        { as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$apt_lock_wait_seconds" "$@" \
               2>&1 && echo 0 >"$log.status" || echo $? >"$log.status"; } | tee "$log"
         status=$(cat "$log.status")
         if [ "$status" -eq 0 ] || ! grep -q 'Could not get lock' "$log" || [ "$waited" -ge "$apt_lock_wait_seconds" ]; then
@@ -67,6 +84,10 @@ ensure_packages() {
         fi
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    if ! can_be_root; then
+        echo "Brevikon needs the Debian packages ${missing[*]}; sudo is not installed: run as root (su -) apt-get install ${missing[*]}, then run this again." >&2
+        return 1
+    fi
     echo "Installing ${missing[*]} and what they need ..."
     echo "Reading the package lists ..."
     apt_get_waiting_for_lock update -qq || return 1
@@ -81,7 +102,5 @@ ensure_locale() {
     locale -a | grep -qxi "$wanted" && return 0
     ensure_packages locales
     echo "Generating the locale $1 ..."
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" localedef -i "${1%%.*}" -f "${1#*.}" "$1"
+    as_root localedef -i "${1%%.*}" -f "${1#*.}" "$1"
 }
