@@ -8,6 +8,7 @@ namespace {
 const QString kHelp = u"help"_s;
 const QString kVersion = u"version"_s;
 const QString kExportCsv = u"export-csv"_s;
+const QString kSummary = u"summary"_s;
 const QString kPlatform = u"platform"_s;
 const QString kDisplay = u"display"_s;
 
@@ -48,6 +49,10 @@ CommandLine::CommandLine(const QStringList &arguments) : m_arguments(arguments)
     m_parser.addOption({kExportCsv,
                         u"Вывести историю из History.ini текущей папки в стандартный вывод в виде CSV "
                         u"(UTF-8, строки через CR LF) и выйти. Окно не открывается, файлы не меняются."_s});
+    m_parser.addOption({kSummary,
+                        u"Вывести то, что главное окно показывает после «Проанализировать»: число записей, период, "
+                        u"страницы прочитанные и оставшиеся, — и темп за всю историю, и выйти. Окно не открывается, "
+                        u"файлы не меняются."_s});
     for (const QString &name : kQtOptionsWithValue) {
         QCommandLineOption option(name, QString(), u"value"_s);
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -68,6 +73,8 @@ CommandLine::CommandLine(const QStringList &arguments) : m_arguments(arguments)
         m_action = Action::ShowVersion;
     else if (m_parser.isSet(kExportCsv))
         m_action = Action::ExportCsv;
+    else if (m_parser.isSet(kSummary))
+        m_action = Action::PrintSummary;
 }
 
 QString CommandLine::refusal() const

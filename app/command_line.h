@@ -12,7 +12,7 @@
 class CommandLine
 {
 public:
-    enum class Action { OpenWindow, ShowHelp, ShowVersion, ExportCsv, Refuse };
+    enum class Action { OpenWindow, ShowHelp, ShowVersion, ExportCsv, PrintSummary, Refuse };
 
     // `arguments` as main() has them, the program's name first.
     explicit CommandLine(const QStringList &arguments);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/command_line.h"
 #include "app/history_export.h"
+#include "app/standard_output.h"
 #include "forms/program_identity.h"
 #include "forms/translations.h"
 #include "history/save_file.h"
@@ -24,21 +25,42 @@ QStringList argumentsOf(int argc, char *argv[])
     return arguments;
 }
 
-// Standard output or the error output, unbuffered, so that a write that fails says so at once.
-struct StandardFile : QFile
+// The error output, unbuffered, so that what it is told is there at once.
+struct ErrorOutput : QFile
 {
-    explicit StandardFile(FILE *stream) { open(stream, QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    ErrorOutput() { open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered); }
 };
 
-void print(FILE *stream, const QString &text)
+void printError(const QString &text)
 {
-    StandardFile(stream).write(text.toUtf8());
+    ErrorOutput().write(text.toUtf8());
+}
+
+// Ends standard output, on which `print` wrote (and gave 0) or did not (and told why): the exit
+// code, 1 when any of it, the end included, failed.
+int endOutput(StandardOutput &out, const QString &what, int printed)
+{
+    if (printed != 0)
+        return printed;
+    if (out.finish())
+        return 0;
+    printError(outputFailureText(what, out));
+    return 1;
+}
+
+// Prints `text` on standard output, `what` naming it for a failure: the exit code.
+int printAll(const QString &what, const QString &text)
+{
+    StandardOutput out;
+    out.write(text.toUtf8());
+    return endOutput(out, what, 0);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    StandardOutput::keepClosedOutputClosed();
     letWritesFailPastTheFileSizeLimit();
     const CommandLine command(argumentsOf(argc, argv));
     if (command.action() != CommandLine::Action::OpenWindow) {
@@ -49,27 +71,30 @@ int main(int argc, char *argv[])
         installQtTranslations(QLocale::system());
         switch (command.action()) {
         case CommandLine::Action::Refuse:
-            print(stderr, command.refusal() + u'\n');
+            printError(command.refusal() + u'\n');
             return 2;
         case CommandLine::Action::ShowHelp:
-            print(stdout, command.helpText());
-            return 0;
+            return printAll(u"справку"_s, command.helpText());
         case CommandLine::Action::ShowVersion:
-            print(stdout, u"Brevikon %1\n"_s.arg(QCoreApplication::applicationVersion()));
-            return 0;
+            return printAll(u"версию"_s, u"Brevikon %1\n"_s.arg(QCoreApplication::applicationVersion()));
         case CommandLine::Action::ExportCsv: {
-            StandardFile out(stdout);
-            StandardFile errors(stderr);
-            return exportHistoryCsv(out, errors, QLocale::system());
+            StandardOutput out;
+            ErrorOutput errors;
+            return endOutput(out, u"CSV"_s, exportHistoryCsv(out, errors, QLocale::system()));
+        }
+        case CommandLine::Action::PrintSummary: {
+            StandardOutput out;
+            ErrorOutput errors;
+            return endOutput(out, u"сводку"_s, printHistorySummary(out, errors, QLocale::system()));
         }
         case CommandLine::Action::OpenWindow:
             break;
         }
     }
     if (!command.displayReachable(QProcessEnvironment::systemEnvironment())) {
-        print(stderr, u"brevikon: Brevikon — программа для графического рабочего стола, а дисплея нет: не заданы "
-                      u"ни DISPLAY, ни WAYLAND_DISPLAY. Запустите её в сеансе рабочего стола; историю и без "
-                      u"дисплея выводит brevikon --export-csv.\n"_s);
+        printError(u"brevikon: Brevikon — программа для графического рабочего стола, а дисплея нет: не заданы "
+                   u"ни DISPLAY, ни WAYLAND_DISPLAY. Запустите её в сеансе рабочего стола; и без дисплея то, что "
+                   u"показывает главное окно, выводит brevikon --summary, а историю — brevikon --export-csv.\n"_s);
         return 1;
     }
     QApplication app(argc, argv);

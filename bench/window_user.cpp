@@ -67,12 +67,13 @@ void openFirstPopup(HistoryForm &form)
 
 void fillPendingEntry(HistoryForm &form)
 {
-    bool filled = form.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5))).ok();
+    HistoryStore &store = form.store();
+    bool filled = store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5))).ok();
     for (qint16 book = 0; book < kBookCount; ++book) {
-        const QString total = form.GetDataFromArray(u"PagesTotal"_s, form.quantity() - 1, book).value();
-        filled = filled && form.AddDataToArray(u"PagesRead"_s, book, total).ok()
-                 && form.AddDataToArray(u"PagesTotal"_s, book, total).ok()
-                 && form.AddDataToArray(u"Rating"_s, book, u"10"_s).ok();
+        const QString total = store.GetDataFromArray(u"PagesTotal"_s, form.quantity() - 1, book).value();
+        filled = filled && store.AddDataToArray(u"PagesRead"_s, book, total).ok()
+                 && store.AddDataToArray(u"PagesTotal"_s, book, total).ok()
+                 && store.AddDataToArray(u"Rating"_s, book, u"10"_s).ok();
     }
     require(filled, "the pending entry was refused");
 }

@@ -7,6 +7,7 @@
 #include "history/regular_file.h"
 #include "history/save_file.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -58,18 +59,18 @@ Result<QByteArray, Fault> fileBytes()
 {
     const FileRead found = readRegularFile(BookShelf::kFileName);
     if (!found)
-        return Failure<Fault>{Fault::Unreadable, found.text()};
+        return Failure<Fault>{Fault::Failed, found.text()};
     if (found->kind == EntryKind::Missing)
         return QByteArray();
     if (found->kind != EntryKind::File)
-        return Failure<Fault>{Fault::Unreadable, u"на его месте не файл, а %1"_s.arg(entryKindName(found->kind))};
+        return Failure<Fault>{Fault::Failed, u"на его месте не файл, а %1"_s.arg(entryKindName(found->kind))};
     // An empty file is there, and holds no book.
     return found->bytes.isNull() ? QByteArray("") : found->bytes;
 }
 
 Failure<Fault> badLine(qsizetype line, const QString &why)
 {
-    return {Fault::BadLine, u"строка %1: %2"_s.arg(line).arg(why)};
+    return {Fault::Failed, u"строка %1: %2"_s.arg(line).arg(why)};
 }
 
 } // namespace
@@ -107,16 +108,16 @@ Result<std::pair<int, std::optional<qint64>>, Fault> readSlotPart(QStringView sl
         ++digits;
     const int slot = digits == 1 ? slotPart[0].unicode() - u'0' : 0;
     if (slot < 1 || slot > kBookCount)
-        return Failure{Fault::BadLine, u"номер книжки — не число от 1 до 6"_s};
+        return Failure{Fault::Failed, u"номер книжки — не число от 1 до 6"_s};
     const QStringView datePart = slotPart.sliced(digits).trimmed();
     if (datePart.isEmpty())
         return std::pair{slot - 1, std::optional<qint64>()};
     if (!datePart.startsWith(u'с'))
-        return Failure{Fault::BadLine, u"после номера книжки ожидается «с» и дата"_s};
+        return Failure{Fault::Failed, u"после номера книжки ожидается «с» и дата"_s};
     const QStringView date = datePart.sliced(1).trimmed();
     const std::optional<qint64> from = reader.seconds(date);
     if (!from)
-        return Failure{Fault::BadLine, u"«%1» не читается как дата"_s.arg(date)};
+        return Failure{Fault::Failed, u"«%1» не читается как дата"_s.arg(date)};
     return std::pair{slot - 1, from};
 }
 
@@ -127,7 +128,7 @@ Result<BookLine, Fault> readLine(QStringView line, const DateReader &reader)
     // so a title may hold both: of the colons, the last one before which the slot part still reads.
     qsizetype colon = line.indexOf(u':');
     if (colon < 0)
-        return Failure{Fault::BadLine, u"нет двоеточия после номера книжки (ожидается «N: название; страниц» или "
+        return Failure{Fault::Failed, u"нет двоеточия после номера книжки (ожидается «N: название; страниц» или "
                                        u"«N с дата: название; страниц»)"_s};
     for (qsizetype next = line.indexOf(u':', colon + 1); next >= 0; next = line.indexOf(u':', next + 1)) {
         if (readSlotPart(line.first(next).trimmed(), reader))
@@ -136,7 +137,7 @@ Result<BookLine, Fault> readLine(QStringView line, const DateReader &reader)
     const QStringView rest = line.sliced(colon + 1);
     const qsizetype semicolon = rest.lastIndexOf(u';');
     if (semicolon < 0)
-        return Failure{Fault::BadLine, u"нет точки с запятой перед числом страниц"_s};
+        return Failure{Fault::Failed, u"нет точки с запятой перед числом страниц"_s};
     const auto slotPart = readSlotPart(line.first(colon).trimmed(), reader);
     if (!slotPart)
         return slotPart.failure();
@@ -145,11 +146,11 @@ Result<BookLine, Fault> readLine(QStringView line, const DateReader &reader)
     read.book.from = slotPart->second;
     read.book.title = rest.first(semicolon).trimmed().toString();
     if (read.book.title.isEmpty())
-        return Failure{Fault::BadLine, u"у книжки нет названия"_s};
+        return Failure{Fault::Failed, u"у книжки нет названия"_s};
     const QStringView totalText = rest.sliced(semicolon + 1).trimmed();
     const std::optional<qint16> total = BookShelf::readTotal(totalText);
     if (!total)
-        return Failure{Fault::BadLine, u"число страниц «%1» — не целое число от 1 до 32767"_s.arg(totalText)};
+        return Failure{Fault::Failed, u"число страниц «%1» — не целое число от 1 до 32767"_s.arg(totalText)};
     read.book.total = *total;
     read.book.named = true;
     return read;
@@ -239,6 +240,29 @@ Result<BookShelf, Fault> BookShelf::load(const QLocale &locale, const Clock &clo
     return parse(*bytes, DateReader(locale, clock));
 }
 
+QByteArray BookShelf::withLinesOf(QByteArray bytes, QByteArrayView other, QStringList &added)
+{
+    const auto linesOf = [](const QString &text) {
+        QStringList lines;
+        for (QStringView line : QStringTokenizer(text, u'\n')) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            lines << line.toString();
+        }
+        return lines;
+    };
+    const QStringList own = linesOf(textOf(bytes).text);
+    QSet<QString> held(own.begin(), own.end());
+    for (const QString &line : linesOf(textOf(other).text)) {
+        if (line.trimmed().isEmpty() || held.contains(line))
+            continue;
+        held.insert(line);
+        added << line;
+        bytes = withLine(std::move(bytes), line);
+    }
+    return bytes;
+}
+
 Result<BookShelf, Fault> BookShelf::beginBook(int slot, const QDateTime &moment, const QString &title, qint16 total,
                                               const QLocale &locale, const Clock &clock)
 {
@@ -255,7 +279,7 @@ Result<BookShelf, Fault> BookShelf::beginBook(int slot, const QDateTime &moment,
     Result<BookShelf, Fault> shelf = parse(bytes, reader);
     if (!shelf)
         return shelf.failure();
-    if (const Result<void, SaveFailure> saved = saveFile(kFileName, {bytes}); !saved)
-        return Failure<Fault>{Fault::WriteFailed, saved.text()};
+    if (const auto saved = saveFile(kFileName, {bytes}); !saved)
+        return Failure<Fault>{Fault::Failed, saved.text()};
     return shelf;
 }

@@ -126,8 +126,13 @@ void MessageAnswerer::answer()
     if (!box || !box->isVisible())
         return;
     shown.append({box->windowTitle(), box->text(), box->icon()});
-    QAbstractButton *ok = box->button(QMessageBox::Ok);
-    QTest::mouseClick(ok ? ok : box->buttons().value(0), Qt::LeftButton);
+    QAbstractButton *press = box->button(QMessageBox::Ok);
+    for (QAbstractButton *button : box->buttons()) {
+        if (!pressNext.isEmpty() && button->text() == pressNext)
+            press = button;
+    }
+    pressNext.clear();
+    QTest::mouseClick(press ? press : box->buttons().value(0), Qt::LeftButton);
 }
 
 } // namespace WindowDriver

@@ -97,6 +97,8 @@ public:
     MessageAnswerer();
 
     QList<ShownMessage> shown;
+    // The caption of a button to press, once, in place of OK.
+    QString pressNext;
 
     // The texts of the boxes shown, in order.
     QStringList texts() const;

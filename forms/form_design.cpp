@@ -2,11 +2,14 @@
 #include "forms/form_design.h"
 
 #include <QAccessibleWidget>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -211,6 +214,26 @@ void setUpWindow(QWidget *window, const QString &name, const QString &caption, Q
 }
 
 } // namespace FormDesign
+
+FixedDialog::FixedDialog(QWidget *parent) : QDialog(parent)
+{
+    // Under X11 Qt asks for a menu on the menu key alone; the desktops' programs open it on
+    // Shift+F10 as well, which keyboards without that key need.
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this), &QShortcut::activated, this,
+            &FixedDialog::openFocusedMenu);
+}
+
+void FixedDialog::openFocusedMenu()
+{
+    QWidget *focused = focusWidget();
+    if (!focused)
+        return;
+    // At the caret of a text box, as the menu key puts it; in the middle of any other control.
+    const QRect caret = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint at = caret.isValid() ? caret.center() : focused->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
+    QCoreApplication::sendEvent(focused, &request);
+}
 
 void FixedDialog::keyPressEvent(QKeyEvent *event)
 {

@@ -82,14 +82,18 @@ void setUpWindow(QWidget *window, const QString &name, const QString &caption, Q
 
 // A top-level window with a fixed border, a close box and no minimise or maximise box. Enter
 // presses the button that has the focus and, from any other control, the default button, if the
-// window has one; Esc does not close it.
+// window has one; Esc does not close it. Shift+F10 opens the focused control's menu, as the menu
+// key does.
 class FixedDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    using QDialog::QDialog;
+    explicit FixedDialog(QWidget *parent = nullptr);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void openFocusedMenu();
 };

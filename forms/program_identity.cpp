@@ -15,6 +15,7 @@ QIcon icon()
 
 void apply()
 {
+    QCoreApplication::setApplicationName(kWindowClass);
     QGuiApplication::setDesktopFileName(kId);
     QApplication::setWindowIcon(icon());
 }

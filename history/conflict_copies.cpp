@@ -11,8 +11,7 @@ namespace ConflictCopies {
 
 namespace {
 
-// One engine's mark at the end of a name's stem, with what it tells of the copy's origin in its
-// "origin" group.
+// One engine's mark at the end of a name's stem; its "origin" group is whom the mark names.
 struct Mark
 {
     Engine engine;
@@ -32,6 +31,19 @@ const std::array<Mark, 4> &marks()
          QRegularExpression(u" \\((?:(?<origin>[^()]+)['’]s )?conflicted copy \\d{4}-\\d{2}-\\d{2}(?: \\(\\d+\\))?\\)$"_s)},
     }};
     return all;
+}
+
+QString engineName(Engine engine)
+{
+    switch (engine) {
+    case Engine::Syncthing:
+        return u"Syncthing"_s;
+    case Engine::Nextcloud:
+        return u"Nextcloud"_s;
+    case Engine::Dropbox:
+        return u"Dropbox"_s;
+    }
+    return {};
 }
 
 } // namespace
@@ -77,17 +89,32 @@ QStringList find(const QDir &folder, const QString &original)
     return copies;
 }
 
-QString engineName(Engine engine)
+QString describe(const QString &name, QStringView original)
 {
-    switch (engine) {
-    case Engine::Syncthing:
-        return u"Syncthing"_s;
-    case Engine::Nextcloud:
-        return u"Nextcloud"_s;
-    case Engine::Dropbox:
-        return u"Dropbox"_s;
+    const std::optional<ConflictCopy> copy = identify(name, original);
+    if (!copy)
+        return quoted(name);
+    QString told = engineName(copy->engine);
+    if (!copy->origin.isEmpty()) {
+        switch (copy->engine) {
+        case Engine::Syncthing:
+            told += u", устройство "_s;
+            break;
+        case Engine::Nextcloud:
+            told += u", пользователь "_s;
+            break;
+        case Engine::Dropbox:
+            told += u", компьютер "_s;
+            break;
+        }
+        told += copy->origin;
     }
-    return {};
+    return quoted(name) + u" ("_s + told + u')';
+}
+
+QString quoted(const QString &name)
+{
+    return u"«"_s + name + u"»"_s;
 }
 
 } // namespace ConflictCopies

@@ -17,8 +17,9 @@ enum class Engine { Syncthing, Nextcloud, Dropbox };
 struct ConflictCopy
 {
     Engine engine;
-    // Where the other version was made, as far as the name says: the start of a Syncthing
-    // device's ID, a Nextcloud user, a Dropbox computer; empty when the name does not say.
+    // Whom the name names: the computer whose version this is for Dropbox, the user for Nextcloud,
+    // and for Syncthing the start of the ID of a device in the conflict (in Syncthing 1.19, the one
+    // whose newer version kept the file's name); empty when the name does not say.
     QString origin;
 
     friend bool operator==(const ConflictCopy &, const ConflictCopy &) = default;
@@ -37,7 +38,10 @@ std::optional<ConflictCopy> identify(QStringView name, QStringView original);
 // The names of the conflict copies of `original` in `folder`, in the order of their names.
 QStringList find(const QDir &folder, const QString &original);
 
-// The engine's name for the user's messages: "Syncthing".
-QString engineName(Engine engine);
+// The copy `name` of `original` for the user's messages, with what its name tells:
+// "«History.sync-conflict-….ini» (Syncthing, устройство ABCDEFG)".
+QString describe(const QString &name, QStringView original);
+// A name for the user's messages, in quotes: "«History.ini»".
+QString quoted(const QString &name);
 
 } // namespace ConflictCopies

@@ -292,7 +292,6 @@ std::optional<qint64> momentOf(const Form &form, const Values &values, int year)
     return day.toJulianDay() * kSecondsADay + hour * 3600 + minute * 60 + second;
 }
 
-
 // The regional settings that the session's environment names, besides those Qt takes its forms
 // from: the user may have written a history under any of them, as desktops set them apart (a
 // Russian language with British dates, an English session with a Russian language). In this

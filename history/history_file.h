@@ -13,7 +13,6 @@
 namespace HistoryFile {
 
 inline constexpr int kMaxSnapshots = 32767;
-inline constexpr int kLinesPerSnapshot = 19;
 
 // Why a load of History.ini failed.
 enum class LoadFailure {

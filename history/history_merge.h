@@ -32,8 +32,9 @@ struct CopyOutcome
     std::optional<QString> problem;
     // The date texts of the snapshots that it alone held, now in the history.
     QStringList brought;
-    // The date texts of the history's snapshots that it lacked between those it shares with the
-    // history: snapshots deleted on the other computer, kept here.
+    // The date texts of the history's snapshots that it lacked before the last one it shares with
+    // the history: snapshots deleted on the other computer, kept here. (A new snapshot goes last,
+    // so one that the other computer never had is not among them, unless a merge put it there.)
     QStringList kept;
 
     friend bool operator==(const CopyOutcome &, const CopyOutcome &) = default;

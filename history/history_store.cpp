@@ -34,12 +34,14 @@ bool fitsOnOneLine(const QString &rating)
     return !rating.contains(u'\r') && Codepage::canEncode(rating);
 }
 
-} // namespace
-
+// The reason told of a History.ini that stands there but cannot be used, `why` saying what is
+// wrong with it: "Файл истории History.ini есть, но прочитать его нельзя: <why>."
 QString unusableHistoryReason(const QString &why)
 {
     return u"Файл истории %1 есть, но прочитать его нельзя: %2."_s.arg(HistoryStore::kFileName, why);
 }
+
+} // namespace
 
 HistoryStore::HistoryStore(const QLocale &locale, Clock clock) : m_locale(locale), m_clock(std::move(clock)) {}
 
@@ -49,17 +51,17 @@ Result<QString, StoreFailure> HistoryStore::GetDataFromArray(QStringView ArrayTy
     if (key == Key::Unknown)
         return QString();
     // The date-time is the snapshot's alone: the book index is not looked at.
-    if (const auto failure = indexFailure(x, key == Key::histtime ? 0 : y))
-        return *failure;
+    if (const Result<void, StoreFailure> checked = checkIndices(x, key == Key::histtime ? 0 : y); !checked)
+        return checked.failure();
     switch (key) {
     case Key::histtime:
-        return Codepage::decode(m_loaded.snapshots.histtime(x));
+        return dateText(x);
     case Key::PagesRead:
         return TextForms::integerText(m_loaded.snapshots.pagesRead(x)[y]);
     case Key::PagesTotal:
         return TextForms::integerText(m_loaded.snapshots[x].pagesTotal[y]);
     case Key::Rating:
-        return Codepage::decode(m_loaded.snapshots.rating(x, y));
+        return rating(x, y);
     case Key::Unknown:
         break;
     }
@@ -79,8 +81,8 @@ Result<void, StoreFailure> HistoryStore::AddDataToArray(QStringView ArrayType, q
     }
     if (key == Key::Unknown)
         return {};
-    if (const auto failure = bookFailure(y))
-        return *failure;
+    if (const Result<void, StoreFailure> checked = checkBook(y); !checked)
+        return checked.failure();
     if (key == Key::Rating) {
         if (!DataVar.canConvert<QString>())
             return Failure<StoreFailure>{StoreFailure::Conversion, u"не текст"_s};
@@ -106,13 +108,6 @@ HistoryFile::LoadResult HistoryStore::ReadFromFile()
     m_loaded.snapshots = {};
     m_loaded.file = FileContent{};
     return load(readRegularFile(kFileName));
-}
-
-HistoryFile::LoadResult HistoryStore::loadWritten()
-{
-    if (!m_loaded.file || m_loaded.file->kind != EntryKind::File || !m_loaded.file->bytes.isSharedWith(m_loaded.snapshots.bytes()))
-        return ReadFromFile();
-    return {};
 }
 
 HistoryFile::LoadResult HistoryStore::load(FileRead read)
@@ -142,12 +137,17 @@ HistoryFile::LoadResult HistoryStore::load(FileRead read)
 
 Result<Written, WriteFailure> HistoryStore::WriteToFile()
 {
-    return writeWithEntry(m_loaded, pendingSnapshot(), m_locale, m_clock());
+    return writeWithEntry(m_loaded, pendingSnapshot(), m_locale, m_clock);
 }
 
 Result<Written, WriteFailure> HistoryStore::WriteWithout(qint16 x)
 {
-    return writeWithout(m_loaded, x, m_locale, m_clock());
+    return writeWithout(m_loaded, x, m_locale, m_clock);
+}
+
+Result<Written, WriteFailure> HistoryStore::restoreBackup()
+{
+    return ::restoreBackup(m_loaded, m_locale, m_clock);
 }
 
 QString HistoryStore::dateText(qint16 x) const noexcept
@@ -155,6 +155,11 @@ QString HistoryStore::dateText(qint16 x) const noexcept
     if (x < 0 || x >= quantity())
         return {};
     return Codepage::decode(m_loaded.snapshots.histtime(x));
+}
+
+QString HistoryStore::rating(qint16 x, int book) const
+{
+    return Codepage::decode(m_loaded.snapshots.rating(x, book));
 }
 
 void HistoryStore::forget()
@@ -182,18 +187,18 @@ const BookPages &HistoryStore::pagesRead(qint16 x) const
     return m_loaded.snapshots.pagesRead(x);
 }
 
-std::optional<Failure<StoreFailure>> HistoryStore::indexFailure(qint16 x, qint16 y) const
+Result<void, StoreFailure> HistoryStore::checkIndices(qint16 x, qint16 y) const
 {
     if (x < 0 || x >= quantity())
         return Failure<StoreFailure>{StoreFailure::Index, u"в истории нет записи %1"_s.arg(x)};
-    return bookFailure(y);
+    return checkBook(y);
 }
 
-std::optional<Failure<StoreFailure>> HistoryStore::bookFailure(qint16 y)
+Result<void, StoreFailure> HistoryStore::checkBook(qint16 y)
 {
     if (y < 0 || y >= kBookCount)
         return Failure<StoreFailure>{StoreFailure::Index, u"нет книжки с номером %1"_s.arg(y)};
-    return std::nullopt;
+    return {};
 }
 
 Result<qint16, StoreFailure> HistoryStore::toPages(const QVariant &value) const

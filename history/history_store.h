@@ -21,10 +21,6 @@ enum class StoreFailure {
     Range,      // a page count outside -32768 to 32767
 };
 
-// The reason told of a History.ini that stands there but cannot be used, `why` saying what is
-// wrong with it: "Файл истории History.ini есть, но прочитать его нельзя: <why>."
-QString unusableHistoryReason(const QString &why);
-
 // The reading history in memory: the snapshots loaded from History.ini and the pending entry
 // that the entry window fills. Values are reached by the keys "histtime", "PagesRead",
 // "PagesTotal" and "Rating", snapshot index first, book index second.
@@ -44,15 +40,15 @@ public:
     // is what the user is told of the file, with the system's reason where it gave one: "Файл
     // истории History.ini есть, но прочитать его нельзя: строка 9 — не число от -32768 до 32767."
     HistoryFile::LoadResult ReadFromFile();
-    // For the analysis right after the program's own write: loads History.ini as ReadFromFile()
-    // would find it, from what the store wrote rather than from the file. When the snapshots are
-    // not what the file held at the store's last load or write, it reads the file.
-    HistoryFile::LoadResult loadWritten();
     // Replaces History.ini by the loaded snapshots followed by the pending entry, as writeWithEntry().
     // A failure's text is the whole of what the user is told.
     Result<Written, WriteFailure> WriteToFile();
     // Replaces History.ini by the loaded snapshots without snapshot `x`, one of them.
     Result<Written, WriteFailure> WriteWithout(qint16 x);
+    // History.ini.bak, read for an analysis that could not use History.ini.
+    Result<BackupContent, Plain> readBackup() const { return ::readBackup(m_locale); }
+    // Puts History.ini.bak in History.ini's place, as restoreBackup() does.
+    Result<Written, WriteFailure> restoreBackup();
     // After an analysis that could not use the file: no snapshots are loaded.
     void forget();
 
@@ -61,6 +57,8 @@ public:
     QString dateText(qint16 x) const noexcept;
     // The same text as the file's bytes, for snapshot `x` of the history.
     QByteArrayView dateBytes(qint16 x) const { return m_loaded.snapshots.histtime(x); }
+    // The rating of `book` in snapshot `x` of the history, as the file holds it.
+    QString rating(qint16 x, int book) const;
 
     qint16 quantity() const;
     qint16 last_index() const;
@@ -82,8 +80,8 @@ private:
     };
 
     // Snapshot x's values, and book y's: a failure when either is outside the history.
-    std::optional<Failure<StoreFailure>> indexFailure(qint16 x, qint16 y) const;
-    static std::optional<Failure<StoreFailure>> bookFailure(qint16 y);
+    Result<void, StoreFailure> checkIndices(qint16 x, qint16 y) const;
+    static Result<void, StoreFailure> checkBook(qint16 y);
     Result<qint16, StoreFailure> toPages(const QVariant &value) const;
     // The pending entry as a snapshot of the file.
     SnapshotList pendingSnapshot() const;

@@ -100,14 +100,18 @@ QString datedName(const QString &base, const QDateTime &now)
 // The file at `from`, or the one it leads to, also under the name `to`: a hard link where the
 // file system has them, a whole copy where it refuses them. `from` is left as it is, so that a
 // kill at any moment leaves its bytes under their own name.
-Result<void, SaveFailure> linkOrCopy(const QString &from, const QString &to)
+Result<void, Plain> linkOrCopy(const QString &from, const QString &to)
 {
     if (::linkat(AT_FDCWD, nativeName(from).constData(), AT_FDCWD, nativeName(to).constData(), AT_SYMLINK_FOLLOW)
         == 0)
         return {};
+    // A file system without such names, one name in another file system, or too many names: a
+    // copy does. Any other failure (a read-only or full file system) a copy would meet too.
+    if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != EOPNOTSUPP)
+        return plainFailure(systemErrorText(errno));
     const FileRead old = readRegularFile(from);
     if (!old)
-        return Failure<SaveFailure>{SaveFailure::CannotCreate, old.text()};
+        return old.failure();
     return saveFile(to, {old->bytes});
 }
 
@@ -117,15 +121,14 @@ class StagedBackup
 {
 public:
     // Links or copies the file at `path` under the staged name.
-    static Result<std::unique_ptr<StagedBackup>, SaveFailure> stage(const QString &path)
+    static Result<std::unique_ptr<StagedBackup>, Plain> stage(const QString &path)
     {
         const QString staged = stagedBackupName(path);
         removeLeftFile(staged);
         // A History.ini that is a symbolic link is replaced where it points, so the backup is
         // of the file it points to.
-        if (const Result<void, SaveFailure> made = linkOrCopy(path, staged); !made) {
-            return Failure<SaveFailure>{made.kind(), u"не удалось сохранить прежний файл под именем %1: %2"_s.arg(
-                                                         staged, made.text())};
+        if (const Result<void, Plain> made = linkOrCopy(path, staged); !made) {
+            return plainFailure(u"не удалось сохранить прежний файл под именем %1: %2"_s.arg(staged, made.text()));
         }
         return std::unique_ptr<StagedBackup>(new StagedBackup(path));
     }
@@ -139,10 +142,10 @@ public:
 
     // The new file is in place: the staged one becomes the backup. A failure's text is the
     // system's reason; the staged file then goes, so that no write leaves it behind.
-    Result<void, SaveFailure> keep()
+    Result<void, Plain> keep()
     {
         if (::rename(nativeName(m_stagedName).constData(), nativeName(m_name).constData()) != 0)
-            return Failure<SaveFailure>{SaveFailure::CannotReplace, systemErrorText(errno)};
+            return plainFailure(systemErrorText(errno));
         m_staged = false;
         return {};
     }
@@ -196,11 +199,10 @@ QString unreadableLockReason(const QString &path)
     return u"в нём нет сведений о копии, которая его создала"_s;
 }
 
-Failure<LockFailure> notAFileAtLock(const QString &name, EntryKind kind)
+Failure<Plain> notAFileAtLock(const QString &name, EntryKind kind)
 {
-    return {LockFailure::Blocked,
-            u"на месте файла блокировки %1 не файл, а %2; если Brevikon больше нигде не запущен, удалите или "
-            u"переименуйте %1 и повторите запись"_s.arg(name, entryKindName(kind))};
+    return plainFailure(u"на месте файла блокировки %1 не файл, а %2; если Brevikon больше нигде не запущен, удалите "
+                        u"или переименуйте %1 и повторите запись"_s.arg(name, entryKindName(kind)));
 }
 
 } // namespace
@@ -215,7 +217,7 @@ void WriteLock::pauseBeforeRemovingADeadLock(std::function<void()> pause)
     pauseBeforeRemoval() = std::move(pause);
 }
 
-Result<void, LockFailure> WriteLock::lock()
+Result<void, Plain> WriteLock::lock()
 {
     // Qt opens the lock and its own marks of a removal ("<lock>.rmlock", and so on) for reading,
     // and a pipe there would hold the open for good: none may be anything but a file.
@@ -223,10 +225,12 @@ Result<void, LockFailure> WriteLock::lock()
         if (const EntryKind kind = entryKind(name); kind != EntryKind::Missing && kind != EntryKind::File)
             return notAFileAtLock(name, kind);
     }
-    Result<void, LockFailure> taken;
+    Result<void, Plain> taken;
     if (!m_file.tryLock(kLockWaitMilliseconds)) {
+        // A folder that takes no new file holds no lock either, and no write: the write goes on,
+        // and its own failure tells the reason.
         if (m_file.error() != QLockFile::LockFailedError)
-            return Failure<LockFailure>{LockFailure::CannotCreate, QString()};
+            return {};
         taken = takeOver();
     }
     if (taken)
@@ -234,7 +238,7 @@ Result<void, LockFailure> WriteLock::lock()
     return taken;
 }
 
-Result<void, LockFailure> WriteLock::takeOver()
+Result<void, Plain> WriteLock::takeOver()
 {
     const QString name = m_file.fileName();
     qint64 pid = 0;
@@ -244,20 +248,17 @@ Result<void, LockFailure> WriteLock::takeOver()
         // Gone since the last try, or a file that holds no copy's mark.
         if (m_file.tryLock(0))
             return {};
-        return Failure<LockFailure>{LockFailure::Blocked,
-                       u"файл блокировки %1 нельзя прочитать (%2); если Brevikon больше нигде не запущен, удалите "
-                       u"%1 и повторите запись"_s.arg(name, unreadableLockReason(name))};
+        return plainFailure(u"файл блокировки %1 нельзя прочитать (%2); если Brevikon больше нигде не запущен, удалите "
+                            u"%1 и повторите запись"_s.arg(name, unreadableLockReason(name)));
     }
     if (host != QSysInfo::machineHostName()) {
-        return Failure<LockFailure>{
-            LockFailure::HeldByAnother,
+        return plainFailure(
             u"его сейчас записывает копия Brevikon на другом компьютере, %1 (процесс %2): файл блокировки %3 мог "
             u"прийти оттуда через программу синхронизации (Syncthing, Nextcloud, Dropbox). Если на компьютере %1 "
-            u"Brevikon больше не запущен, удалите %3 и повторите запись"_s.arg(host).arg(pid).arg(name)};
+            u"Brevikon больше не запущен, удалите %3 и повторите запись"_s.arg(host).arg(pid).arg(name));
     }
     if (processRuns(pid)) {
-        return Failure<LockFailure>{LockFailure::HeldByAnother,
-                       u"его сейчас записывает другая копия Brevikon (процесс %1 на компьютере %2)"_s.arg(pid).arg(host)};
+        return plainFailure(u"его сейчас записывает другая копия Brevikon (процесс %1 на компьютере %2)"_s.arg(pid).arg(host));
     }
     if (const std::function<void()> pause = std::exchange(pauseBeforeRemoval(), nullptr))
         pause();
@@ -269,14 +270,13 @@ Result<void, LockFailure> WriteLock::takeOver()
     qint64 holder = 0;
     if (removal.tryLock(0) && m_file.getLockInfo(&holder, &host, &application) && holder == pid
         && !processRuns(holder) && ::unlink(nativeName(name).constData()) != 0) {
-        return Failure<LockFailure>{LockFailure::Blocked,
-                       u"файл блокировки %1 остался от копии Brevikon, которой больше нет (процесс %2), но удалить его "
-                       u"нельзя (%3); удалите %1 и повторите запись"_s.arg(name).arg(pid).arg(systemErrorText(errno))};
+        return plainFailure(u"файл блокировки %1 остался от копии Brevikon, которой больше нет (процесс %2), но удалить его "
+                            u"нельзя (%3); удалите %1 и повторите запись"_s.arg(name).arg(pid).arg(systemErrorText(errno)));
     }
     removal.unlock();
     if (m_file.tryLock(0))
         return {};
-    return Failure<LockFailure>{LockFailure::HeldByAnother, u"его сейчас записывает другая копия Brevikon"_s};
+    return plainFailure(u"его сейчас записывает другая копия Brevikon"_s);
 }
 
 void WriteLock::clearMarksOfKilledCopies()
@@ -300,11 +300,12 @@ public:
     // could not be read) any file that stands there now is a change. A failure's text is the
     // reason alone, for the caller's sentence: the lock is another copy's or cannot be taken, or
     // the file cannot be read.
-    static Result<HistoryWrite, WriteFailure> begin(const QString &path, std::optional<QByteArrayView> loadedBytes)
+    static Result<HistoryWrite, Plain> begin(const QString &path, std::optional<QByteArrayView> loadedBytes)
     {
         HistoryWrite write(path);
-        if (const Result<void, WriteFailure> locked = write.lock(); !locked)
+        if (const Result<void, Plain> locked = write.m_lock->lock(); !locked)
             return locked.failure();
+        finishKilledWrite(path);
         return std::move(write).look(loadedBytes ? readChangedRegularFile(path, *loadedBytes)
                                                  : readRegularFile(path));
     }
@@ -317,30 +318,12 @@ public:
     std::optional<EntryKind> notAFile() const { return m_notAFile; }
 
 private:
-    explicit HistoryWrite(const QString &path) : m_path(path), m_lock(std::make_unique<WriteLock>(path)) {}
+    explicit HistoryWrite(const QString &path) : m_lock(std::make_unique<WriteLock>(path)) {}
 
-    Result<void, WriteFailure> lock()
-    {
-        // A lock that cannot be made at all (a read-only or full folder, a folder gone) goes with a
-        // write that cannot be made either: the write goes on, and its failure tells the reason.
-        if (const Result<void, LockFailure> locked = m_lock->lock(); !locked) {
-            switch (locked.kind()) {
-            case LockFailure::HeldByAnother:
-                return Failure<WriteFailure>{WriteFailure::HeldByAnother, locked.text()};
-            case LockFailure::Blocked:
-                return Failure<WriteFailure>{WriteFailure::Blocked, locked.text()};
-            case LockFailure::CannotCreate:
-                break;
-            }
-        }
-        finishKilledWrite(m_path);
-        return {};
-    }
-
-    Result<HistoryWrite, WriteFailure> look(FileRead current) &&
+    Result<HistoryWrite, Plain> look(FileRead current) &&
     {
         if (!current)
-            return Failure<WriteFailure>{WriteFailure::Unreadable, u"его нельзя прочитать (%1)"_s.arg(current.text())};
+            return plainFailure(u"его нельзя прочитать (%1)"_s.arg(current.text()));
         if (current->kind == EntryKind::File) {
             if (!current->same)
                 m_change = std::move(current).value();
@@ -350,7 +333,6 @@ private:
         return std::move(*this);
     }
 
-    QString m_path;
     std::unique_ptr<WriteLock> m_lock;
     std::optional<FileContent> m_change;
     std::optional<EntryKind> m_notAFile;
@@ -423,8 +405,8 @@ private:
 class Writer
 {
 public:
-    Writer(LoadedHistory &history, const QLocale &locale, const QDateTime &now)
-        : m_history(history), m_locale(locale), m_now(now)
+    Writer(LoadedHistory &history, const QLocale &locale, const Clock &clock)
+        : m_history(history), m_locale(locale), m_clock(clock)
     {
     }
 
@@ -442,12 +424,14 @@ private:
     // A backup that loads, left from before a start that could not use History.ini, is kept under a
     // dated name too, so that the backups of the writes that follow do not take its place.
     void keepTheBackupAside(Written &report, MadeNames &made) const;
-    // Where nothing but a file may stand: the history is written beside it under a dated name.
-    Failure<WriteFailure> writeBeside(EntryKind kind, const QList<QByteArrayView> &pieces, Purpose purpose) const;
+    // Where something else than a file stands, `what`: the history is written beside it under a
+    // dated name.
+    Failure<WriteFailure> writeBeside(const QString &what, const QList<QByteArrayView> &pieces, Purpose purpose) const;
 
     LoadedHistory &m_history;
     const QLocale &m_locale;
-    QDateTime m_now;
+    // Read only for a name with the date in it, when one is made.
+    const Clock &m_clock;
 };
 
 Result<Written, WriteFailure> Writer::write(Purpose purpose,
@@ -455,10 +439,10 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
                                             const std::function<void(SnapshotList &)> &change)
 {
     const bool fileLoaded = m_history.file && m_history.file->kind == EntryKind::File;
-    Result<HistoryWrite, WriteFailure> write = HistoryWrite::begin(
+    Result<HistoryWrite, Plain> write = HistoryWrite::begin(
         kHistoryFileName, fileLoaded ? std::optional<QByteArrayView>(m_history.file->bytes) : std::nullopt);
     if (!write)
-        return writeFailure(write.kind(), write.text());
+        return writeFailure(WriteFailure::NotWritten, write.text());
     Written report;
     bool keepBackup = purpose != Purpose::Restore && !m_history.snapshots.empty();
     std::optional<QString> damage;
@@ -478,12 +462,12 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
     }
     if (purpose == Purpose::Add && m_history.snapshots.size() >= HistoryFile::kMaxSnapshots) {
         return Failure<WriteFailure>{
-            WriteFailure::Full,
+            WriteFailure::NotWritten,
             u"В истории уже %1 записей — больше файл истории вместить не может."_s.arg(HistoryFile::kMaxSnapshots)};
     }
     const QList<QByteArrayView> bytes = pieces(m_history.snapshots);
     if (const std::optional<EntryKind> kind = write->notAFile())
-        return writeBeside(*kind, bytes, purpose);
+        return writeBeside(entryKindName(*kind), bytes, purpose);
 
     MadeNames made;
     // A damaged file, or one that could not be used at the analysis, keeps its bytes under a name
@@ -491,9 +475,9 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
     const bool unusableAtAnalysis = m_history.snapshots.empty() && !damage;
     QString setAsideName;
     if ((damage && !damage->isEmpty()) || (unusableAtAnalysis && regularFileSize(kHistoryFileName) > 0)) {
-        setAsideName = datedName(kHistoryFileName + u".unreadable"_s, m_now);
-        if (const Result<void, SaveFailure> aside = linkOrCopy(kHistoryFileName, setAsideName); !aside) {
-            return writeFailure(WriteFailure::CannotSetAside, u"не удалось сохранить его под именем %1: %2"_s.arg(
+        setAsideName = datedName(kHistoryFileName + u".unreadable"_s, m_clock());
+        if (const Result<void, Plain> aside = linkOrCopy(kHistoryFileName, setAsideName); !aside) {
+            return writeFailure(WriteFailure::NotWritten, u"не удалось сохранить его под именем %1: %2"_s.arg(
                                                                   setAsideName, aside.text()));
         }
         made.add(setAsideName);
@@ -507,15 +491,15 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
 
     std::unique_ptr<StagedBackup> staged;
     if (keepBackup && isRegularFile(kHistoryFileName)) {
-        Result<std::unique_ptr<StagedBackup>, SaveFailure> stage = StagedBackup::stage(kHistoryFileName);
+        Result<std::unique_ptr<StagedBackup>, Plain> stage = StagedBackup::stage(kHistoryFileName);
         if (!stage)
             return writeFailure(WriteFailure::NotWritten, stage.text());
         staged = std::move(stage).value();
     }
-    const Result<void, SaveFailure> saved = saveFile(kHistoryFileName, bytes);
+    const Result<void, Plain> saved = saveFile(kHistoryFileName, bytes);
     if (!saved) {
         if (isBrokenLink(kHistoryFileName))
-            return writeBeside(EntryKind::Missing, bytes, purpose);
+            return writeBeside(u"ссылка, которая никуда не ведёт"_s, bytes, purpose);
         Failure<WriteFailure> failed = writeFailure(WriteFailure::NotWritten, saved.text());
         // A file read again before the failure is told with it.
         if (report.historyChanged && !damage)
@@ -540,7 +524,7 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
     }
     report.setAsideName = setAsideName;
     if (staged) {
-        if (const Result<void, SaveFailure> kept = staged->keep(); !kept)
+        if (const Result<void, Plain> kept = staged->keep(); !kept)
             report.notices << backupNotKeptText(kept.text());
     }
     return report;
@@ -571,8 +555,8 @@ void Writer::keepTheBackupAside(Written &report, MadeNames &made) const
     if (!read || read->kind != EntryKind::File || read->bytes.isEmpty()
         || !HistoryFile::parse(read->bytes, m_locale))
         return;
-    const QString name = datedName(backup, m_now);
-    if (const Result<void, SaveFailure> kept = linkOrCopy(backup, name); !kept) {
+    const QString name = datedName(backup, m_clock());
+    if (const Result<void, Plain> kept = linkOrCopy(backup, name); !kept) {
         report.notices << u"Резервную копию %1 не удалось сохранить под именем %2: %3. Следующая запись заменит её."_s
                               .arg(backup, name, kept.text());
         return;
@@ -582,24 +566,24 @@ void Writer::keepTheBackupAside(Written &report, MadeNames &made) const
         backup, name);
 }
 
-Failure<WriteFailure> Writer::writeBeside(EntryKind kind, const QList<QByteArrayView> &pieces, Purpose purpose) const
+Failure<WriteFailure> Writer::writeBeside(const QString &what, const QList<QByteArrayView> &pieces,
+                                          Purpose purpose) const
 {
-    const QString what = kind == EntryKind::Missing ? u"ссылка, которая никуда не ведёт"_s : entryKindName(kind);
-    const QString name = datedName(kHistoryFileName + u".saved"_s, m_now);
-    const Result<void, SaveFailure> saved = saveFile(name, pieces);
+    const QString name = datedName(kHistoryFileName + u".saved"_s, m_clock());
+    const Result<void, Plain> saved = saveFile(name, pieces);
     const QString where = saved ? u"История %1 сохранена под именем %2."_s.arg(afterWriteText(purpose), name)
                                 : u"Сохранить историю %1 под именем %2 тоже не удалось: %3."_s.arg(
                                       afterWriteText(purpose), name, saved.text());
-    return {WriteFailure::NotAFile,
+    return {WriteFailure::NotWritten,
             u"Не удалось записать файл истории %1: на его месте не файл, а %2. %3"_s.arg(kHistoryFileName, what, where)};
 }
 
 } // namespace
 
 Result<Written, WriteFailure> writeWithEntry(LoadedHistory &history, const SnapshotList &entry,
-                                             const QLocale &locale, const QDateTime &now)
+                                             const QLocale &locale, const Clock &clock)
 {
-    return Writer(history, locale, now)
+    return Writer(history, locale, clock)
         .write(
             Purpose::Add,
             [&entry](const SnapshotList &snapshots) { return QList<QByteArrayView>{snapshots.bytes(), entry.bytes()}; },
@@ -607,9 +591,9 @@ Result<Written, WriteFailure> writeWithEntry(LoadedHistory &history, const Snaps
 }
 
 Result<Written, WriteFailure> writeWithout(LoadedHistory &history, qint16 x, const QLocale &locale,
-                                           const QDateTime &now)
+                                           const Clock &clock)
 {
-    return Writer(history, locale, now)
+    return Writer(history, locale, clock)
         .write(
             Purpose::Delete,
             [x](const SnapshotList &snapshots) {
@@ -620,31 +604,31 @@ Result<Written, WriteFailure> writeWithout(LoadedHistory &history, qint16 x, con
             [x](SnapshotList &snapshots) { snapshots.remove(x); });
 }
 
-Result<BackupContent, BackupFailure> readBackup(const QLocale &locale)
+Result<BackupContent, Plain> readBackup(const QLocale &locale)
 {
     const QString name = backupName(kHistoryFileName);
     const FileRead read = readRegularFile(name);
     if (!read)
-        return Failure<BackupFailure>{BackupFailure::Unusable, read.text()};
+        return plainFailure(read.text());
     if (read->kind != EntryKind::File)
-        return Failure<BackupFailure>{BackupFailure::Unusable, u"резервной копии %1 нет"_s.arg(name)};
+        return plainFailure(u"резервной копии %1 нет"_s.arg(name));
     Result<SnapshotList, HistoryFile::LoadFailure> parsed = HistoryFile::parse(read->bytes, locale);
     if (!parsed)
-        return Failure<BackupFailure>{BackupFailure::Unusable, parsed.text()};
+        return plainFailure(parsed.text());
     if (parsed->empty())
-        return Failure<BackupFailure>{BackupFailure::Unusable, u"резервная копия %1 пуста"_s.arg(name)};
+        return plainFailure(u"резервная копия %1 пуста"_s.arg(name));
     return BackupContent{std::move(parsed).value()};
 }
 
-Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocale &locale, const QDateTime &now)
+Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocale &locale, const Clock &clock)
 {
-    Result<BackupContent, BackupFailure> backup = readBackup(locale);
+    Result<BackupContent, Plain> backup = readBackup(locale);
     if (!backup) {
         return Failure<WriteFailure>{WriteFailure::NotWritten,
                                      u"Не удалось восстановить резервную копию: %1."_s.arg(backup.text())};
     }
     const SnapshotList restored = std::move(backup).value().snapshots;
-    return Writer(history, locale, now)
+    return Writer(history, locale, clock)
         .write(
             Purpose::Restore, [&restored](const SnapshotList &) { return QList<QByteArrayView>{restored.bytes()}; },
             [&restored](SnapshotList &snapshots) { snapshots = restored; });

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/clock.h"
 #include "history/regular_file.h"
 #include "history/result.h"
 #include "history/snapshot.h"
 
-#include <QDateTime>
 #include <QLocale>
 #include <QLockFile>
 #include <QString>
@@ -21,24 +21,25 @@
 //   loads is the truth: a new snapshot goes after its snapshots, a deletion is not made. A file
 //   that changed and no longer loads is set aside (unless it is empty) and the loaded history is
 //   written instead.
+// - The analysed history is never only in memory: where something other than a regular file
+//   stands at History.ini, the history with the change is written beside it under a dated name.
 // - The backup is always a history that loads: History.ini.bak is made only from a file whose
-//   snapshots the write builds on, never from an empty, damaged or unreadable one.
+//   snapshots the write builds on, never from an empty, damaged or unreadable one. A backup that
+//   loads, found by a write from no history (after a start that could not use History.ini), is
+//   kept under a dated name too, so that the backups of the writes after it do not replace it.
 // - A file that cannot be read is no change: nothing is set aside and nothing written.
-// - Nothing but a regular file is opened at History.ini, its lock, its backup or a temporary name,
-//   so no pipe, device or folder there can hold the program up.
+// - Nothing but a regular file is opened at History.ini, its lock and Qt's marks beside it, its
+//   backup or a temporary name, so no pipe, device or folder there can hold the program up.
 // - One write at a time among the copies of the program (WriteLock).
 // - A write killed at any moment leaves the old or the new history in History.ini, and the next
-//   write finishes what it left.
+//   write finishes what it left. A file set aside gets its new name while History.ini still
+//   holds it, and the new file then replaces History.ini in one rename: the folder is never
+//   without History.ini. A write that fails takes back the names it made.
+// - Every name is relative to the current folder, so any folder works, whatever its name or depth.
 // - The user is told the truth of each of these, with the system's own reason for a failure.
 
 // The file that holds the history, in the current folder.
 inline const QString kHistoryFileName = QStringLiteral("History.ini");
-
-enum class LockFailure {
-    HeldByAnother,  // a running copy holds it
-    Blocked,        // something no copy holds stands at the lock's name and cannot be taken over
-    CannotCreate,   // the folder takes no new file: the write that follows fails and says why
-};
 
 // One write of History.ini at a time among the copies of the program: a lock file beside it. A
 // lock left by a program that was killed does not block the next write.
@@ -46,9 +47,11 @@ class WriteLock
 {
 public:
     explicit WriteLock(const QString &path);
-    // Takes the lock, waiting a little for a copy that holds it; a failure's text says which copy
-    // holds it, or what stands at the lock's name, why it cannot be removed and what to remove.
-    Result<void, LockFailure> lock();
+    // Takes the lock, waiting a little for a copy that holds it. In a folder that takes no new
+    // file no lock can be made, nor any write: that is no failure here, and the write's own
+    // failure tells why. A failure's text says which copy holds the lock, or what stands at the
+    // lock's name, why it cannot be removed and what to remove.
+    Result<void, Plain> lock();
 
     // For the tests: `pause` runs once, the next time a copy has read a dead copy's lock that Qt
     // could not remove and is about to remove it, so that another copy can come in between.
@@ -57,22 +60,17 @@ public:
 private:
     // After a first try that failed: a running copy's lock is waited for, a dead copy's that Qt
     // could not remove (it opens the lock for writing before removing it) is removed here.
-    Result<void, LockFailure> takeOver();
+    Result<void, Plain> takeOver();
     void clearMarksOfKilledCopies();
 
     QLockFile m_file;
 };
 
-// Why a write of History.ini did not come off.
+// Why a write of History.ini did not come off; the failure's text is the whole of what the user
+// is told: why, and where the history is.
 enum class WriteFailure {
-    HeldByAnother,   // a running copy holds the lock
-    Blocked,         // the lock cannot be taken or removed
-    NotAFile,        // something other than a file stands in the file's place; the history went beside it
-    Unreadable,      // the file cannot be read, which is no change: nothing may go over it
-    Changed,         // a deletion or a restore over a file that changed since the analysis and still loads
-    Full,            // the history holds as many snapshots as the file can
-    CannotSetAside,  // a file that does not load could not be moved out of the way
-    NotWritten,      // the new file could not be written; the old one stays
+    NotWritten,  // the file was not written: the lock, a file that cannot be read, a full history, a failed save
+    Changed,     // a deletion or a restore over a file that changed since the analysis and still loads
 };
 
 // What a write of History.ini that came off has to tell the user.
@@ -81,7 +79,7 @@ struct Written
     // In this order: what became of a file that changed, what was set aside, the backup that
     // could not be kept.
     QStringList notices;
-    QString setAsideName;  // where a file that did not load was moved before the write
+    QString setAsideName;  // the name a file that did not load was given before the write
     // The file was no longer what the last load found.
     bool historyChanged = false;
 };
@@ -98,18 +96,13 @@ struct LoadedHistory
 
 // Replaces History.ini by `history`'s snapshots followed by `entry`. A changed file that loads is
 // read into `history` first and `entry` goes after its snapshots; a failure's text is the whole of
-// what the user is told. `locale` reads a changed file, `now` names a file set aside.
+// what the user is told. `locale` reads a changed file, `clock` dates the names of the files kept aside.
 Result<Written, WriteFailure> writeWithEntry(LoadedHistory &history, const SnapshotList &entry,
-                                             const QLocale &locale, const QDateTime &now);
+                                             const QLocale &locale, const Clock &clock);
 // Replaces History.ini by `history`'s snapshots without snapshot `x`, one of them. A file changed
 // since the analysis that still loads is left as it is, and nothing is deleted.
 Result<Written, WriteFailure> writeWithout(LoadedHistory &history, qint16 x, const QLocale &locale,
-                                           const QDateTime &now);
-
-// Why History.ini.bak cannot be put in History.ini's place.
-enum class BackupFailure {
-    Unusable,  // missing, unreadable, empty or not a history
-};
+                                           const Clock &clock);
 
 // The history that History.ini.bak holds.
 struct BackupContent
@@ -118,10 +111,10 @@ struct BackupContent
 };
 
 // Reads History.ini.bak; a failure's text says why it is no history to restore.
-Result<BackupContent, BackupFailure> readBackup(const QLocale &locale);
+Result<BackupContent, Plain> readBackup(const QLocale &locale);
 // Puts the history of History.ini.bak in History.ini's place, as a write of that history: with the
 // lock, a History.ini that could not be used set aside first, and `history` brought to it.
-Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocale &locale, const QDateTime &now);
+Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocale &locale, const Clock &clock);
 
 // The name of the file that keeps the history from before the last write.
 QString backupName(const QString &path);

@@ -76,7 +76,7 @@ EntryKind kindOf(mode_t mode)
 // Opens the regular file at `path` for reading into `file`, and tells whether one stands there;
 // anything else that stands there (a pipe, which would block the read for good, or a device) is
 // never opened. `kind` is told what stands there.
-Result<bool, ReadFailure> openRegularFile(const QString &path, QFile &file, EntryKind &kind)
+Result<bool, Plain> openRegularFile(const QString &path, QFile &file, EntryKind &kind)
 {
     kind = entryKind(path);
     if (kind != EntryKind::File)
@@ -88,14 +88,14 @@ Result<bool, ReadFailure> openRegularFile(const QString &path, QFile &file, Entr
         const int error = errno;
         kind = entryKind(path);
         if (kind == EntryKind::File)
-            return Failure<ReadFailure>{ReadFailure::CannotOpen, systemErrorText(error)};
+            return plainFailure(systemErrorText(error));
         return false;
     }
     struct stat status;
     if (::fstat(descriptor, &status) != 0) {
         const QString reason = systemErrorText(errno);
         ::close(descriptor);
-        return Failure<ReadFailure>{ReadFailure::CannotOpen, reason};
+        return plainFailure(reason);
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(descriptor);
@@ -104,7 +104,7 @@ Result<bool, ReadFailure> openRegularFile(const QString &path, QFile &file, Entr
     }
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
-        return Failure<ReadFailure>{ReadFailure::CannotOpen, file.errorString()};
+        return plainFailure(file.errorString());
     }
     return true;
 }
@@ -115,13 +115,13 @@ FileRead readRegular(const QString &path, Read read)
 {
     FileContent content;
     QFile file;
-    const Result<bool, ReadFailure> opened = openRegularFile(path, file, content.kind);
+    const Result<bool, Plain> opened = openRegularFile(path, file, content.kind);
     if (!opened)
         return opened.failure();
     if (*opened) {
         read(file, content);
         if (file.error() != QFileDevice::NoError)
-            return Failure<ReadFailure>{ReadFailure::CannotRead, file.errorString()};
+            return plainFailure(file.errorString());
     }
     return content;
 }

@@ -24,14 +24,9 @@ struct FileContent
     bool same = false;  // the file holds the bytes it was compared with; `bytes` are then left empty
 };
 
-// Why a regular file could not be read.
-enum class ReadFailure {
-    CannotOpen,  // the file is there but cannot be opened
-    CannotRead,  // the file opened but does not read to its end
-};
-// A read's outcome: what stands at the path, or the failure of a regular file that is there,
-// whose text is the system's reason ("Permission denied").
-using FileRead = Result<FileContent, ReadFailure>;
+// A read's outcome: what stands at the path, or the failure of a regular file that is there to
+// open or to read to its end, whose text is the system's reason ("Permission denied").
+using FileRead = Result<FileContent, Plain>;
 
 // Reads the regular file at `path` whole. Anything else that stands there (a pipe, which would
 // block the read for good, or a device) is never opened.

@@ -17,6 +17,15 @@ struct Failure
     QString text;
 };
 
+// The kind of a failure that no caller tells apart from another: its text is all it has to say.
+enum class Plain { Failed };
+
+// A failure that is its text alone.
+inline Failure<Plain> plainFailure(QString text)
+{
+    return {Plain::Failed, std::move(text)};
+}
+
 // Said out for the compilers that do not yet deduce an aggregate's arguments (clang before 17).
 template <typename Kind, typename Text>
 Failure(Kind, Text) -> Failure<Kind>;

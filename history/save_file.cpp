@@ -74,20 +74,20 @@ mode_t currentUmask()
     return mask;
 }
 
-Failure<SaveFailure> systemFailure(SaveFailure kind, int error)
+Failure<Plain> systemFailure(int error)
 {
-    return {kind, systemErrorText(error)};
+    return plainFailure(systemErrorText(error));
 }
 
 // Why no new file can be made in `folder`. A folder removed while the program runs still answers
 // to its name, with no link left to it, and the system's words for the failure would send the
 // user the wrong way.
-Failure<SaveFailure> creationFailure(const NativeName &folder, int error)
+Failure<Plain> creationFailure(const NativeName &folder, int error)
 {
     struct stat status;
     if (::stat(folder.constData(), &status) == 0 && status.st_nlink == 0)
-        return {SaveFailure::CannotCreate, u"папки, в которой он должен лежать, больше нет"_s};
-    return systemFailure(SaveFailure::CannotCreate, error);
+        return plainFailure(u"папки, в которой он должен лежать, больше нет"_s);
+    return systemFailure(error);
 }
 
 // The new file, written and flushed to the disk under no name (or a temporary one where the file
@@ -117,7 +117,7 @@ public:
     NewFile(const NewFile &) = delete;
     NewFile &operator=(const NewFile &) = delete;
 
-    Result<void, SaveFailure> opened() const
+    Result<void, Plain> opened() const
     {
         if (m_descriptor < 0)
             return creationFailure(m_folder, errno);
@@ -127,7 +127,7 @@ public:
     // Writes all of `bytes`. A short write is followed by another for the rest: that one fails
     // with the system's reason (a full disk, a file-size limit), which the short write alone does
     // not tell.
-    Result<void, SaveFailure> write(QByteArrayView bytes)
+    Result<void, Plain> write(QByteArrayView bytes)
     {
         qint64 written = 0;
         while (written < bytes.size()) {
@@ -135,10 +135,9 @@ public:
             if (count < 0 && errno == EINTR)
                 continue;
             if (count < 0)
-                return systemFailure(SaveFailure::CannotWrite, errno);
+                return systemFailure(errno);
             if (count == 0)
-                return Failure<SaveFailure>{SaveFailure::CannotWrite,
-                                            u"записано %1 байт из %2"_s.arg(written).arg(bytes.size())};
+                return plainFailure(u"записано %1 байт из %2"_s.arg(written).arg(bytes.size()));
             written += count;
         }
         return {};
@@ -157,16 +156,16 @@ public:
 
     // Flushes the file to the disk and puts it in the old one's place in one rename, which a
     // crash leaves done or not done.
-    Result<void, SaveFailure> commit()
+    Result<void, Plain> commit()
     {
         if (::fdatasync(m_descriptor) != 0)
-            return systemFailure(SaveFailure::CannotWrite, errno);
+            return systemFailure(errno);
         if (m_name.isEmpty() && !nameTheUnnamed())
             return creationFailure(m_folder, errno);
         if (::close(std::exchange(m_descriptor, -1)) != 0)
-            return systemFailure(SaveFailure::CannotWrite, errno);
+            return systemFailure(errno);
         if (::rename(m_name.constData(), m_file.constData()) != 0)
-            return systemFailure(SaveFailure::CannotReplace, errno);
+            return systemFailure(errno);
         m_name.clear();
         return {};
     }
@@ -209,26 +208,26 @@ void syncFolder(const NativeName &folder)
 
 } // namespace
 
-Result<void, SaveFailure> saveFile(const QString &path, const QList<QByteArrayView> &pieces)
+Result<void, Plain> saveFile(const QString &path, const QList<QByteArrayView> &pieces)
 {
     const NativeName file = replacedFile(QFile::encodeName(path));
     struct stat old;
     const bool replacing = ::stat(file.constData(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode))
-        return systemFailure(SaveFailure::CannotCreate, EISDIR);
+        return systemFailure(EISDIR);
     // A file that the user made read-only stays as it is, as an editor leaves it.
     if (replacing && ::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0)
-        return systemFailure(SaveFailure::CannotCreate, errno);
+        return systemFailure(errno);
     NewFile written(file);
-    if (Result<void, SaveFailure> opened = written.opened(); !opened)
+    if (Result<void, Plain> opened = written.opened(); !opened)
         return opened;
     for (const QByteArrayView piece : pieces) {
-        if (Result<void, SaveFailure> put = written.write(piece); !put)
+        if (Result<void, Plain> put = written.write(piece); !put)
             return put;
     }
     if (replacing)
         written.keepOwnership(old);
-    if (Result<void, SaveFailure> committed = written.commit(); !committed)
+    if (Result<void, Plain> committed = written.commit(); !committed)
         return committed;
     syncFolder(folderOf(file));
     return {};

@@ -7,18 +7,11 @@
 #include <QList>
 #include <QString>
 
-// Why a file could not be replaced; the failure's text is the reason, the system's where it gave one.
-enum class SaveFailure {
-    CannotCreate,   // no new file could be made beside the old one
-    CannotWrite,    // the new file could not be written whole
-    CannotReplace,  // the new file could not take the old one's place
-};
-
 // Replaces the file at `path` by `pieces`, one after another, as a whole: they go to a temporary file beside it, which
 // is flushed to disk and renamed over the old one, so a failure leaves the old file as it was.
 // The new file keeps the old one's owner, group and mode as far as the system allows, and the
-// folder is synced after the rename.
-Result<void, SaveFailure> saveFile(const QString &path, const QList<QByteArrayView> &pieces);
+// folder is synced after the rename. A failure's text is the reason, the system's where it gave one.
+Result<void, Plain> saveFile(const QString &path, const QList<QByteArrayView> &pieces);
 
 // A file-size limit (ulimit -f) ends a process that writes past it with SIGXFSZ, before any error
 // can be told. Ignoring the signal makes such a write fail like any other: the old file stays and

@@ -32,7 +32,9 @@ double roundHalfEven(double value);
 enum class Int16Failure { NotANumber, OutOfRange };
 using Int16Reading = Result<qint16, Int16Failure>;
 Int16Reading toInt16(QStringView text, const QLocale &locale);
-// The same for bytes read from the history file; plain ASCII integers take a fast path.
+// The same for bytes read from the history file. A count in the program's own form is read as it
+// stands, to the same value: the regional reading of every line would keep the user waiting for a
+// long history.
 Int16Reading toInt16(QByteArrayView text, const QLocale &locale);
 // A page count at the start of `bytes` in the form the program writes: at most five decimal
 // digits after an optional "-", within 16 bits. Gives the value and the bytes it takes up, or

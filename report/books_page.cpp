@@ -70,7 +70,7 @@ struct PageFigures
 
 Failure<BooksPageFailure> noPage(const QString &reason)
 {
-    return {BooksPageFailure::NoPage, u"Страницу нельзя составить: "_s + reason};
+    return {BooksPageFailure::Failed, u"Страницу нельзя составить: "_s + reason};
 }
 
 QString bookNumber(int book)
@@ -93,8 +93,8 @@ Result<PageFigures, BooksPageFailure> readPeriod(const BooksPageInput &input)
     const Snapshot &start = span.start;
     const Snapshot &end = span.end;
     PageFigures figures;
-    figures.startDate = store.GetDataFromArray(u"histtime", startIndex, 0).value();
-    figures.endDate = store.GetDataFromArray(u"histtime", *endIndex, 0).value();
+    figures.startDate = store.dateText(startIndex);
+    figures.endDate = store.dateText(*endIndex);
     for (int i = 0; i < kBookCount; ++i) {
         PageBook &book = figures.books[i];
         book.r1 = start.pagesRead[i];
@@ -104,10 +104,9 @@ Result<PageFigures, BooksPageFailure> readPeriod(const BooksPageInput &input)
     }
 
     for (int i = 0; i < kBookCount; ++i) {
-        const std::optional<QStringView> colour =
-            colourOf(store.GetDataFromArray(u"Rating", *endIndex, static_cast<qint16>(i)).value());
+        const std::optional<QStringView> colour = colourOf(store.rating(*endIndex, i));
         if (!colour)
-            return Failure<BooksPageFailure>{BooksPageFailure::InvalidRating, kInvalidRatingMessage};
+            return Failure<BooksPageFailure>{BooksPageFailure::Failed, kInvalidRatingMessage};
         figures.books[i].colour = colour->toString();
     }
 
@@ -117,7 +116,7 @@ Result<PageFigures, BooksPageFailure> readPeriod(const BooksPageInput &input)
             return noPage(u"у книжки %1 в начале периода всего 0 страниц."_s.arg(bookNumber(i)));
         if (book.t2 == 0)
             return noPage(u"у книжки %1 в конце периода всего 0 страниц."_s.arg(bookNumber(i)));
-        book.gain = book.r2 - book.r1;
+        book.gain = bookPagesReadOver(span, i);
     }
     figures.pagesRead = sumOverBooks(end.pagesRead);
     figures.pagesTotal = sumOverBooks(end.pagesTotal);
@@ -298,9 +297,9 @@ Result<void, BooksPageFailure> saveBooksPage(const BooksPageInput &input, const 
     const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
     if (!page)
         return page.failure();
-    const Result<void, SaveFailure> saved = saveFile(path, {*page});
+    const auto saved = saveFile(path, {*page});
     if (!saved)
-        return Failure<BooksPageFailure>{BooksPageFailure::WriteFailed,
+        return Failure<BooksPageFailure>{BooksPageFailure::Failed,
                                          u"Не удалось записать %1: %2"_s.arg(path, saved.text())};
     return {};
 }

@@ -25,12 +25,11 @@ struct BooksPageInput
     const BookTimeline &books = BookTimeline::design();  // which book each slot holds
 };
 
-// Why there is no page. A failure's text is the message to show the user.
-enum class BooksPageFailure {
-    InvalidRating,  // a stored rating of the end snapshot is not one the page can colour
-    NoPage,         // the period or its figures lie outside what the page can show
-    WriteFailed,    // the file could not be replaced; an earlier page is unchanged
-};
+// Why there is no page: a stored rating of the end snapshot that the page cannot colour, a period
+// or figures outside what the page can show, or a file that could not be replaced (an earlier
+// page is then unchanged). A failure's text is the message to show the user, all that its
+// caller tells.
+enum class BooksPageFailure { Failed };
 
 // The page's file in the current folder, and the message for an invalid rating.
 inline const QString kBooksPageFileName = QStringLiteral("books.html");

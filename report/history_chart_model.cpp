@@ -16,34 +16,24 @@ namespace {
 // takes half the memory.
 constexpr qint64 kLongestTimeline = std::numeric_limits<qint32>::max();
 
-// Adds `moment` to `moments` as seconds from `origin`; false, with nothing added, for no moment,
-// one before the last, or one beyond kLongestTimeline.
-bool appendMoment(std::vector<qint32> &moments, qint64 origin, std::optional<qint64> moment)
-{
-    const qint64 offset = moment ? *moment - origin : -1;
-    if (!moment || offset > kLongestTimeline || (!moments.empty() && offset < moments.back()))
-        return false;
-    moments.push_back(qint32(offset));
-    return true;
-}
-
-// Puts the moment of each snapshot into `moments`, in seconds from `origin`, the first's, when
-// every date reads, none goes back and the history is not longer than kLongestTimeline; leaves it
-// empty otherwise.
-void readTimeline(const HistoryStore &store, qint64 &origin, std::vector<qint32> &moments)
+// Puts the moment of each snapshot into `moments`, in seconds from the first's, when every date
+// reads, none goes back and the history is not longer than kLongestTimeline; leaves it empty
+// otherwise.
+void readTimeline(const HistoryStore &store, std::vector<qint32> &moments)
 {
     const DateReader reader(store.locale(), store.clock());
     moments.clear();
     const std::optional<qint64> first = reader.secondsOfFileText(store.dateBytes(0));
     if (!first)
         return;
-    origin = *first;
-    moments.push_back(0);
-    for (int snapshot = 1; snapshot < store.quantity(); ++snapshot) {
-        if (!appendMoment(moments, origin, reader.secondsOfFileText(store.dateBytes(qint16(snapshot))))) {
+    for (int snapshot = 0; snapshot < store.quantity(); ++snapshot) {
+        const std::optional<qint64> moment = reader.secondsOfFileText(store.dateBytes(qint16(snapshot)));
+        const qint64 offset = moment ? *moment - *first : -1;
+        if (!moment || offset > kLongestTimeline || (!moments.empty() && offset < moments.back())) {
             moments.clear();
             return;
         }
+        moments.push_back(qint32(offset));
     }
 }
 
@@ -58,31 +48,7 @@ void HistoryChartModel::build(const HistoryStore &store, int columns)
     m_store = &store;
     m_snapshots = count;
     m_moments.reserve(count);
-    readTimeline(store, m_origin, m_moments);
-    layOut(columns);
-}
-
-void HistoryChartModel::rebuild(const HistoryStore &store, int columns, const HistoryEdit &edit)
-{
-    const int count = store.quantity();
-    const int before = snapshots();
-    // A history whose dates did not all read may read once a snapshot is gone; and the edit
-    // must be the one between the two histories.
-    const bool removal = edit.removed >= 0;
-    if (m_moments.empty() || columns < 1 || count < 2 || count != before + (removal ? -1 : 1)
-        || edit.removed >= before) {
-        build(store, columns);
-        return;
-    }
-    m_store = &store;
-    m_snapshots = count;
-    if (removal) {
-        m_moments.erase(m_moments.begin() + edit.removed);
-    } else {
-        const DateReader reader(store.locale(), store.clock());
-        if (!appendMoment(m_moments, m_origin, reader.secondsOfFileText(store.dateBytes(qint16(count - 1)))))
-            m_moments.clear();
-    }
+    readTimeline(store, m_moments);
     layOut(columns);
 }
 

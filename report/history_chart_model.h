@@ -21,13 +21,6 @@ struct ChartColumn
     bool empty() const { return first < 0; }
 };
 
-// What the program's own write changed in the history: a snapshot added at its end, or one
-// removed.
-struct HistoryEdit
-{
-    int removed = -1;  // the snapshot removed; -1 for one added
-};
-
 // The main window's chart of the pages read over the history, laid out in pixel columns once per
 // analysis, so that drawing and pointing cost the same for any length of history. The pages of
 // a snapshot are the pages read of all books so far: the sum over the six books, in full (a sum
@@ -41,9 +34,6 @@ public:
     // number otherwise. Fewer than two snapshots leave nothing to draw. The store must outlive
     // the model, or its next build.
     void build(const HistoryStore &store, int columns);
-    // The same layout of the store's history, which `edit` made of the one laid out last: only
-    // a new snapshot's date is read, where a build reads every one.
-    void rebuild(const HistoryStore &store, int columns, const HistoryEdit &edit);
     void clear();
     // Which book each slot holds, for the builds that follow; the design's books until then. The
     // timeline must outlive the model, or its next build.
@@ -82,9 +72,8 @@ private:
     const HistoryStore *m_store = nullptr;
     const BookTimeline *m_books = &BookTimeline::design();
     int m_snapshots = 0;
-    // The moment of every snapshot in seconds from m_origin, when every date reads, none goes back
-    // and the history is not too long; empty otherwise.
-    qint64 m_origin = 0;
+    // The moment of every snapshot in seconds from the first's, when every date reads, none goes
+    // back and the history is not too long; empty otherwise.
     std::vector<qint32> m_moments;
     bool m_byTime = false;
     qint64 m_least = 0;

@@ -88,7 +88,7 @@ bool write(QIODevice &out, const HistoryStore &store, const DateReader &dates, c
                 row.add(books->shelfBookAt(book, x).title);
             row.add(TextForms::integerText(snapshot.pagesRead[book]));
             row.add(TextForms::integerText(snapshot.pagesTotal[book]));
-            row.add(store.GetDataFromArray(u"Rating", x, book).value());
+            row.add(store.rating(x, book));
         }
         if (!row.writeTo(out))
             return false;

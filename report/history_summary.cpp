@@ -17,6 +17,11 @@ qint64 pagesReadOver(const SpanPages &span)
     return sumOverBooks(span.end.pagesRead) - sumOverBooks(span.start.pagesRead) + span.replacedTotal();
 }
 
+int bookPagesReadOver(const SpanPages &span, int slot)
+{
+    return span.end.pagesRead[slot] - span.start.pagesRead[slot];
+}
+
 HistorySummary summarize(const HistoryStore &store, const BookTimeline &books)
 {
     HistorySummary summary;

@@ -26,3 +26,5 @@ qint64 sumOverBooks(const BookPages &pages);
 // The pages read over a span, every figure's one rule: those of the end's books since the start,
 // and those of the books replaced on the way (SpanPages).
 qint64 pagesReadOver(const SpanPages &span);
+// The pages read over a span of the end's book in `slot`: from 0 when it was begun in the span.
+int bookPagesReadOver(const SpanPages &span, int slot);

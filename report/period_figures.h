@@ -25,11 +25,9 @@ struct PeriodFigures
     std::array<BookPeriodFigures, kBookCount> books;
 };
 
-// Why a period has no figures.
-enum class PeriodFailure {
-    SnapshotGone,  // a snapshot that is no longer in the history
-    NoPages,       // a book of 0 total pages in the end snapshot
-};
+// Why a period has no figures: a snapshot no longer in the history, or a book of 0 total pages
+// in the end snapshot. The failure's text says which, all that its caller tells.
+enum class PeriodFailure { Failed };
 
 // Either snapshot may come first. `books` says which book each slot holds at the two snapshots
 // (SpanPages). A failure's text is the user's message: "Статистику за период показать нельзя: в

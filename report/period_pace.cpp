@@ -67,7 +67,6 @@ PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end, const
         return noPace(u"период короче дня."_s);
 
     const SpanPages span = books.span(store, start, end);
-    const Snapshot &first = span.start;
     const Snapshot &last = span.end;
     const qint64 read = pagesReadOver(span);
     qint64 left = 0;
@@ -92,7 +91,7 @@ PeriodPace periodPace(const HistoryStore &store, qint16 start, qint16 end, const
     }
     for (int book = 0; book < kBookCount; ++book) {
         const qint64 bookLeft = pagesLeft(last, book);
-        const int bookRead = last.pagesRead[book] - first.pagesRead[book];
+        const int bookRead = bookPagesReadOver(span, book);
         QString finish;
         if (bookLeft == 0)
             finish = u"уже дочитана"_s;

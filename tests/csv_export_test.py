@@ -70,7 +70,8 @@ def main():
         path = os.path.join(folder, 'History.ini')
         with open(path, 'wb') as file:
             file.write(''.join(line + '\r\n' for s in snapshots for line in s).encode('cp1251'))
-        environment = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY', 'QT_QPA_PLATFORM')}
+        environment = {k: v for k, v in os.environ.items()
+                       if k not in ('DISPLAY', 'WAYLAND_DISPLAY', 'QT_QPA_PLATFORM', 'LANGUAGE')}
         environment['LC_ALL'] = 'C.UTF-8'
         done = subprocess.run([program, '--export-csv'], cwd=folder, env=environment, capture_output=True, timeout=60)
         check('it exits 0 without a display', done.returncode == 0)

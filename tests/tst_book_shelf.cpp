@@ -153,7 +153,6 @@ void BookShelfTest::readsBooksIni()
     const Result<BookShelf, BookShelf::Fault> shelf = BookShelf::parse(bytes, reader());
     if (!fault.isEmpty()) {
         QVERIFY(!shelf);
-        QCOMPARE(shelf.kind(), BookShelf::Fault::BadLine);
         QCOMPARE(shelf.text(), fault);
         return;
     }
@@ -203,7 +202,6 @@ void BookShelfTest::unreadableFile()
         QVERIFY(QDir().mkdir(BookShelf::kFileName));
     const Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(russian, Fixtures::lateEvening);
     QVERIFY(!shelf);
-    QCOMPARE(shelf.kind(), BookShelf::Fault::Unreadable);
     QCOMPARE(shelf.text(), fault);
     QVERIFY(BookShelf::present());
 }

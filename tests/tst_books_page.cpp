@@ -165,19 +165,17 @@ const QString kPageName = u"books.html"_s;
 const QByteArray kEarlierPage = "<HTML>earlier page</HTML>\r\n";
 
 // A page that cannot be made leaves a missing file missing and an earlier one whole.
-void checkFileUntouched(const BooksPageInput &input, BooksPageFailure failure, const QString &message)
+void checkFileUntouched(const BooksPageInput &input, const QString &message)
 {
     QVERIFY(!QFile::exists(kPageName));
     const Result<void, BooksPageFailure> first = saveBooksPage(input);
     QVERIFY(!first);
-    QCOMPARE(first.kind(), failure);
     QCOMPARE(first.text(), message);
     QVERIFY(!QFile::exists(kPageName));
 
     QVERIFY(TestFolder::write(kPageName, kEarlierPage));
     const Result<void, BooksPageFailure> again = saveBooksPage(input);
     QVERIFY(!again);
-    QCOMPARE(again.kind(), failure);
     QCOMPARE(TestFolder::read(kPageName), kEarlierPage);
 }
 
@@ -343,8 +341,8 @@ void BooksPageTest::invalidRating()
     const BooksPageInput input = inputFor(*store, books);
     const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
     QVERIFY(!page);
-    QCOMPARE(page.kind(), BooksPageFailure::InvalidRating);
-    checkFileUntouched(input, BooksPageFailure::InvalidRating, u"Неправильное значение рейтинга"_s);
+    QCOMPARE(page.text(), u"Неправильное значение рейтинга"_s);
+    checkFileUntouched(input, u"Неправильное значение рейтинга"_s);
 }
 
 void BooksPageTest::noPage_data()
@@ -386,7 +384,7 @@ void BooksPageTest::noPage()
     BooksPageInput input = inputFor(*store, books);
     input.per1_index = qint16(per1);
     input.per2_index = qint16(per2);
-    checkFileUntouched(input, BooksPageFailure::NoPage, message);
+    checkFileUntouched(input, message);
 }
 
 // Sums and differences beyond 16 bits are figures like any other, written in full.
@@ -450,7 +448,7 @@ void BooksPageTest::unencodableText()
     BooksPageInput input = inputFor(*store, kBase);
     input.titles[book] = title;
     input.shownRatings[book] = shown;
-    checkFileUntouched(input, BooksPageFailure::NoPage, message);
+    checkFileUntouched(input, message);
 }
 
 void BooksPageTest::replacesFile_data()
@@ -489,7 +487,6 @@ void BooksPageTest::writeFailure()
     const QString path = u"no-such-folder/books.html"_s;
     const Result<void, BooksPageFailure> saved = saveBooksPage(inputFor(*store, kBase), path);
     QVERIFY(!saved);
-    QCOMPARE(saved.kind(), BooksPageFailure::WriteFailed);
     const QString lead = u"Не удалось записать "_s + path + u": "_s;
     QVERIFY2(saved.text().startsWith(lead) && saved.text().size() > lead.size(), qPrintable(saved.text()));
     QVERIFY(!QFile::exists(path));

@@ -139,6 +139,7 @@ private Q_SLOTS:
     void contextMenuBeginsABook();
     void keyboardReachesTheBookMenu_data();
     void keyboardReachesTheBookMenu();
+    void shiftF10OpensATextBoxMenuInTheDialog();
     void failedWriteKeepsBooksIni();
     void bookBegunInTheEveningCountsFromThen();
 };
@@ -389,13 +390,13 @@ void BooksWindowsTest::keyboardReachesTheBookMenu()
     QWidget *entry = history.openEntry();
     QVERIFY(entry);
 
-    // The menu key on a book's box, as Shift+F10 gives it: the box's own editing commands, then
-    // the book's, which the arrow keys and Enter choose.
+    // Shift+F10 on a book's box: the box's own editing commands, then the book's, which the
+    // arrow keys and Enter choose.
     auto *focused = control<QLineEdit>(entry, FormDesign::arrayName(box, 4));
+    entry->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(entry));
     focused->setFocus();
-    const QPoint at = focused->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
-    QApplication::sendEvent(focused, &event);
+    QTest::keyClick(focused, Qt::Key_F10, Qt::ShiftModifier);
     auto *menu = entry->findChild<QMenu *>(u"BookMenu"_s);
     QVERIFY(menu);
     QTRY_VERIFY(menu->isVisible());
@@ -413,6 +414,25 @@ void BooksWindowsTest::keyboardReachesTheBookMenu()
     QTRY_VERIFY(!openWindow(u"NewBookDialog"_s));
     QCOMPARE(shownBook(entry, 4), (QStringList{u"Солярис"_s, u"0"_s, u"204"_s, u"*"_s}));
     entry->close();
+}
+
+void BooksWindowsTest::shiftF10OpensATextBoxMenuInTheDialog()
+{
+    NewBookAsked asked;
+    QVERIFY(asked.dialog);
+    QVERIFY(QTest::qWaitForWindowActive(asked.dialog));
+    auto *title = control<QLineEdit>(asked.dialog, u"NewTitle"_s);
+    QCOMPARE(QApplication::focusWidget(), title);
+
+    // The new book's dialog is a window of its own: Shift+F10 opens its box's editing menu there.
+    QTest::keyClick(title, Qt::Key_F10, Qt::ShiftModifier);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QCOMPARE(menu->parentWidget(), title);
+    QVERIFY(!menu->actions().isEmpty());
+    menu->close();
+    asked.dialog->close();
+    asked.entry->close();
 }
 
 void BooksWindowsTest::failedWriteKeepsBooksIni()

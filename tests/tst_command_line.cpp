@@ -2,50 +2,21 @@
 // The program as a shell starts it: what it prints, what it refuses and its exit codes, with and
 // without a display, and the export of the history as CSV.
 #include "history_fixtures.h"
+#include "program_run.h"
 #include "version/version.h"
 #include "test_folder.h"
 
-#include <QProcess>
 #include <QTest>
 
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <string>
+
 using namespace Qt::StringLiterals;
+using namespace ProgramRun;
 
 namespace {
-
-struct Outcome
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray errors;
-};
-
-// A session without a display: no X or Wayland server, no platform chosen for Qt.
-QProcessEnvironment sessionWithoutDisplay()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
-        environment.remove(name);
-    environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
-    return environment;
-}
-
-QProcess *start(QProcess &program, const QStringList &arguments, const QProcessEnvironment &environment)
-{
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(BREVIKON_PROGRAM), arguments);
-    return &program;
-}
-
-// Runs the program to its end, in the current folder.
-Outcome run(const QStringList &arguments, const QProcessEnvironment &environment = sessionWithoutDisplay())
-{
-    QProcess program;
-    program.setWorkingDirectory(QDir::currentPath());
-    start(program, arguments, environment);
-    if (!program.waitForFinished(30000) || program.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {program.exitCode(), program.readAllStandardOutput(), program.readAllStandardError()};
-}
 
 QByteArray utf8(const QString &text)
 {
@@ -72,6 +43,8 @@ private Q_SLOTS:
     void exportTakesWhatTheWindowAnalyses();
     void exportNamesTheUsersBooks_data();
     void exportNamesTheUsersBooks();
+    void aFailedOutputIsAFailure_data();
+    void aFailedOutputIsAFailure();
 };
 
 void CommandLineTest::printsWithoutADisplay_data()
@@ -182,8 +155,8 @@ void CommandLineTest::needsADisplayForItsWindow()
     QCOMPARE(outcome.out, QByteArray());
     QCOMPARE(QString::fromUtf8(outcome.errors),
              u"brevikon: Brevikon — программа для графического рабочего стола, а дисплея нет: не заданы ни DISPLAY, "
-             u"ни WAYLAND_DISPLAY. Запустите её в сеансе рабочего стола; историю и без дисплея выводит "
-             u"brevikon --export-csv.\n"_s);
+             u"ни WAYLAND_DISPLAY. Запустите её в сеансе рабочего стола; и без дисплея то, что показывает главное "
+             u"окно, выводит brevikon --summary, а историю — brevikon --export-csv.\n"_s);
 }
 
 void CommandLineTest::leavesQtItsOwnOptions()
@@ -309,6 +282,71 @@ void CommandLineTest::exportNamesTheUsersBooks()
     QVERIFY(rows.at(0).contains(u"Книжка 3: название,Книжка 3: прочитано страниц"_s.toUtf8()));
     QCOMPARE(rows.at(1), row);
     QCOMPARE(TestFolder::read(u"Books.ini"_s), booksIni);
+}
+
+// The C library's words for the error number `error` in the locale `locale`, as a program started
+// in that locale gives them.
+QString systemText(int error, const char *locale)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, locale))
+        return {};
+    const QString text = QString::fromLocal8Bit(std::strerror(error));
+    std::setlocale(LC_ALL, previous.c_str());
+    return text;
+}
+
+void CommandLineTest::aFailedOutputIsAFailure_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("what");  // how the message names the output
+    // The shell's redirection of the program's standard output, "$@" being the program.
+    QTest::addColumn<QString>("redirection");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QByteArray>("locale");
+
+    const QString full = u"exec \"$@\" > /dev/full"_s;
+    const QString closed = u"exec \"$@\" >&-"_s;
+    // A limit of one block, which the help and the export of thirty snapshots are longer than.
+    const QString limited = u"ulimit -f 1 && exec \"$@\" > output"_s;
+    const std::tuple<const char *, QString, QString, bool> outputs[] = {
+        {"--version", u"--version"_s, u"версию"_s, false},
+        {"--help", u"--help"_s, u"справку"_s, true},
+        {"--export-csv", u"--export-csv"_s, u"CSV"_s, true},
+        {"--summary", u"--summary"_s, u"сводку"_s, false},
+    };
+    for (const auto &[name, option, what, long_] : outputs) {
+        QTest::addRow("%s to a full disk", name) << option << what << full << ENOSPC << "C.UTF-8"_ba;
+        QTest::addRow("%s to a closed output", name) << option << what << closed << EBADF << "C.UTF-8"_ba;
+        if (long_)
+            QTest::addRow("%s past a file-size limit", name) << option << what << limited << EFBIG << "C.UTF-8"_ba;
+    }
+    // The reason is the C library's, in the session's language.
+    QTest::newRow("--export-csv to a full disk, in Russian") << u"--export-csv"_s << u"CSV"_s << full << ENOSPC
+                                                             << "ru_RU.UTF-8"_ba;
+}
+
+// --version, --help, --export-csv and --summary check every write and the close of their output:
+// a failure says so on the error output, with the system's reason, and the exit code is 1.
+void CommandLineTest::aFailedOutputIsAFailure()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, what);
+    QFETCH(QString, redirection);
+    QFETCH(int, error);
+    QFETCH(QByteArray, locale);
+
+    TestFolder here;
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(30)));
+    const QString reason = systemText(error, locale.constData());
+    QVERIFY2(!reason.isEmpty(), "the locale is not generated (scripts/test generates ru_RU.UTF-8)");
+    if (locale != "C.UTF-8")
+        QVERIFY2(reason != systemText(error, "C.UTF-8"), "the C library has no texts of its own for the locale");
+    const Outcome outcome = run({u"-c"_s, redirection, u"sh"_s, QStringLiteral(BREVIKON_PROGRAM), option},
+                                sessionWithoutDisplay(QString::fromLatin1(locale)), u"/bin/sh"_s);
+    QCOMPARE(QString::fromUtf8(outcome.errors),
+             u"brevikon: %1 не удалось записать в стандартный вывод: %2\n"_s.arg(what, reason));
+    QCOMPARE(outcome.exitCode, 1);
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <algorithm>
@@ -112,6 +114,22 @@ QStringList strayCopies()
                                      QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+// The system calls by which a write changes the folder or brings it to the disk, for strace.
+const QString kFolderCalls = u"linkat,fdatasync,fsync,rename,renameat,renameat2"_s;
+
+// Runs "history_writer add" under strace with `options`; its standard output.
+QByteArray runTracedWriter(const QStringList &options)
+{
+    QProcess writer;
+    // LeakSanitizer cannot work under ptrace.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ASAN_OPTIONS"_s, environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+    writer.setProcessEnvironment(environment);
+    writer.start(u"strace"_s, options + QStringList{QStringLiteral(HISTORY_WRITER), u"add"_s});
+    writer.waitForFinished(60000);
+    return writer.readAllStandardOutput();
+}
+
 QStringList folderEntries()
 {
     return QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
@@ -125,6 +143,7 @@ class CrashConsistencyTest : public QObject
 
 private Q_SLOTS:
     void killedWritesLeaveTheOldOrTheNewHistory();
+    void killAtEachStepOfSettingAside();
     void nextWriteFinishesAKilledOne_data();
     void nextWriteFinishesAKilledOne();
 };
@@ -208,6 +227,70 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
     Reliability::count("kills-that-left-the-new-history", kKills - oldKept);
     Reliability::count("kills-that-left-a-whole-stray-copy", strays);
     Reliability::count("kills-between-the-rename-and-the-backup", betweenRenameAndBackup);
+}
+
+// A History.ini that does not load is set aside by the first write after the analysis, beside a
+// backup that loads. The write is killed before each of its calls that change the folder or
+// bring it to the disk in turn: every kill leaves History.ini as the damaged bytes or as the new
+// history, the damaged bytes under their set-aside name once they are no longer History.ini, and
+// the backup as it was. The next write then comes off.
+void CrashConsistencyTest::killAtEachStepOfSettingAside()
+{
+    if (QStandardPaths::findExecutable(u"strace"_s).isEmpty())
+        QFAIL("strace is not installed; scripts/test installs it");
+    const QByteArray damaged = Fixtures::history(4).left(300);
+    const QByteArray backup = Fixtures::history(3);
+    const QByteArray written = addedSnapshot(0);
+    const QString aside = HistoryStore::kFileName + u".unreadable-20261221-2315"_s;
+    const QString backupName = HistoryStore::kFileName + u".bak"_s;
+    const auto prepare = [&] {
+        QVERIFY(TestFolder::write(HistoryStore::kFileName, damaged));
+        QVERIFY(TestFolder::write(backupName, backup));
+    };
+
+    // The calls of a whole write, in their order.
+    QStringList steps;
+    {
+        TestFolder folder;
+        prepare();
+        const QString trace = folder.path() + u".trace"_s;
+        if (runTracedWriter({u"-f"_s, u"-o"_s, trace, u"-e"_s, u"trace="_s + kFolderCalls}) != "ok\n")
+            QSKIP("strace cannot trace here: ptrace is not permitted");
+        const QString calls = QString::fromLocal8Bit(TestFolder::read(trace));
+        QFile::remove(trace);
+        const QRegularExpression call(u"^\\d+ +(\\w+)\\("_s, QRegularExpression::MultilineOption);
+        for (auto match = call.globalMatch(calls); match.hasNext();)
+            steps << match.next().captured(1);
+        QCOMPARE(TestFolder::read(aside), damaged);
+        QCOMPARE(TestFolder::read(HistoryStore::kFileName), written);
+    }
+    QVERIFY2(steps.count(u"linkat"_s) >= 2 && steps.contains(u"fdatasync"_s) && steps.contains(u"rename"_s),
+             qPrintable(steps.join(u' ')));
+
+    QMap<QString, int> seen;
+    for (const QString &step : steps) {
+        const int when = ++seen[step];
+        TestFolder folder;
+        prepare();
+        const QByteArray said = runTracedWriter(
+            {u"-f"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s, u"trace="_s + step,
+             u"-e"_s, u"inject=%1:signal=KILL:when=%2"_s.arg(step).arg(when)});
+        const QString where = u"killed at %1 number %2 of %3"_s.arg(step).arg(when).arg(steps.join(u' '));
+        QVERIFY2(!said.contains("ok"), qPrintable(where));
+        const QByteArray left = TestFolder::read(HistoryStore::kFileName);
+        QVERIFY2(left == damaged || left == written, qPrintable(where));
+        if (left == written)
+            QVERIFY2(TestFolder::read(aside) == damaged, qPrintable(where));
+        QVERIFY2(TestFolder::read(backupName) == backup, qPrintable(where));
+        for (const QString &stray : strayCopies())
+            QVERIFY2(TestFolder::read(stray) == written, qPrintable(where));
+
+        // The next write finds the folder as the kill left it, and comes off.
+        QCOMPARE(runWriter({u"add"_s}, std::nullopt).done, true);
+        QStringList keptDamaged = QDir::current().entryList({HistoryStore::kFileName + u".unreadable-*"_s});
+        QVERIFY2(!keptDamaged.isEmpty() && TestFolder::read(keptDamaged.first()) == damaged, qPrintable(where));
+        Reliability::count("kills-while-setting-aside");
+    }
 }
 
 void CrashConsistencyTest::nextWriteFinishesAKilledOne_data()

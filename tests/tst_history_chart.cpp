@@ -88,17 +88,6 @@ struct LoadedStore
     bool loaded = false;
 };
 
-// All that a model lays out, for comparing two layouts.
-QList<QList<qint64>> layout(const HistoryChartModel &model)
-{
-    QList<QList<qint64>> laidOut{{model.byTime(), model.least(), model.greatest(), model.snapshots()}};
-    for (const ChartColumn &column : model.columns())
-        laidOut.append({column.first, column.last, column.least, column.greatest, column.firstPages, column.lastPages});
-    for (int snapshot = 0; snapshot < model.snapshots(); ++snapshot)
-        laidOut.append({model.columnOf(snapshot), model.pagesOf(snapshot)});
-    return laidOut;
-}
-
 // Every design control of a window, with its place relative to its parent.
 QMap<QString, QRect> designPlaces(const QWidget *window)
 {
@@ -191,8 +180,6 @@ private Q_SLOTS:
     void readsEveryDateOfALongHistory();
     void spreadsSnapshotsASecondApart_data();
     void spreadsSnapshotsASecondApart();
-    void rebuildAfterAWriteLaysOutAsABuild_data();
-    void rebuildAfterAWriteLaysOutAsABuild();
     void shadesThePeriod_data();
     void shadesThePeriod();
     void drawsNothingWithoutAHistory_data();
@@ -202,6 +189,8 @@ private Q_SLOTS:
     void toolTipAnywhereOverThePlot();
     void keysMoveTheMarker_data();
     void keysMoveTheMarker();
+    void eachMoveFocusesItsOwnItem_data();
+    void eachMoveFocusesItsOwnItem();
     void focusComesAndGoesOnScreen();
     void widestFigureFitsInAnyFont();
     void focusAndMarkerCoverNoFigure_data();
@@ -372,56 +361,6 @@ void HistoryChartTest::spreadsSnapshotsASecondApart()
     QCOMPARE(model.byTime(), byTime);
     for (int snapshot = 0; snapshot < count; ++snapshot)
         QCOMPARE(model.columnOf(snapshot), snapshot);
-}
-
-void HistoryChartTest::rebuildAfterAWriteLaysOutAsABuild_data()
-{
-    QTest::addColumn<QList<QByteArray>>("dates");
-    QTest::addColumn<int>("removed");   // the snapshot the write leaves out; -1: it adds one
-    QTest::addColumn<QDateTime>("added");
-    QTest::addColumn<bool>("byTime");   // how the written history is laid out
-    const QList<QByteArray> dates{"19.04.2003", "20.04.2003", "23.04.2003", "30.04.2003"};
-    const QDateTime later(QDate(2003, 5, 2), QTime(7, 30));
-    QTest::newRow("added later") << dates << -1 << later << true;
-    QTest::newRow("added earlier") << dates << -1 << QDateTime(QDate(2003, 4, 21), QTime()) << false;
-    QTest::newRow("added a century later") << dates << -1 << QDateTime(QDate(2103, 5, 2), QTime(7, 30)) << false;
-    QTest::newRow("added after an unreadable date")
-        << QList<QByteArray>{"19.04.2003", "d1", "23.04.2003"} << -1 << later << false;
-    QTest::newRow("intermediate removed") << dates << 1 << QDateTime() << true;
-    QTest::newRow("first removed") << dates << 0 << QDateTime() << true;
-    QTest::newRow("last removed") << dates << 3 << QDateTime() << true;
-    QTest::newRow("the date going back removed")
-        << QList<QByteArray>{"19.04.2003", "18.04.2003", "23.04.2003"} << 1 << QDateTime() << true;
-    QTest::newRow("removed to two") << dates.first(3) << 1 << QDateTime() << true;
-    QTest::newRow("removed to one") << dates.first(2) << 1 << QDateTime() << false;
-}
-
-// The chart after the program's own write is what a new analysis of the written file draws.
-void HistoryChartTest::rebuildAfterAWriteLaysOutAsABuild()
-{
-    QFETCH(QList<QByteArray>, dates);
-    QFETCH(int, removed);
-    QFETCH(QDateTime, added);
-    QFETCH(bool, byTime);
-    LoadedStore loaded(datedHistory(dates));
-    QVERIFY(loaded.loaded);
-    HistoryChartModel rebuilt;
-    rebuilt.build(loaded.store, 401);
-    if (removed < 0) {
-        QVERIFY(loaded.store.AddDataToArray(u"histtime"_s, 0, added).ok());
-        QVERIFY(loaded.store.WriteToFile().ok());
-    } else {
-        QVERIFY(loaded.store.WriteWithout(qint16(removed)).ok());
-    }
-    QVERIFY(loaded.store.loadWritten().ok());
-    rebuilt.rebuild(loaded.store, 401, HistoryEdit{removed});
-
-    HistoryStore reader(russian, Fixtures::lateEvening);
-    QVERIFY(reader.ReadFromFile().ok());
-    HistoryChartModel built;
-    built.build(reader, 401);
-    QCOMPARE(built.byTime(), byTime);
-    QCOMPARE(layout(rebuilt), layout(built));
 }
 
 void HistoryChartTest::shadesThePeriod_data()
@@ -605,14 +544,68 @@ void HistoryChartTest::keysMoveTheMarker()
     QVERIFY(open.chart->grab().toImage() != unmarked);
     QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(open.chart);
     QCOMPARE(chart->role(), QAccessible::Chart);
-    QCOMPARE(chart->childCount(), 1);
-    QCOMPARE(chart->child(0)->text(QAccessible::Name), said);
-    QCOMPARE(chart->focusChild(), chart->child(0));
+    // A screen reader finds every snapshot as an item of the chart, in its place, and the marked
+    // one with the focus.
+    QCOMPARE(chart->childCount(), 4);
+    QAccessibleInterface *item = chart->child(snapshot);
+    QCOMPARE(item->role(), QAccessible::ListItem);
+    QCOMPARE(item->text(QAccessible::Name), said);
+    QCOMPARE(chart->indexOfChild(item), snapshot);
+    QCOMPARE(item->parent(), chart);
+    QVERIFY(item->state().focused);
+    QCOMPARE(chart->focusChild(), item);
     QToolTip::hideText();
     // A new analysis takes the marker away.
     click(&open.form, u"AnalyzeStart"_s);
     QCOMPARE(open.chart->markedSnapshot(), std::nullopt);
-    QCOMPARE(chart->childCount(), 0);
+    QCOMPARE(chart->focusChild(), nullptr);
+}
+
+void HistoryChartTest::eachMoveFocusesItsOwnItem_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QStringList>("heard");
+    const QString first = u"19.04.2003 0:03:56: прочитано 15 стр."_s;
+    const QString second = u"20.04.2003 21:15:02: прочитано 21 стр."_s;
+    const QString third = u"27.04.2003 22:40:11: прочитано 27 стр."_s;
+    const QString last = u"04.05.2003 20:05:47: прочитано 33 стр."_s;
+    QTest::newRow("→ → End ← Home") << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_End, Qt::Key_Left, Qt::Key_Home}
+                                    << QStringList{first, second, last, third, first};
+    // Four snapshots: a page is one of them.
+    QTest::newRow("PageDown PageDown PageUp")
+        << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp} << QStringList{first, second, first};
+    QTest::newRow("PageUp first places it at the last") << QList<int>{Qt::Key_PageUp} << QStringList{last};
+}
+
+void HistoryChartTest::eachMoveFocusesItsOwnItem()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QStringList, heard);
+    AnalysedForm open(datedHistory(kFourDates));
+    QVERIFY(open.written);
+    open.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&open.form));
+    // From "Проанализировать", past "Выход", Tab comes round to the chart.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), open.chart);
+    QAccessibleInterface *chart = QAccessible::queryAccessibleInterface(open.chart);
+
+    // Each move gives the focus to the item of the snapshot reached, which a screen reader then
+    // reads: another object for another snapshot, never the one just read under a new name.
+    QStringList focusedNames;
+    QHash<QString, QAccessible::Id> itemOf;
+    for (const int key : keys) {
+        QTest::keyClick(open.chart, Qt::Key(key));
+        QAccessibleInterface *focused = chart->focusChild();
+        QVERIFY(focused);
+        QVERIFY(focused->state().focused);
+        focusedNames.append(focused->text(QAccessible::Name));
+        itemOf.insert(focusedNames.last(), QAccessible::uniqueId(focused));
+    }
+    QToolTip::hideText();
+    QCOMPARE(focusedNames, heard);
+    QCOMPARE(QSet<QAccessible::Id>(itemOf.cbegin(), itemOf.cend()).size(), itemOf.size());
 }
 
 void HistoryChartTest::focusComesAndGoesOnScreen()

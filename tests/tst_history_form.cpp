@@ -6,6 +6,7 @@
 #include "window_fixtures.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -65,6 +66,10 @@ private Q_SLOTS:
     void exitClosesAllWindowsWithoutWriting();
     void choosingBothEndsEnablesShow();
     void keyboardChoiceCounts();
+    void listsTellTheirChosenDate_data();
+    void listsTellTheirChosenDate();
+    void resultIsTold();
+    void emptyFigureIsNotNamedAfterItsCaption();
     void listDropsDownAFewItemsBesideItself();
     void deletesChosenSnapshot();
     void deletionRewritesVanishedHistory();
@@ -491,6 +496,91 @@ void HistoryFormTest::keyboardChoiceCounts()
     QTest::keyClick(dates, Qt::Key_Down);
     QCOMPARE(dates->currentIndex(), 0);
     QVERIFY(enabled(&form, u"PeriodStatsDelete"_s));
+}
+
+void HistoryFormTest::listsTellTheirChosenDate_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("dates"); // chosen by ↓, ↓, ↑
+    // Fixtures::history() dates its snapshots "d0" to "d4".
+    const QStringList dates{u"d0"_s, u"d1"_s, u"d2"_s, u"d3"_s};
+    QTest::newRow("start") << u"PeriodList1"_s << u"Выберите период:"_s << QStringList{dates[0], dates[1], dates[0]};
+    QTest::newRow("end") << u"PeriodList2"_s << u"Выберите период:"_s << QStringList{dates[1], dates[2], dates[1]};
+    QTest::newRow("delete") << u"DateList"_s << u"Удалить промежуточную запись:"_s
+                            << QStringList{dates[1], dates[2], dates[1]};
+}
+
+void HistoryFormTest::listsTellTheirChosenDate()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, dates);
+    TestFolder folder;
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(5)));
+    AnalysedHistory history;
+    QVERIFY(QTest::qWaitForWindowActive(&history.form));
+    auto *list = control<QComboBox>(&history.form, name);
+    list->setFocus();
+    QAccessibleInterface *told = QAccessible::queryAccessibleInterface(list);
+
+    // Labelled by the caption before it, which a screen reader says for it.
+    QStringList labels;
+    for (const auto &[label, relation] : told->relations(QAccessible::Label))
+        labels.append(label->text(QAccessible::Name));
+    QVERIFY2(labels.contains(caption), qPrintable(labels.join(u", ")));
+    // Each choice is the list's value and text, which a screen reader says with the list, and
+    // gives the focus to the item chosen, which it says as the choice is made: another item for
+    // another date.
+    QHash<QString, QAccessible::Id> itemOf;
+    const QList<Qt::Key> keys{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up};
+    for (qsizetype step = 0; step < keys.size(); ++step) {
+        QTest::keyClick(list, keys[step]);
+        QCOMPARE(told->text(QAccessible::Value), dates[step]);
+        QAccessibleTextInterface *text = told->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), dates[step]);
+        QAccessibleInterface *item = told->focusChild();
+        QVERIFY(item);
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QCOMPARE(item->text(QAccessible::Name), dates[step]);
+        QVERIFY(item->state().focused);
+        QCOMPARE(item->parent(), told);
+        itemOf.insert(dates[step], QAccessible::uniqueId(item));
+    }
+    QCOMPARE(QSet<QAccessible::Id>(itemOf.cbegin(), itemOf.cend()).size(), 2);
+}
+
+void HistoryFormTest::resultIsTold()
+{
+    TestFolder folder;
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::history(5)));
+    AnalysedHistory history;
+    HistoryForm &form = history.form;
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const auto told = [&form]() -> QString {
+        QWidget *announcement = control(&form, u"Announcement"_s);
+        QAccessibleInterface *notification = QAccessible::queryAccessibleInterface(announcement);
+        if (notification->role() != QAccessible::Notification || !announcement->isVisible())
+            return {};
+        return notification->text(QAccessible::Name);
+    };
+    // Without taking the focus from where it is.
+    QCOMPARE(told(), u"Всего записей: 5"_s);
+    QCOMPARE(QApplication::focusWidget(), control(&form, u"AnalyzeStart"_s));
+    choose(control<QComboBox>(&form, u"DateList"_s), 0);
+    click(&form, u"PeriodStatsDelete"_s);
+    QCOMPARE(told(), u"Всего записей: 4"_s);
+    QCOMPARE(history.messages.texts(), QStringList());
+}
+
+void HistoryFormTest::emptyFigureIsNotNamedAfterItsCaption()
+{
+    HistoryForm form(russian, Fixtures::lateEvening);
+    for (const QString &figure : {u"TotalRec"_s, u"Period"_s, u"TotalPagesRead"_s, u"Remain"_s}) {
+        QAccessibleInterface *told = QAccessible::queryAccessibleInterface(control(&form, figure));
+        QCOMPARE(told->text(QAccessible::Name), u"пусто"_s);
+    }
 }
 
 void HistoryFormTest::deletesChosenSnapshot()

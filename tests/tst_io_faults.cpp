@@ -64,6 +64,7 @@ enum class Fault {
     DiskFull,       // no room left on the filesystem of the folder
     PathIsAFolder,  // a folder stands where the new file must go
     FolderGone,     // the program's folder was removed under it
+    ReadOnly,       // the folder's file system mounted read-only
 };
 
 enum class Operation { AddSnapshot, DeleteSnapshot, WritePage };
@@ -78,7 +79,7 @@ public:
         : m_fault(fault), m_target(target), m_work(m_root.path() + u"/work"_s)
     {
         QVERIFY(QDir().mkdir(m_work));
-        if (m_fault == Fault::DiskFull && privateMounts) {
+        if ((m_fault == Fault::DiskFull || m_fault == Fault::ReadOnly) && privateMounts) {
             QVERIFY2(::mount("brevikon-small", m_work.toLocal8Bit().constData(), "tmpfs", 0, "size=256k") == 0,
                      std::strerror(errno));
             m_mounted = true;
@@ -112,6 +113,8 @@ public:
                                         : QString::fromLocal8Bit(std::strerror(EISDIR));
         case Fault::FolderGone:
             return u"папки, в которой он должен лежать, больше нет"_s;
+        case Fault::ReadOnly:
+            return QString::fromLocal8Bit(std::strerror(EROFS));
         }
         return {};
     }
@@ -141,6 +144,11 @@ public:
                 || !TestFolder::write(m_target + u"/inside.txt"_s, "the user's"))
                 return false;
             break;
+        case Fault::ReadOnly:
+            if (!m_mounted
+                || ::mount(nullptr, m_work.toLocal8Bit().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return false;
+            break;
         case Fault::FolderGone:
             for (const QString &name : {kHistory, kPage}) {
                 if (!QFile::rename(name, m_root.path() + u"/kept-"_s + name))
@@ -164,6 +172,8 @@ public:
             ::setrlimit(RLIMIT_FSIZE, &m_limit);
             m_limited = false;
         }
+        if (m_fault == Fault::ReadOnly)
+            ::mount(nullptr, m_work.toLocal8Bit().constData(), nullptr, MS_REMOUNT, nullptr);
         if (m_mounted)
             QFile::remove(u"filler"_s);
         if (m_fault == Fault::PathIsAFolder)
@@ -338,6 +348,7 @@ void IoFaultsTest::faultKeepsHistoryAndPage_data()
         {"disk full", Fault::DiskFull},
         {"a folder in the file's place", Fault::PathIsAFolder},
         {"folder gone", Fault::FolderGone},
+        {"read-only file system", Fault::ReadOnly},
     };
     const std::pair<const char *, Operation> operations[] = {
         {"new snapshot", Operation::AddSnapshot},
@@ -355,6 +366,8 @@ void IoFaultsTest::faultKeepsHistoryAndPage()
     QFETCH(Fault, fault);
     QFETCH(Operation, operation);
     const bool writesPage = operation == Operation::WritePage;
+    if (fault == Fault::ReadOnly && !privateMounts)
+        QSKIP("no file system of this process's own can be made here");
     FaultyFolder folder(fault, writesPage ? kPage : kHistory);
     QVERIFY(TestFolder::write(kHistory, earlierHistory()));
     QVERIFY(TestFolder::write(kPage, kEarlierPage));

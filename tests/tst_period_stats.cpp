@@ -58,6 +58,7 @@ private Q_SLOTS:
     void htmlWritesOpensAndCloses();
     void htmlAfterAnInvalidRating();
     void htmlAfterTheHistoryShrank();
+    void reportsAViewerThatDoesNotStart_data();
     void reportsAViewerThatDoesNotStart();
     void showsThePaceOfTheChoice();
 };
@@ -332,19 +333,56 @@ void PeriodStatsTest::htmlAfterTheHistoryShrank()
     QCOMPARE(TestFolder::read(u"books.html"_s), QByteArray("earlier page"));
 }
 
+void PeriodStatsTest::reportsAViewerThatDoesNotStart_data()
+{
+    QTest::addColumn<bool>("launcherInstalled");
+    QTest::addColumn<bool>("pageWritable");
+    QTest::addColumn<QString>("message");
+
+    const QString missing = u"нет программы xdg-open, которой рабочий стол открывает страницы. Установите пакет "
+                            u"xdg-utils или откройте страницу в веб-браузере сами."_s;
+    const QString failed = u"программа xdg-open не запустилась. Установите веб-браузер или откройте страницу сами."_s;
+    // %1: the folder of the page.
+    QTest::newRow("no xdg-open") << false << true
+                                 << u"Страница books.html записана в папку %1, но открыть её не удалось: "_s + missing;
+    QTest::newRow("xdg-open that does not start")
+        << true << true << u"Страница books.html записана в папку %1, но открыть её не удалось: "_s + failed;
+    QTest::newRow("no xdg-open, the page not written")
+        << false << false << u"Не удалось открыть books.html: "_s + missing;
+}
+
+// The page is written, and the message says where, why it did not open and what to install;
+// xdg-open is looked for on the PATH, which the test gives a folder of its own.
 void PeriodStatsTest::reportsAViewerThatDoesNotStart()
 {
+    QFETCH(bool, launcherInstalled);
+    QFETCH(bool, pageWritable);
+    QFETCH(QString, message);
+
     TestFolder folder;
     QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
+    QVERIFY(QDir().mkdir(u"programs"_s));
+    if (launcherInstalled) {
+        QVERIFY(TestFolder::write(u"programs/xdg-open"_s, "#!/bin/sh\nexit 1\n"));
+        QVERIFY(QFile::setPermissions(u"programs/xdg-open"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    if (!pageWritable)
+        QVERIFY(QDir().mkdir(u"books.html"_s));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(QDir::current().absoluteFilePath(u"programs"_s)));
     AnalysedHistory history;
     PeriodStats *stats = history.showPeriod(0, 0);
     OpenedPages opened;
     opened.starts = false;
     stats->setPageOpener(opened.opener());
     click(stats, u"Command2"_s);
-    QCOMPARE(history.messages.texts(),
-             QStringList{u"Не удалось открыть books.html: программа просмотра не запустилась."_s});
-    QCOMPARE(Fixtures::lineCount(TestFolder::read(u"books.html"_s)), 93);
+    qputenv("PATH", path);
+
+    const QStringList texts = history.messages.texts();
+    QCOMPARE(texts.size(), pageWritable ? 1 : 2);
+    QCOMPARE(texts.last(), message.arg(QDir::toNativeSeparators(folder.path())));
+    if (pageWritable)
+        QCOMPARE(Fixtures::lineCount(TestFolder::read(u"books.html"_s)), 93);
 }
 
 void PeriodStatsTest::showsThePaceOfTheChoice()

@@ -80,11 +80,13 @@ void RussianTextsTest::textBoxMenuIsRussian()
 }
 
 // The texts that Qt has none of its own for come from the C library in its locale, which the
-// program takes from the environment. The test sets it to Russian, when the machine has it.
+// program takes from the environment. The test sets it to Russian, when the machine has it: the
+// language of the messages and the character set they are given in, without which the C library
+// writes Russian in Latin letters.
 void RussianTextsTest::systemErrorTextsFollowTheCLocale()
 {
-    const std::string previous = std::setlocale(LC_MESSAGES, nullptr);
-    if (!std::setlocale(LC_MESSAGES, "ru_RU.UTF-8"))
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "ru_RU.UTF-8"))
         QSKIP("the ru_RU.UTF-8 locale is not generated (scripts/test generates it)");
     TestFolder folder;
     letWritesFailPastTheFileSizeLimit();
@@ -92,9 +94,9 @@ void RussianTextsTest::systemErrorTextsFollowTheCLocale()
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit lowered{4096, limit.rlim_max};
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-    const Result<void, SaveFailure> saved = saveFile(u"History.ini"_s, {QByteArray(8192, '7')});
+    const auto saved = saveFile(u"History.ini"_s, {QByteArray(8192, '7')});
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::setlocale(LC_MESSAGES, previous.c_str());
+    std::setlocale(LC_ALL, previous.c_str());
     QVERIFY(!saved.ok());
     QCOMPARE(saved.text(), u"Файл слишком велик"_s);
 }

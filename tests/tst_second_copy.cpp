@@ -177,6 +177,8 @@ private Q_SLOTS:
     void backupKeepsTheHistoryBeforeTheWrite();
     void linkedHistoryKeepsItsLinkAndBackup();
     void wrongDeletionIsUndoneByRenaming();
+    void brokenStartOffersTheBackup_data();
+    void brokenStartOffersTheBackup();
     void failedWriteLeavesTheFolderAsItWas();
     void failureAfterSetAsideLeavesTheFileInPlace();
     void failureAfterARereadSaysBoth();
@@ -354,13 +356,19 @@ void SecondCopyTest::ownWriteIsTheNewStartingPoint()
 void SecondCopyTest::lockOfAnotherProcess_data()
 {
     QTest::addColumn<bool>("killed");
-    QTest::newRow("held by a running copy") << false;
-    QTest::newRow("left by a killed copy") << true;
+    // A copy in the middle of a write that lasts this long, met 0.2 s in; 0 for one that holds
+    // the lock until it is told.
+    QTest::addColumn<int>("writesFor");
+    QTest::newRow("held by a running copy") << false << 0;
+    QTest::newRow("left by a killed copy") << true << 0;
+    // The write waits for the other copy's, and is made without a word.
+    QTest::newRow("held 0.7 s by a copy writing") << false << 700;
 }
 
 void SecondCopyTest::lockOfAnotherProcess()
 {
     QFETCH(bool, killed);
+    QFETCH(int, writesFor);
     TestFolder folder;
     const QByteArray base = Fixtures::history(4);
     QVERIFY(TestFolder::write(kHistory, base));
@@ -370,7 +378,7 @@ void SecondCopyTest::lockOfAnotherProcess()
 
     QProcess holder;
     holder.setWorkingDirectory(folder.path());
-    holder.start(QStringLiteral(LOCK_HOLDER), {});
+    holder.start(QStringLiteral(LOCK_HOLDER), writesFor ? QStringList{QString::number(writesFor)} : QStringList());
     QVERIFY(holder.waitForReadyRead());
     QCOMPARE(holder.readLine(), QByteArray("locked\n"));
     if (killed) {
@@ -378,9 +386,14 @@ void SecondCopyTest::lockOfAnotherProcess()
         QVERIFY(holder.waitForFinished());
         QVERIFY(QFileInfo::exists(kHistory + u".lock"_s));
     }
+    if (writesFor)
+        QTest::qWait(200);
 
     QVERIFY(copy.add());
-    if (!killed) {
+    if (writesFor) {
+        QVERIFY(holder.waitForFinished());
+        QCOMPARE(holder.exitCode(), 0);
+    } else if (!killed) {
         QCOMPARE(messages.texts(),
                  QStringList{u"Не удалось записать файл истории History.ini: его сейчас записывает другая копия "
                              u"Brevikon (процесс %1 на компьютере %2). Прежний файл истории остался без изменений."_s
@@ -518,6 +531,75 @@ void SecondCopyTest::wrongDeletionIsUndoneByRenaming()
     QCOMPARE(copy.records(), u"4"_s);
     QCOMPARE(TestFolder::read(kHistory), base);
     QCOMPARE(messages.texts(), QStringList());
+}
+
+void SecondCopyTest::brokenStartOffersTheBackup_data()
+{
+    QTest::addColumn<QByteArray>("file");  // History.ini at the start; "<none>" for none
+    QTest::addColumn<bool>("restore");     // the user presses «Восстановить», or OK
+    QTest::addColumn<QString>("reason");   // what the analysis says of History.ini
+    QTest::addColumn<QStringList>("folder");
+    QTest::addColumn<QByteArray>("backup");  // History.ini.bak
+
+    const QByteArray good = Fixtures::history(5);
+    const QString garbage = u"Файл истории History.ini есть, но прочитать его нельзя: строка 1 — не число от -32768 до "
+                            u"32767. Файл оставлен как есть; перед первой записью он будет целиком сохранён под другим "
+                            u"именем."_s;
+    QTest::newRow("missing, restored") << QByteArray("<none>") << true << u"Файл истории отсутствует."_s
+                                       << QStringList{kHistory, kBackup} << good;
+    QTest::newRow("empty, restored") << QByteArray() << true << u"Файл истории History.ini пуст."_s
+                                     << QStringList{kHistory, kBackup} << good;
+    QTest::newRow("garbage, restored") << QByteArray("garbage\r\n") << true << garbage
+                                       << QStringList{kHistory, kBackup, u"History.ini.unreadable-20261221-2315"_s}
+                                       << good;
+    QTest::newRow("garbage, gone on without") << QByteArray("garbage\r\n") << false << garbage
+                                              << QStringList{kHistory, kBackup} << good;
+    // A backup that does not load is no history to offer.
+    QTest::newRow("missing, backup cut") << QByteArray("<none>") << false << u"Файл истории отсутствует."_s
+                                         << QStringList{kBackup} << good.left(100);
+}
+
+// An analysis that cannot use History.ini beside a backup that loads says what the backup holds
+// and offers to put it back: restored, it is History.ini, with a damaged file set aside, and the
+// analysis shows it.
+void SecondCopyTest::brokenStartOffersTheBackup()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, restore);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, folder);
+    QFETCH(QByteArray, backup);
+    TestFolder testFolder;
+    QVERIFY(TestFolder::write(kBackup, backup));
+    if (file != "<none>")
+        QVERIFY(TestFolder::write(kHistory, file));
+    MessageAnswerer messages;
+    if (restore)
+        messages.pressNext = u"Восстановить"_s;
+    Copy copy(kFirstMoment);
+    copy.analyse();
+
+    const bool offered = backup.size() > 100;
+    QStringList told{reason + (offered ? u" В резервной копии History.ini.bak 5 записей, последняя от d4. Нажмите "
+                                         u"«Восстановить», чтобы вернуть историю из неё, или OK, чтобы ввести "
+                                         u"начальные значения."_s
+                                       : u" Введите начальные значения."_s)};
+    if (restore && file == "garbage\r\n") {
+        told << u"Прежний файл истории History.ini не удалось прочитать. Он сохранён под именем "
+                u"History.ini.unreadable-20261221-2315."_s;
+    }
+    QCOMPARE(messages.texts(), told);
+    QCOMPARE(folderEntries(), folder);
+    QCOMPARE(TestFolder::read(kBackup), backup);
+    if (restore) {
+        QCOMPARE(TestFolder::read(kHistory), backup);
+        QCOMPARE(copy.records(), u"5"_s);
+        QVERIFY(!copy.entry);
+        QVERIFY(control(&copy.form, u"AddFormShow"_s)->isEnabled());
+    } else {
+        QCOMPARE(TestFolder::read(kHistory), file == "<none>" ? QByteArray() : file);
+        QVERIFY(copy.entry && copy.entry->isVisible());
+    }
 }
 
 void SecondCopyTest::failedWriteLeavesTheFolderAsItWas()

@@ -2,9 +2,11 @@
 // A new snapshot and a deletion over every state that the folder can be in by the time of the
 // write: History.ini as the analysis loaded it or changed since, its backup, and its lock. Each row
 // says what every entry of the folder holds afterwards, byte for byte, and what the user is told.
+#include "history/history_write.h"
 #include "history/save_file.h"
 #include "history_fixtures.h"
 #include "reliability.h"
+#include "root_powers.h"
 #include "test_folder.h"
 #include "ui/history_form.h"
 #include "window_driver.h"
@@ -17,10 +19,14 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
-#include <linux/capability.h>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -37,25 +43,23 @@ const QString kSaved = u"History.ini.saved-20261221-2315"_s;
 // Another user, who owns what the program may not remove.
 constexpr uid_t kNobody = 65534;
 
-// Root passes every permission check, so the test gives up that power as it starts: a file of
-// mode 000 cannot be read then, nor another user's file removed from a sticky folder.
-bool canBeDeniedAccess = ::geteuid() != 0;
-
-void giveUpTheOverridesOfRoot()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return;
-    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-        data[capability / 32].effective &= ~(1u << (capability % 32));
-    canBeDeniedAccess = ::syscall(SYS_capset, &header, data) == 0;
-}
-
-enum class FileState { AsLoaded, EmptyAtAnalysis, Appended, Emptied, Cut, Garbage, LfLineEnds, Unreadable, Gone, Pipe, Folder };
+enum class FileState {
+    AsLoaded, EmptyAtAnalysis, GarbageAtAnalysis, Appended, Emptied, Cut, Garbage, LfLineEnds, Unreadable, Gone, Pipe,
+    Folder, Device, LinkToNowhere
+};
 enum class BackupState { None, Good, Folder, NotWritable };
-enum class LockState { None, DeadCopy, ReadOnlyDeadCopy, LiveCopy, Folder, Pipe, NotRemovable };
-enum class Operation { Add, Delete };
+enum class LockState {
+    None, DeadCopy, ReadOnlyDeadCopy, LiveCopy, Folder, Pipe, NotRemovable, PipeAtRemovalMark,
+    OtherComputer,       // a lock another computer's copy made, come through a sync engine
+    OtherComputerStale,  // the same, older than a write can take
+};
+enum class Operation { Add, AddTwice, Delete };
+// The folder the program works in: its name, and how deep it lies.
+enum class FolderState {
+    Plain,
+    NotUtf8,  // a name whose bytes are no UTF-8
+    Long,     // a path longer than the system's limit of a path's length (PATH_MAX)
+};
 
 // Every entry of a folder: a file's bytes, "<pipe>", or "<folder: ...>" with the folder's entries.
 using FolderContents = QMap<QString, QByteArray>;
@@ -133,12 +137,46 @@ QByteArray folderMark(const QString &path)
            + ">";
 }
 
+// The names in the current folder, read by names relative to it: the folder's own may not be
+// text, nor fit in a path.
+QStringList currentFolderNames()
+{
+    QStringList names;
+    DIR *folder = ::opendir(".");
+    if (!folder)
+        return names;
+    while (const dirent *entry = ::readdir(folder)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(folder);
+    return names;
+}
+
+// Removes `name` in the folder `parent`, with all that it holds, at any depth.
+void removeTree(int parent, const char *name)
+{
+    if (::unlinkat(parent, name, 0) == 0)
+        return;
+    const int descriptor = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (DIR *folder = descriptor >= 0 ? ::fdopendir(descriptor) : nullptr) {
+        std::vector<std::string> names;
+        while (const dirent *entry = ::readdir(folder)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        }
+        for (const std::string &inside : names)
+            removeTree(::dirfd(folder), inside.c_str());
+        ::closedir(folder);
+    }
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
 // What the current folder holds; nothing but regular files is opened.
 FolderContents folderContents()
 {
     FolderContents contents;
-    for (const QString &name :
-         QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+    for (const QString &name : currentFolderNames()) {
         struct stat status;
         if (::lstat(QFile::encodeName(name).constData(), &status) != 0)
             contents[name] = "<gone>";
@@ -148,6 +186,8 @@ FolderContents folderContents()
             contents[name] = folderMark(name);
         else if (S_ISFIFO(status.st_mode))
             contents[name] = "<pipe>";
+        else if (S_ISLNK(status.st_mode))
+            contents[name] = "<link>";
         else
             contents[name] = "<other>";
     }
@@ -170,7 +210,8 @@ void giveToAnotherUser(const QString &name)
 class RowFolder
 {
 public:
-    explicit RowFolder(bool othersSticky) : m_path(m_root.path() + u"/work"_s)
+    explicit RowFolder(bool othersSticky, FolderState state = FolderState::Plain)
+        : m_path(m_root.path() + u"/work"_s)
     {
         QVERIFY(QDir().mkdir(m_path));
         if (othersSticky) {
@@ -178,6 +219,11 @@ public:
             giveToAnotherUser(m_path);
         }
         QDir::setCurrent(m_path);
+        // Made and entered by names relative to the folder above, as a shell's cd does.
+        if (state == FolderState::NotUtf8)
+            enter("\xc7\xe0\xef\xe8\xf1\xe8");  // "Записи" in Windows-1251
+        for (int depth = 0; state == FolderState::Long && depth < 20; ++depth)
+            enter(QByteArray(250, char('a' + depth)));
     }
     ~RowFolder()
     {
@@ -185,6 +231,8 @@ public:
         QDir::setCurrent(m_root.path());
         ::chown(QFile::encodeName(m_path).constData(), ::geteuid(), ::getegid());
         ::chmod(QFile::encodeName(m_path + u"/History.ini"_s).constData(), 0644);
+        // Deeper than a path can name, or named in no text: taken apart by the names inside.
+        removeTree(AT_FDCWD, "work");
     }
     RowFolder(const RowFolder &) = delete;
     RowFolder &operator=(const RowFolder &) = delete;
@@ -192,6 +240,11 @@ public:
     QString path() const { return m_path; }
 
 private:
+    static void enter(const QByteArray &name)
+    {
+        QVERIFY2(::mkdir(name.constData(), 0755) == 0 && ::chdir(name.constData()) == 0, std::strerror(errno));
+    }
+
     TestFolder m_root;
     QString m_path;
 };
@@ -234,6 +287,7 @@ void putFile(FileState state)
     switch (state) {
     case FileState::AsLoaded:
     case FileState::EmptyAtAnalysis:
+    case FileState::GarbageAtAnalysis:
         break;
     case FileState::Appended:
         QVERIFY(TestFolder::write(kHistory, kAppended));
@@ -264,6 +318,26 @@ void putFile(FileState state)
         QVERIFY(QFile::remove(kHistory));
         makeFolder(kHistory);
         break;
+    case FileState::Device:
+        QVERIFY(QFile::remove(kHistory));
+        QVERIFY(QFile::link(u"/dev/null"_s, kHistory));
+        break;
+    case FileState::LinkToNowhere:
+        QVERIFY(QFile::remove(kHistory));
+        QVERIFY(QFile::link(u"nowhere/History.ini"_s, kHistory));
+        break;
+    }
+}
+
+QByteArray fileAtAnalysis(FileState state)
+{
+    switch (state) {
+    case FileState::EmptyAtAnalysis:
+        return {};
+    case FileState::GarbageAtAnalysis:
+        return kGarbage;
+    default:
+        return kBase;
     }
 }
 
@@ -311,6 +385,24 @@ std::unique_ptr<LockHolder> putLock(LockState state, const QString &folder)
         giveToAnotherUser(kLock);
         return holder;
     }
+    case LockState::OtherComputer:
+    case LockState::OtherComputerStale:
+        // As Qt writes a lock: the process, the program, the computer.
+        [&] {
+            QVERIFY(TestFolder::write(kLock, "4321\nbrevikon\nfar-away\n"));
+            if (state == LockState::OtherComputerStale) {
+                const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+                QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(kLock).constData(), anHourAgo, 0), 0);
+            }
+        }();
+        break;
+    case LockState::PipeAtRemovalMark: {
+        // Qt reads its mark of a stale lock's removal before it takes one: a pipe there would
+        // hold the read for good.
+        auto holder = std::make_unique<LockHolder>(folder, true);
+        [&] { QCOMPARE(::mkfifo(QFile::encodeName(kLock + u".rmlock"_s).constData(), 0600), 0); }();
+        return holder;
+    }
     }
     return nullptr;
 }
@@ -321,6 +413,7 @@ Q_DECLARE_METATYPE(FileState)
 Q_DECLARE_METATYPE(BackupState)
 Q_DECLARE_METATYPE(LockState)
 Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(FolderState)
 Q_DECLARE_METATYPE(FolderContents)
 
 class WriteStatesTest : public QObject
@@ -333,6 +426,7 @@ private Q_SLOTS:
     void writeKeepsEverySnapshot_data();
     void writeKeepsEverySnapshot();
     void fileUnreadableAtTheAnalysisIsLeftAlone();
+    void twoCopiesNeverTakeOverTheSameDeadLock();
 };
 
 void WriteStatesTest::initTestCase()
@@ -355,12 +449,14 @@ void WriteStatesTest::writeKeepsEverySnapshot_data()
     QTest::addColumn<FolderContents>("expected");
     // What the user is told after pressing the button; "%pid" and "%host" are the lock holder's.
     QTest::addColumn<QStringList>("told");
+    QTest::addColumn<FolderState>("folder");
 
     using enum Operation;
     const QByteArray bakFolder = "<folder: inside>";
     const auto row = [](const char *name, FileState file, BackupState backup, LockState lock, Operation operation,
-                        const FolderContents &expected, const QStringList &told) {
-        QTest::newRow(name) << file << backup << lock << operation << expected << told;
+                        const FolderContents &expected, const QStringList &told,
+                        FolderState folder = FolderState::Plain) {
+        QTest::newRow(name) << file << backup << lock << operation << expected << told << folder;
     };
 
     row("as loaded, no backup: add", FileState::AsLoaded, BackupState::None, LockState::None, Add,
@@ -405,6 +501,11 @@ void WriteStatesTest::writeKeepsEverySnapshot_data()
     row("a pipe: add", FileState::Pipe, BackupState::Good, LockState::None, Add,
         {{kHistory, "<pipe>"}, {kBackup, kOlder}, {kSaved, kBase + kAdded}},
         {writtenBeside(u"именованный канал"_s, Add)});
+    row("a device through a link: add", FileState::Device, BackupState::Good, LockState::None, Add,
+        {{kHistory, "<link>"}, {kBackup, kOlder}, {kSaved, kBase + kAdded}}, {writtenBeside(u"устройство"_s, Add)});
+    row("a link to nowhere: add", FileState::LinkToNowhere, BackupState::Good, LockState::None, Add,
+        {{kHistory, "<link>"}, {kBackup, kOlder}, {kSaved, kBase + kAdded}},
+        {writtenBeside(u"ссылка, которая никуда не ведёт"_s, Add)});
     row("a folder: delete", FileState::Folder, BackupState::Good, LockState::None, Delete,
         {{kHistory, "<folder: inside>"}, {kBackup, kOlder}, {kSaved, kDeleted}}, {writtenBeside(u"папка"_s, Delete)});
     row("backup a folder: add", FileState::AsLoaded, BackupState::Folder, LockState::None, Add,
@@ -431,6 +532,33 @@ void WriteStatesTest::writeKeepsEverySnapshot_data()
     row("lock a pipe: delete", FileState::AsLoaded, BackupState::Good, LockState::Pipe, Delete,
         {{kHistory, kBase}, {kBackup, kOlder}, {kLock, "<pipe>"}},
         {refused(lockNotAFile.arg(u"именованный канал"_s))});
+    row("dead copy's lock, a pipe at Qt's mark of its removal: add", FileState::AsLoaded, BackupState::Good,
+        LockState::PipeAtRemovalMark, Add,
+        {{kHistory, kBase}, {kBackup, kOlder}, {kLock, kAsBefore}, {kLock + u".rmlock"_s, "<pipe>"}},
+        {refused(u"на месте файла блокировки History.ini.lock.rmlock не файл, а именованный канал; если Brevikon "
+                 u"больше нигде не запущен, удалите или переименуйте History.ini.lock.rmlock и повторите запись"_s)});
+    row("another computer's lock: add", FileState::AsLoaded, BackupState::Good, LockState::OtherComputer, Add,
+        {{kHistory, kBase}, {kBackup, kOlder}, {kLock, kAsBefore}},
+        {refused(u"его сейчас записывает копия Brevikon на другом компьютере, far-away (процесс 4321): файл "
+                 u"блокировки History.ini.lock мог прийти оттуда через программу синхронизации (Syncthing, Nextcloud, "
+                 u"Dropbox). Если на компьютере far-away Brevikon больше не запущен, удалите History.ini.lock и "
+                 u"повторите запись"_s)});
+    row("another computer's lock, an hour old: add", FileState::AsLoaded, BackupState::Good,
+        LockState::OtherComputerStale, Add, {{kHistory, kBase + kAdded}, {kBackup, kBase}}, {});
+    // A start that could not use History.ini, beside a backup that loads, and the user goes on
+    // without it: the first write sets the damaged file aside and keeps the backup under a dated
+    // name too; the second makes the first write's history the backup, and the dated one stays.
+    row("broken start, good backup: add twice", FileState::GarbageAtAnalysis, BackupState::Good, LockState::None,
+        AddTwice,
+        {{kHistory, designSnapshot() + designSnapshot()}, {kAside, kGarbage}, {kBackup, designSnapshot()},
+         {kBackupKept, kOlder}},
+        {u"Прежний файл истории History.ini не удалось прочитать. Он сохранён под именем %1."_s.arg(kAside),
+         backupKept()});
+    // Every name is relative to the current folder, so its own name and depth do not matter.
+    row("a folder named in Windows-1251: add", FileState::AsLoaded, BackupState::Good, LockState::None, Add,
+        {{kHistory, kBase + kAdded}, {kBackup, kBase}}, {}, FolderState::NotUtf8);
+    row("a folder deeper than a path can name: delete", FileState::AsLoaded, BackupState::Good, LockState::None,
+        Delete, {{kHistory, kDeleted}, {kBackup, kBase}}, {}, FolderState::Long);
     row("lock not removable: add", FileState::AsLoaded, BackupState::Good, LockState::NotRemovable, Add,
         {{kHistory, kBase}, {kBackup, kOlder}, {kLock, kAsBefore}},
         {refused(u"файл блокировки History.ini.lock остался от копии Brevikon, которой больше нет (процесс %pid), "
@@ -446,6 +574,7 @@ void WriteStatesTest::writeKeepsEverySnapshot()
     QFETCH(Operation, operation);
     QFETCH(FolderContents, expected);
     QFETCH(QStringList, told);
+    QFETCH(FolderState, folder);
 
     const bool othersFiles = backup == BackupState::NotWritable || lock == LockState::NotRemovable;
     if ((othersFiles || file == FileState::Unreadable || lock == LockState::ReadOnlyDeadCopy) && !canBeDeniedAccess)
@@ -453,23 +582,27 @@ void WriteStatesTest::writeKeepsEverySnapshot()
     if (othersFiles && ::geteuid() != 0)
         QSKIP("only root may give a file to another user");
 
-    RowFolder folder(othersFiles);
-    QVERIFY(TestFolder::write(kHistory, file == FileState::EmptyAtAnalysis ? QByteArray() : kBase));
+    RowFolder rowFolder(othersFiles, folder);
+    QVERIFY(TestFolder::write(kHistory, fileAtAnalysis(file)));
     putBackup(backup);
     // A state that could not be put in place has failed the row: what follows would test another.
     if (QTest::currentTestFailed())
         return;
     Fixtures::AnalysedHistory windows;
     putFile(file);
-    const std::unique_ptr<LockHolder> holder = putLock(lock, folder.path());
+    const std::unique_ptr<LockHolder> holder = putLock(lock, rowFolder.path());
     if (QTest::currentTestFailed())
         return;
     const FolderContents before = folderContents();
     windows.messages.shown.clear();
 
-    if (operation == Operation::Add) {
+    if (operation != Operation::Delete)
         click(windows.openEntry(), u"AddEntry"_s);
-    } else {
+    if (operation == Operation::AddTwice) {
+        // The entry window goes once it has stored its snapshot; "Добавить запись" opens a new one.
+        QTRY_VERIFY(!leftOverWindows().contains(u"AddForm"_s));
+        click(windows.openEntry(), u"AddEntry"_s);
+    } else if (operation == Operation::Delete) {
         choose(control<QComboBox>(&windows.form, u"DateList"_s), 1);
         click(&windows.form, u"PeriodStatsDelete"_s);
     }
@@ -509,6 +642,27 @@ void WriteStatesTest::fileUnreadableAtTheAnalysisIsLeftAlone()
     QCOMPARE(windows.messages.texts(), QStringList{refused(u"его нельзя прочитать (%1)"_s.arg(reason))});
     QCOMPARE(::chmod(QFile::encodeName(kHistory).constData(), 0644), 0);
     QCOMPARE(folderContents(), (FolderContents{{kHistory, kBase}, {kBackup, kOlder}}));
+}
+
+// Two copies find the same dead copy's lock, which Qt cannot remove (mode 444), and both go to
+// remove it. The second comes in between the first's reading of the lock and its removal, and
+// takes the lock: the first then finds it live and does not remove it, so never both write.
+void WriteStatesTest::twoCopiesNeverTakeOverTheSameDeadLock()
+{
+    if (!canBeDeniedAccess)
+        QSKIP("this process passes every permission check");
+    RowFolder folder(false);
+    const std::unique_ptr<LockHolder> holder = putLock(LockState::ReadOnlyDeadCopy, folder.path());
+    WriteLock first(kHistory);
+    WriteLock second(kHistory);
+    std::optional<Result<void, Plain>> secondTook;
+    WriteLock::pauseBeforeRemovingADeadLock([&] { secondTook = second.lock(); });
+    const Result<void, Plain> firstTook = first.lock();
+
+    QVERIFY(secondTook);
+    QVERIFY2(secondTook->ok(), qPrintable(secondTook->text()));
+    QVERIFY(!firstTook.ok());
+    QCOMPARE(firstTook.text(), u"его сейчас записывает другая копия Brevikon"_s);
 }
 
 int main(int argc, char *argv[])

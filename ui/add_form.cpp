@@ -3,6 +3,7 @@
 
 #include "books/book_list.h"
 #include "forms/message.h"
+#include "forms/text_box.h"
 #include "history/history_store.h"
 #include "ui/new_book_dialog.h"
 
@@ -30,7 +31,7 @@ const QString kRating = u"Rating"_s;
 
 QLineEdit *placeBox(QWidget *parent, const QString &name, const QString &text, const QRect &designRect)
 {
-    auto *box = place<QLineEdit>(parent, name, designRect);
+    auto *box = place<TextBox>(parent, name, designRect);
     box->setFont(FormDesign::valueFont());
     // A stored rating of any length comes back whole; the box's default limit would cut it.
     box->setMaxLength(std::numeric_limits<int>::max());
@@ -164,20 +165,18 @@ void AddForm::showBookMenu(int slot, QPoint at, QLineEdit *box)
     menu->popup(at);
 }
 
-bool AddForm::beginBook(int slot, const QString &title, qint16 total)
+Result<void, BookShelf::Fault> AddForm::beginBook(int slot, const QString &title, qint16 total)
 {
     const QDateTime now = m_store.clock()();
     Result<BookShelf, BookShelf::Fault> shelf =
         BookShelf::beginBook(slot, now, title, total, m_store.locale(), m_store.clock());
-    if (!shelf) {
-        showWarning(this, u"Новая книжка не записана в %1: %2."_s.arg(BookShelf::kFileName, shelf.text()));
-        return false;
-    }
+    if (!shelf)
+        return shelf.failure();
     m_shelf = std::move(*shelf);
     const ShelfBook &book = m_shelf.book(slot, m_shelf.bookAt(slot, now));
     FormDesign::showTitle(BookName[slot], book.title);
     prefillStart(slot, book);
-    return true;
+    return {};
 }
 
 void AddForm::storeEntry()

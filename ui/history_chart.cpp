@@ -83,13 +83,17 @@ QPen periodEdgePen(const QPalette &palette)
     return QPen(palette.color(QPalette::Text), 1, Qt::DashLine);
 }
 
-// The keyboard's marker, to a screen reader: a point of the chart, named as its tooltip.
-class MarkerInterface : public QAccessibleInterface
+// A snapshot of the chart, to a screen reader: an item of the chart's list of snapshots, named as
+// its tooltip. Each has an interface of its own, so that a move of the marker is a move of the
+// focus from one item to another, which a screen reader says; a rename of one item it would not.
+class SnapshotItemInterface : public QAccessibleInterface
 {
 public:
-    explicit MarkerInterface(HistoryChart *chart) : m_chart(chart) {}
+    SnapshotItemInterface(HistoryChart *chart, int snapshot) : m_chart(chart), m_snapshot(snapshot) {}
 
-    bool isValid() const override { return !m_chart.isNull(); }
+    int snapshot() const { return m_snapshot; }
+
+    bool isValid() const override { return !m_chart.isNull() && m_snapshot < m_chart->model().snapshots(); }
     QObject *object() const override { return nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_chart.data()); }
@@ -101,16 +105,16 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        if (kind != QAccessible::Name || !m_chart || !m_chart->markedSnapshot())
+        if (kind != QAccessible::Name || !isValid())
             return {};
-        return m_chart->snapshotText(*m_chart->markedSnapshot());
+        return m_chart->snapshotText(m_snapshot);
     }
 
     QRect rect() const override
     {
-        if (!m_chart || !m_chart->markedSnapshot())
+        if (!isValid())
             return {};
-        const QPoint point = m_chart->mapToGlobal(m_chart->pointOf(*m_chart->markedSnapshot()));
+        const QPoint point = m_chart->mapToGlobal(m_chart->pointOf(m_snapshot));
         return QRect(point - QPoint(3, 3), QSize(7, 7));
     }
 
@@ -118,40 +122,52 @@ public:
     {
         QAccessible::State state;
         state.focusable = true;
-        state.focused = m_chart && m_chart->hasFocus();
-        state.invisible = !m_chart || !m_chart->isVisible();
+        state.selectable = true;
+        const bool marked = isValid() && m_chart->markedSnapshot() == m_snapshot;
+        state.focused = marked && m_chart->hasFocus();
+        state.selected = marked;
+        state.invisible = !isValid() || !m_chart->isVisible();
         return state;
     }
 
 private:
     QPointer<HistoryChart> m_chart;
+    int m_snapshot;
 };
 
-// The chart, to a screen reader: a chart whose one child is the keyboard's marker, once placed.
+// The chart, to a screen reader: a chart whose items are its snapshots, oldest first; the marked
+// one has the focus while the chart has it.
 class ChartInterface : public QAccessibleWidget
 {
 public:
     explicit ChartInterface(HistoryChart *chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
 
-    int childCount() const override { return marker() ? 1 : 0; }
-    QAccessibleInterface *child(int index) const override { return index == 0 ? marker() : nullptr; }
+    int childCount() const override { return chart()->model().snapshots(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        return QAccessible::accessibleInterface(chart()->snapshotItem(index));
+    }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return child && child == marker() ? 0 : -1;
+        const auto *item = dynamic_cast<const SnapshotItemInterface *>(child);
+        return item && item->parent() == this && item->isValid() ? item->snapshot() : -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
-        QAccessibleInterface *found = marker();
-        return found && found->rect().contains(x, y) ? found : nullptr;
+        const QPoint at = chart()->mapFromGlobal(QPoint(x, y));
+        const std::optional<int> snapshot = chart()->snapshotAt(at);
+        return snapshot ? child(*snapshot) : nullptr;
     }
-    QAccessibleInterface *focusChild() const override { return chart()->hasFocus() ? marker() : nullptr; }
+    QAccessibleInterface *focusChild() const override
+    {
+        const std::optional<int> marked = chart()->markedSnapshot();
+        return chart()->hasFocus() && marked ? child(*marked) : nullptr;
+    }
 
 private:
     HistoryChart *chart() const { return static_cast<HistoryChart *>(widget()); }
-    QAccessibleInterface *marker() const
-    {
-        return chart()->markedSnapshot() ? QAccessible::accessibleInterface(chart()->markerId()) : nullptr;
-    }
 };
 
 QAccessibleInterface *chartInterface(const QString &className, QObject *object)
@@ -179,8 +195,23 @@ HistoryChart::HistoryChart(const HistoryStore &store, const BookTimeline &books,
 
 HistoryChart::~HistoryChart()
 {
-    if (m_markerId)
-        QAccessible::deleteAccessibleInterface(m_markerId);
+    forgetSnapshotItems();
+}
+
+QAccessible::Id HistoryChart::snapshotItem(int snapshot) const
+{
+    QAccessible::Id &id = m_snapshotItems[snapshot];
+    if (!id)
+        id = QAccessible::registerAccessibleInterface(
+            new SnapshotItemInterface(const_cast<HistoryChart *>(this), snapshot));
+    return id;
+}
+
+void HistoryChart::forgetSnapshotItems()
+{
+    for (const QAccessible::Id id : std::as_const(m_snapshotItems))
+        QAccessible::deleteAccessibleInterface(id);
+    m_snapshotItems.clear();
 }
 
 QRect HistoryChart::frameArea() const
@@ -210,17 +241,13 @@ void HistoryChart::refresh()
     showLaidOut();
 }
 
-void HistoryChart::refresh(const HistoryEdit &edit)
-{
-    m_model.rebuild(m_store, plotArea().width(), edit);
-    showLaidOut();
-}
-
 void HistoryChart::showLaidOut()
 {
     m_shaded.reset();
     m_shadedSnapshots.reset();
     m_marked.reset();
+    // The items were of the snapshots as they stood before.
+    forgetSnapshotItems();
     setVisible(!m_model.isEmpty());
     describe();
     update();
@@ -371,9 +398,20 @@ void HistoryChart::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Left:
         mark(m_marked ? std::max(*m_marked - 1, 0) : last);
         break;
+    case Qt::Key_PageDown:
+        mark(m_marked ? std::min(*m_marked + pageStep(), last) : 0);
+        break;
+    case Qt::Key_PageUp:
+        mark(m_marked ? std::max(*m_marked - pageStep(), 0) : last);
+        break;
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+int HistoryChart::pageStep() const
+{
+    return std::max(m_model.snapshots() / 10, 1);
 }
 
 void HistoryChart::focusInEvent(QFocusEvent *)
@@ -395,17 +433,10 @@ void HistoryChart::mark(int snapshot)
 {
     m_marked = snapshot;
     update();
-    const QString text = snapshotText(snapshot);
-    showToolTip(mapToGlobal(pointOf(snapshot)), text);
-    if (!m_markerId)
-        m_markerId = QAccessible::registerAccessibleInterface(new MarkerInterface(this));
-    // The marker takes the focus within the chart, and says what it marks.
-    QAccessibleEvent focused(this, QAccessible::Focus);
-    focused.setChild(0);
+    showToolTip(mapToGlobal(pointOf(snapshot)), snapshotText(snapshot));
+    // The snapshot's item takes the focus within the chart.
+    QAccessibleEvent focused(QAccessible::accessibleInterface(snapshotItem(snapshot)), QAccessible::Focus);
     QAccessible::updateAccessibility(&focused);
-    QAccessibleEvent named(this, QAccessible::NameChanged);
-    named.setChild(0);
-    QAccessible::updateAccessibility(&named);
 }
 
 void HistoryChart::showToolTip(QPoint globalPosition, const QString &text)

@@ -4,13 +4,15 @@
 #include "report/history_chart_model.h"
 
 #include <QAccessible>
+#include <QHash>
 #include <QWidget>
 
 // The main window's picture of the pages read over the whole history, with the chosen period
 // shaded and the least and greatest pages and the first and last date written at its ends. It
-// stays hidden while there is nothing to draw. With the focus, ←, →, Home and End move a marker
-// from snapshot to snapshot, which tells its date and pages as the tooltip does; a screen reader
-// hears what the chart shows in its description, and each move of the marker.
+// stays hidden while there is nothing to draw. With the focus, ←, →, Home, End, PageUp and
+// PageDown move a marker from snapshot to snapshot, which tells its date and pages as the tooltip
+// does. To a screen reader the chart is a list of its snapshots, each an item named as its
+// tooltip, with what the chart shows in its description; the marked item has the focus.
 class HistoryChart : public QWidget
 {
     Q_OBJECT
@@ -22,8 +24,6 @@ public:
 
     // Draws the store's history afresh and unshaded, after an analysis.
     void refresh();
-    // The same after the analysis that follows the program's own write, which made `edit`.
-    void refresh(const HistoryEdit &edit);
     // Leaves the space empty, after an analysis that failed.
     void clear();
     // Shades the period between two snapshots, in either order.
@@ -41,8 +41,10 @@ public:
     QString snapshotText(int snapshot) const;
     // The point of a snapshot's pages on the plot.
     QPoint pointOf(int snapshot) const;
-    // The marker's id with a screen reader; 0 until the marker is first placed.
-    QAccessible::Id markerId() const { return m_markerId; }
+    // The snapshot's item, as a screen reader knows it, made when first asked for.
+    QAccessible::Id snapshotItem(int snapshot) const;
+    // The snapshot whose tooltip the pointer at `position` shows, if any.
+    std::optional<int> snapshotAt(QPoint position) const;
 
 protected:
     bool event(QEvent *event) override;
@@ -63,9 +65,10 @@ private:
     void paintPlot(QPainter &painter, const QRect &frame, const QRect &plot) const;
     // The dotted outline that shows the focus, a pixel wide round the whole chart.
     QRegion focusOutline() const;
-    // The snapshot whose tooltip the pointer at `position` shows, if any.
-    std::optional<int> snapshotAt(QPoint position) const;
     void mark(int snapshot);
+    // How far PageUp and PageDown move the marker: a tenth of the snapshots, at least one.
+    int pageStep() const;
+    void forgetSnapshotItems();
     void showToolTip(QPoint globalPosition, const QString &text);
     // Tells a screen reader what the chart shows: its dates, its least and greatest pages and the
     // period chosen.
@@ -76,6 +79,6 @@ private:
     std::optional<std::pair<int, int>> m_shaded;
     std::optional<std::pair<qint16, qint16>> m_shadedSnapshots;
     std::optional<int> m_marked;
-    // The marker as a screen reader knows it, once it has been placed.
-    QAccessible::Id m_markerId = 0;
+    // The snapshots' items that a screen reader has asked for or the marker has reached.
+    mutable QHash<int, QAccessible::Id> m_snapshotItems;
 };

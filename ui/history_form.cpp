@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/history_form.h"
 
+#include "books/books_merge.h"
+#include "forms/announcement.h"
 #include "forms/message.h"
+#include "history/codepage.h"
+#include "history/conflict_merge.h"
 #include "history/text_forms.h"
 #include "report/history_analysis.h"
 #include "ui/add_form.h"
 #include "ui/history_chart.h"
 #include "ui/period_stats.h"
+#include "ui/date_drop_down.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,8 +21,6 @@
 #include <QListView>
 #include <QProxyStyle>
 #include <QPushButton>
-
-#include <optional>
 
 using namespace Qt::StringLiterals;
 using FormDesign::place;
@@ -57,9 +60,11 @@ public:
 // first analysis. A history holds up to 32766 items, so nothing may measure them one by one:
 // the list's size is fixed by the design, its items all have the same height and its popup
 // does not size itself to them.
-QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &designRect, SnapshotDatesModel &items)
+QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &designRect, SnapshotDatesModel &items,
+                         QLabel *caption)
 {
-    auto *list = place<QComboBox>(parent, name, designRect);
+    auto *list = place<DateDropDown>(parent, name, designRect);
+    list->setCaption(caption);
     // Qt's own popup list, which is a QListView: another one in its place would cost the making
     // of both.
     qobject_cast<QListView *>(list->view())->setUniformItemSizes(true);
@@ -75,13 +80,21 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
 }
 
 // The first message of an analysis that could not use History.ini: the design's message when
-// there is no file; otherwise, in one line, what is wrong with it and what becomes of it.
-QString unusableHistoryText(const Failure<Unusable> &problem)
+// there is no file; otherwise, in one line, what is wrong with it and what becomes of it, and
+// what the backup holds when it holds a history.
+QString unusableHistoryText(const Failure<Unusable> &problem, const std::optional<BackupContent> &backup = std::nullopt)
 {
     QString text = problem.text + u' ';
     if (problem.kind == Unusable::SetAsideFirst)
         text += u"Файл оставлен как есть; перед первой записью он будет целиком сохранён под другим именем. "_s;
-    return text + u"Введите начальные значения."_s;
+    if (!backup)
+        return text + u"Введите начальные значения."_s;
+    const SnapshotList &snapshots = backup->snapshots;
+    return text
+           + u"В резервной копии %1 %2 записей, последняя от %3. Нажмите «Восстановить», чтобы вернуть историю из "
+             u"неё, или OK, чтобы ввести начальные значения."_s.arg(backupName(HistoryStore::kFileName))
+                 .arg(snapshots.size())
+                 .arg(Codepage::decode(snapshots.histtime(snapshots.size() - 1)));
 }
 
 } // namespace
@@ -116,6 +129,7 @@ void HistoryForm::createControls()
         QLabel *captionLabel = FormDesign::placeCaption(frame, captionName, caption, twipsRect(120, top, 1575, 255));
         QLabel *figure = placeLabel(frame, name, {}, twipsRect(1680, top, 3975, 255));
         captionLabel->setBuddy(figure);
+        showFigure(figure, {});
         return figure;
     };
     TotalRec = placeFigure(u"Label1"_s, u"Всего записей:"_s, u"TotalRec"_s, 240);
@@ -130,19 +144,19 @@ void HistoryForm::createControls()
     // Once a date is chosen, a screen reader names a list by it: the description still tells
     // the three lists apart.
     QLabel *periodCaption = FormDesign::placeCaption(frame, u"Label5"_s, u"Выберите период:"_s, twipsRect(120, 3480, 1455, 255));
-    PeriodList1 = placeDateList(frame, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items);
+    PeriodList1 = placeDateList(frame, u"PeriodList1"_s, twipsRect(1680, 3480, 1935, 315), m_period1Items, periodCaption);
     FormDesign::nameField(periodCaption, PeriodList1, u"Выберите период: начало"_s);
     PeriodList1->setAccessibleDescription(u"начало периода"_s);
     FormDesign::placeDash(frame, u"Line1"_s, QRect(FormDesign::pixels(3600), FormDesign::pixels(3600) - 1,
                                                    FormDesign::pixels(3840 - 3600), 3));
-    PeriodList2 = placeDateList(frame, u"PeriodList2"_s, twipsRect(3840, 3480, 1815, 315), m_period2Items);
+    PeriodList2 = placeDateList(frame, u"PeriodList2"_s, twipsRect(3840, 3480, 1815, 315), m_period2Items, periodCaption);
     PeriodList2->setAccessibleName(u"Выберите период: конец"_s);
     PeriodList2->setAccessibleDescription(u"конец периода"_s);
     PeriodStatsShow = placeButton(frame, u"PeriodStatsShow"_s, u"Показать"_s, twipsRect(5640, 3480, 975, 315));
     PeriodStatsShow->setEnabled(false);
     QLabel *deleteCaption =
         FormDesign::placeCaption(frame, u"Label6"_s, u"Удалить промежуточную запись:"_s, twipsRect(120, 3840, 2775, 255));
-    DateList = placeDateList(frame, u"DateList"_s, twipsRect(2760, 3840, 2895, 315), m_dateItems);
+    DateList = placeDateList(frame, u"DateList"_s, twipsRect(2760, 3840, 2895, 315), m_dateItems, deleteCaption);
     FormDesign::nameField(deleteCaption, DateList, u"Удалить промежуточную запись"_s);
     DateList->setAccessibleDescription(u"запись для удаления"_s);
 
@@ -154,16 +168,7 @@ void HistoryForm::createControls()
     AnalyzeStart = placeButton(this, u"AnalyzeStart"_s, u"Проанализировать"_s, twipsRect(2160, 4440, 2655, 375));
     AnalyzeStart->setDefault(true);
     Command3 = placeButton(this, u"Command3"_s, u"Выход"_s, twipsRect(4920, 4440, 1935, 375));
-}
-
-Result<QString, StoreFailure> HistoryForm::GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const
-{
-    return m_store.GetDataFromArray(ArrayType, x, y);
-}
-
-Result<void, StoreFailure> HistoryForm::AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar)
-{
-    return m_store.AddDataToArray(ArrayType, y, DataVar);
+    m_announcement = new Announcement(this);
 }
 
 Result<Written, WriteFailure> HistoryForm::WriteToFile()
@@ -172,8 +177,7 @@ Result<Written, WriteFailure> HistoryForm::WriteToFile()
     tellOfWrite(result);
     if (!result)
         return result;
-    // A message's wait gave another copy the time to write the file.
-    analyzeFrom(result->notices.isEmpty() ? std::optional(HistoryEdit{}) : std::nullopt);
+    analyze();
     // The entry window closes now: the Enters that follow its own analyse again, where on
     // "Добавить запись" they would open a second entry window.
     AnalyzeStart->setFocus();
@@ -192,17 +196,22 @@ void HistoryForm::tellOfWrite(const Result<Written, WriteFailure> &result)
 
 void HistoryForm::analyze()
 {
-    analyzeFrom(std::nullopt);
-}
-
-void HistoryForm::analyzeFrom(std::optional<HistoryEdit> ownWrite)
-{
-    analyzeHistory(ownWrite);
+    // What a sync engine kept of another computer's history and books goes into the files before
+    // they are read.
+    const Result<ConflictMerge, ConflictMergeFailure> merged =
+        mergeConflictCopies(m_store.locale(), m_store.clock());
+    const BooksMerge booksMerged = mergeBooksCopies(m_store.locale(), m_store.clock());
+    analyzeHistory();
     // The history's own result comes first: the books only change what its figures are of.
     if (!m_booksFault.isEmpty()) {
         showWarning(this, u"Список книжек %1 не прочитан: %2. Пока он не исправлен, показаны книжки программы; "
                           u"файл оставлен как есть."_s.arg(BookShelf::kFileName, m_booksFault));
     }
+    // One message of all that a merge did.
+    QStringList told{conflictMergeText(merged), booksMergeText(booksMerged)};
+    told.removeAll(QString());
+    if (!told.isEmpty())
+        showWarning(this, told.join(u"\n\n"_s));
 }
 
 void HistoryForm::readBooks(bool historyLoaded)
@@ -213,7 +222,7 @@ void HistoryForm::readBooks(bool historyLoaded)
     m_books = historyLoaded ? BookTimeline(std::move(read), m_store) : BookTimeline(std::move(read));
 }
 
-void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
+void HistoryForm::analyzeHistory()
 {
     // New lists withdraw the choices made in the old ones.
     for (SnapshotDatesModel *items : {&m_period1Items, &m_period2Items, &m_dateItems})
@@ -227,7 +236,7 @@ void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
     PeriodStatsShow->setEnabled(false);
     PeriodStatsDelete->setEnabled(false);
 
-    const HistoryFile::LoadResult loaded = ownWrite ? m_store.loadWritten() : m_store.ReadFromFile();
+    const HistoryFile::LoadResult loaded = m_store.ReadFromFile();
     readBooks(loaded.ok());
     const Result<HistorySummary, Unusable> analysis = analyzeLoaded(m_store, loaded, m_books);
     if (!analysis && analysis.kind() == Unusable::NotAFile) {
@@ -238,39 +247,68 @@ void HistoryForm::analyzeHistory(std::optional<HistoryEdit> ownWrite)
     }
     if (!analysis) {
         if (analysis.kind() == Unusable::Empty)
-            TotalRec->setText(TextForms::integerText(m_store.quantity()));
-        failAnalysis(unusableHistoryText(analysis.failure()));
+            showFigure(TotalRec, TextForms::integerText(m_store.quantity()));
+        // A file that cannot be read is not touched, by a restore either.
+        failAnalysis(analysis.failure(), loaded || loaded.kind() != HistoryFile::LoadFailure::Unreadable);
         return;
     }
     const HistorySummary &summary = *analysis;
-    TotalRec->setText(summary.records);
-    Period->setText(summary.period);
-    TotalPagesRead->setText(summary.pagesRead);
-    Remain->setText(summary.remaining);
-    if (ownWrite)
-        m_chart->refresh(*ownWrite);
-    else
-        m_chart->refresh();
+    showFigure(TotalRec, summary.records);
+    showFigure(Period, summary.period);
+    showFigure(TotalPagesRead, summary.pagesRead);
+    showFigure(Remain, summary.remaining);
+    m_chart->refresh();
     fillLists();
     PeriodList1->setEnabled(true);
     PeriodList2->setEnabled(true);
     DateList->setEnabled(true);
     AddFormShow->setEnabled(true);
     m_noData = false;
+    // What an analysis, a new snapshot or a deletion has made of the history.
+    m_announcement->say(u"Всего записей: "_s + summary.records);
+}
+
+void HistoryForm::showFigure(QLabel *figure, const QString &text)
+{
+    figure->setText(text);
+    // An empty figure would be named after its caption, which a screen reader has just said.
+    figure->setAccessibleName(text.isEmpty() ? u"пусто"_s : QString());
 }
 
 void HistoryForm::dropHistory(const QString &message)
 {
-    m_chart->clear();
+    forgetHistory();
     showWarning(this, message);
+}
+
+void HistoryForm::forgetHistory()
+{
+    m_chart->clear();
     m_store.forget();
     m_books = BookTimeline(m_books.shelf());
     m_noData = true;
 }
 
-void HistoryForm::failAnalysis(const QString &message)
+void HistoryForm::failAnalysis(const Failure<Unusable> &problem, bool backupMayHelp)
 {
-    dropHistory(message);
+    std::optional<BackupContent> backup;
+    if (backupMayHelp) {
+        if (Result<BackupContent, Plain> read = m_store.readBackup())
+            backup = std::move(read).value();
+    }
+    forgetHistory();
+    if (backup && askWithWarning(this, unusableHistoryText(problem, backup), u"Восстановить"_s)) {
+        const Result<Written, WriteFailure> restored = m_store.restoreBackup();
+        tellOfWrite(restored);
+        if (restored) {
+            // The history analysed now is the restored one; Books.ini's fault, if any, is told
+            // once, by the analysis that came to this.
+            analyzeHistory();
+            return;
+        }
+    } else if (!backup) {
+        showWarning(this, unusableHistoryText(problem));
+    }
     // The entry window loads with its design values when NoData is already set.
     addForm()->disableCancel();
     m_addForm->show();
@@ -339,7 +377,7 @@ void HistoryForm::deleteChosenSnapshot()
             analyze();
         return;
     }
-    analyzeFrom(result->notices.isEmpty() ? std::optional(HistoryEdit{chosen + 1}) : std::nullopt);
+    analyze();
 }
 
 void HistoryForm::showPeriodStats()

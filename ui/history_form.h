@@ -4,6 +4,7 @@
 #include "books/book_timeline.h"
 #include "forms/form_design.h"
 #include "history/clock.h"
+#include "report/history_analysis.h"
 #include "history/history_store.h"
 #include "report/history_chart_model.h"
 #include "ui/snapshot_dates_model.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 
 class AddForm;
+class Announcement;
 class HistoryChart;
 class PeriodStats;
 class QComboBox;
@@ -27,14 +29,13 @@ public:
     explicit HistoryForm(const QLocale &locale = QLocale::system(), Clock clock = currentMoment);
     ~HistoryForm() override;
 
-    // The history store, as the other windows reach it.
-    Result<QString, StoreFailure> GetDataFromArray(QStringView ArrayType, qint16 x, qint16 y) const;
-    Result<void, StoreFailure> AddDataToArray(QStringView ArrayType, qint16 y, const QVariant &DataVar);
     // Writes the loaded snapshots and the pending entry, then analyses again. The user is told
     // what the write has to tell, or why it failed; the old file is then unchanged.
     Result<Written, WriteFailure> WriteToFile();
 
+    // The history store, as the other windows reach it.
     const HistoryStore &store() const { return m_store; }
+    HistoryStore &store() { return m_store; }
     qint16 quantity() const { return m_store.quantity(); }
     bool NoData() const { return m_noData; }
     qint16 per1_index() const { return m_per1Index; }
@@ -47,10 +48,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // An analysis of History.ini or, given the edit that the program's own write has just made
-    // with nothing shown to the user in between, of what that write put there.
-    void analyzeFrom(std::optional<HistoryEdit> ownWrite);
-    void analyzeHistory(std::optional<HistoryEdit> ownWrite);
+    // The analysis of History.ini, read whole, without the merge of sync engines' copies that
+    // analyze() makes first.
+    void analyzeHistory();
     // Reads Books.ini for the snapshots loaded, or for none; the design's books when it cannot
     // be read, which m_booksFault then tells.
     void readBooks(bool historyLoaded);
@@ -59,9 +59,14 @@ private:
     void createControls();
     // Tells why the analysis found no history it can use and forgets the loaded one.
     void dropHistory(const QString &message);
-    // The same, then asks for the initial values in the entry window.
-    void failAnalysis(const QString &message);
+    void forgetHistory();
+    // The same, then asks for the initial values in the entry window. When `backupMayHelp` and
+    // History.ini.bak holds a history, the message says so and offers to restore it; restored, the
+    // analysis runs again instead.
+    void failAnalysis(const Failure<Unusable> &problem, bool backupMayHelp);
     void fillLists();
+    // Shows one of the four figures of the history, or none.
+    static void showFigure(QLabel *figure, const QString &text);
     void showAddForm();
     void exitProgram();
     void closeOtherWindows();
@@ -97,6 +102,7 @@ private:
     QPushButton *AnalyzeStart = nullptr;
     QPushButton *Command3 = nullptr;
     HistoryChart *m_chart = nullptr;
+    Announcement *m_announcement = nullptr;
     // The lists' items, read from m_store; declared after it, so that they go first and the
     // lists let go of them before the store is gone.
     SnapshotDatesModel m_period1Items{m_store, 0};

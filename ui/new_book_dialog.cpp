@@ -4,6 +4,7 @@
 #include "books/book_list.h"
 #include "books/book_shelf.h"
 #include "forms/message.h"
+#include "forms/text_box.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -14,7 +15,6 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using FormDesign::placeLabel;
 using FormDesign::twipsRect;
 
 NewBookDialog::NewBookDialog(int slot, BookStart start, QWidget *entryWindow)
@@ -27,10 +27,10 @@ NewBookDialog::NewBookDialog(int slot, BookStart start, QWidget *entryWindow)
                                               twipsRect(120, 0, 4695, 1335));
     const QString namePrefix = BookList::frameCaption(slot) + u": "_s;
     QLabel *titleCaption = FormDesign::placeCaption(frame, {}, u"Название:"_s, twipsRect(120, 300, 855, 255));
-    NewTitle = FormDesign::place<QLineEdit>(frame, u"NewTitle"_s, twipsRect(1080, 270, 3495, 285));
+    NewTitle = FormDesign::place<TextBox>(frame, u"NewTitle"_s, twipsRect(1080, 270, 3495, 285));
     FormDesign::nameField(titleCaption, NewTitle, namePrefix + u"Название новой книжки"_s);
     QLabel *totalCaption = FormDesign::placeCaption(frame, {}, u"Страниц:"_s, twipsRect(120, 780, 855, 255));
-    NewTotal = FormDesign::place<QLineEdit>(frame, u"NewTotal"_s, twipsRect(1080, 750, 615, 285));
+    NewTotal = FormDesign::place<TextBox>(frame, u"NewTotal"_s, twipsRect(1080, 750, 615, 285));
     FormDesign::nameField(totalCaption, NewTotal, namePrefix + u"Страниц в новой книжке"_s);
     for (QLineEdit *box : {NewTitle, NewTotal})
         box->setFont(FormDesign::valueFont());
@@ -60,6 +60,9 @@ void NewBookDialog::startBook()
         showWarning(this, u"«%1» — не число страниц. Введите целое число от 1 до 32767."_s.arg(NewTotal->text()));
         return;
     }
-    if (m_start(title, *total))
-        close();
+    if (const Result<void, BookShelf::Fault> started = m_start(title, *total); !started) {
+        showWarning(this, u"Новая книжка не записана в %1: %2."_s.arg(BookShelf::kFileName, started.text()));
+        return;
+    }
+    close();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "books/book_shelf.h"
 #include "forms/form_design.h"
 
 #include <functional>
@@ -8,9 +9,9 @@
 class QLineEdit;
 class QPushButton;
 
-// Begins the new book of a slot with its title and total pages; false when it could not, the
-// user having been told why.
-using BookStart = std::function<bool(const QString &title, qint16 total)>;
+// Begins the new book of a slot with its title and total pages; a failure's text says why it could
+// not.
+using BookStart = std::function<Result<void, BookShelf::Fault>(const QString &title, qint16 total)>;
 
 // Asks for the title and the total pages of the book that a slot of the entry window begins
 // today. Modal to the entry window; it deletes itself when closed.

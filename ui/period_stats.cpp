@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,22 @@ constexpr int kCaptionNumbers[kBookCount][4] = {
 QString labelName(int number)
 {
     return u"Label"_s + QString::number(number);
+}
+
+// What the user is told when the page did not open, `written` saying whether this press wrote
+// it: where it is, why it did not open and what to install. The desktop opens a page with
+// xdg-open, of xdg-utils, which the program only recommends.
+QString pageNotOpenedText(bool written)
+{
+    const bool launcher = !QStandardPaths::findExecutable(u"xdg-open"_s).isEmpty();
+    const QString why = launcher ? u"программа xdg-open не запустилась"_s
+                                 : u"нет программы xdg-open, которой рабочий стол открывает страницы"_s;
+    const QString remedy = launcher ? u"Установите веб-браузер или откройте страницу сами."_s
+                                    : u"Установите пакет xdg-utils или откройте страницу в веб-браузере сами."_s;
+    if (!written)
+        return u"Не удалось открыть %1: %2. %3"_s.arg(kBooksPageFileName, why, remedy);
+    return u"Страница %1 записана в папку %2, но открыть её не удалось: %3. %4"_s.arg(
+        kBooksPageFileName, QDir::toNativeSeparators(QDir::currentPath()), why, remedy);
 }
 
 } // namespace
@@ -144,14 +161,14 @@ void PeriodStats::showFigures(const PeriodFigures &figures)
 
 void PeriodStats::makePage()
 {
-    WriteBooksPage();
+    const bool written = WriteBooksPage();
     // As before a page could be made: whatever books.html holds is opened.
     if (!m_opener(kBooksPageFileName))
-        showWarning(this, u"Не удалось открыть %1: программа просмотра не запустилась."_s.arg(kBooksPageFileName));
+        showWarning(this, pageNotOpenedText(written));
     close();
 }
 
-void PeriodStats::WriteBooksPage()
+bool PeriodStats::WriteBooksPage()
 {
     const PeriodChoice chosen = m_choice();
     BooksPageInput input{m_store, chosen.per1_index, chosen.per2_index, m_titles, {}, m_store.clock(), m_books};
@@ -161,4 +178,5 @@ void PeriodStats::WriteBooksPage()
     const Result<void, BooksPageFailure> saved = saveBooksPage(input);
     if (!saved)
         showWarning(this, saved.text());
+    return saved.ok();
 }

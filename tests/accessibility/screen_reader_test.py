@@ -16,63 +16,9 @@ import sys
 import tempfile
 import time
 
-# Four snapshots whose pages over the six books go 159, 184, 215, 215: the greatest first
-# reached at the third snapshot, then flat.
-SNAPSHOTS = [
-    ([73, 0, 0, 65, 21, 0], "19.04.2003 0:03:56"),
-    ([98, 0, 0, 65, 21, 0], "20.04.2003 21:15:02"),
-    ([98, 0, 31, 65, 21, 0], "25.04.2003 10:00:00"),
-    ([98, 0, 31, 65, 21, 0], "01.05.2003 9:30:00"),
-]
-TOTALS = [261, 654, 984, 403, 523, 1]
-RATINGS = ["9", "8", "*", "9", "8", "*"]
+from reader_session import Processes, history_bytes, start_buses
 
 FRAME_CAPTION = "Анализ файла статистики"
-
-
-def history_bytes():
-    lines = []
-    for read, date in SNAPSHOTS:
-        lines += [str(pages) for pages in read] + [str(total) for total in TOTALS] + RATINGS + [date]
-    return "".join(line + "\r\n" for line in lines).encode("cp1251")
-
-
-class Processes:
-    """The processes the test starts, each in a process group of its own, ended in reverse."""
-
-    def __init__(self):
-        self.started = []
-
-    def start(self, command, **options):
-        process = subprocess.Popen(command, start_new_session=True, **options)
-        self.started.append(process)
-        return process
-
-    def end_all(self):
-        for process in reversed(self.started):
-            try:
-                os.killpg(process.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-        for process in reversed(self.started):
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                os.killpg(process.pid, signal.SIGKILL)
-                process.wait()
-
-
-def start_buses(processes, environment):
-    """Xvfb, the session bus and the AT-SPI bus; `environment` gets their addresses."""
-    display = processes.start(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    environment["DISPLAY"] = ":" + display.stdout.readline().decode().strip()
-    session = processes.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=environment)
-    environment["DBUS_SESSION_BUS_ADDRESS"] = session.stdout.readline().decode().strip()
-    processes.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=environment,
-                    stderr=subprocess.DEVNULL)
-    os.environ.update(DISPLAY=environment["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=environment["DBUS_SESSION_BUS_ADDRESS"])
 
 
 class Windows:
@@ -182,8 +128,9 @@ def check_main_window(checks, main, figures_shown):
             continue
         labels = [n.get_name() for n in relation_targets(figure, Atspi.RelationType.LABELLED_BY)]
         checks.expect(caption in labels, "the figure of %r is labelled by %r" % (caption, labels))
-        if figures_shown:
-            checks.expect(figure.get_name() == shown, "the figure of %r is named %r" % (caption, figure.get_name()))
+        # Before the analysis an empty figure is not named after its caption, which is said already.
+        named = shown if figures_shown else "пусто"
+        checks.expect(figure.get_name() == named, "the figure of %r is named %r" % (caption, figure.get_name()))
     for node in descendants(main):
         if node.get_name() == FRAME_CAPTION:
             checks.expect(node.get_role_name() == "panel",
@@ -194,9 +141,21 @@ def check_main_window(checks, main, figures_shown):
     descriptions = [n.get_description() for n in lists]
     checks.expect(descriptions == ["начало периода", "конец периода", "запись для удаления"],
                   "the date lists are described as %r" % descriptions)
+    captions = [[n.get_name() for n in relation_targets(node, Atspi.RelationType.LABELLED_BY)] for node in lists]
+    own = ["Выберите период:", "Выберите период:", "Удалить промежуточную запись:"]
+    checks.expect(len(captions) == 3 and all(caption in labels for caption, labels in zip(own, captions)),
+                  "the date lists are labelled by %r" % captions)
+
+
+def check_chosen_dates(checks, main):
+    """Each list's chosen date is its value, and its text, which a screen reader says with it."""
+    lists = [n for n in descendants(main) if n.get_role_name() == "combo box"] if main is not None else []
+    chosen = []
     for node in lists:
-        checks.expect(bool(relation_targets(node, Atspi.RelationType.LABELLED_BY)),
-                      "the list %r has no caption relation" % node.get_description())
+        text = node.get_text_iface()
+        chosen.append(text.get_text(0, text.get_character_count()) if text is not None else None)
+    checks.expect(chosen == ["19.04.2003 0:03:56", "01.05.2003 9:30:00", "20.04.2003 21:15:02"],
+                  "the lists tell the dates %r" % chosen)
 
 
 def check_statistics_window(checks, stats):
@@ -276,21 +235,24 @@ class Announcements:
 
 
 def check_marker(checks, windows, main, announcements):
-    """←, →, Home and End on the chart: each move names the marker as its tooltip, and is heard."""
-    moves = [("End", "01.05.2003 9:30:00: прочитано 215 стр."), ("Left", "25.04.2003 10:00:00: прочитано 215 стр."),
-             ("Left", "20.04.2003 21:15:02: прочитано 184 стр."), ("Home", "19.04.2003 0:03:56: прочитано 159 стр."),
-             ("Right", "20.04.2003 21:15:02: прочитано 184 стр.")]
+    """←, →, Home and End on the chart: each snapshot is an item of the chart named as its tooltip,
+    and each move gives the focus to the item reached, which is heard."""
+    moves = [("End", 3, "01.05.2003 9:30:00: прочитано 215 стр."), ("Left", 2, "25.04.2003 10:00:00: прочитано 215 стр."),
+             ("Left", 1, "20.04.2003 21:15:02: прочитано 184 стр."), ("Home", 0, "19.04.2003 0:03:56: прочитано 159 стр."),
+             ("Right", 1, "20.04.2003 21:15:02: прочитано 184 стр.")]
     announcements.take(0.3)
-    for key, said in moves:
+    for key, place, said in moves:
         checks.state = "the chart's marker after %s" % key
         windows.step("chart " + key)
         heard = announcements.take()
         chart = chart_of(main)
-        marker = chart.get_child_at_index(0) if chart is not None and chart.get_child_count() == 1 else None
-        checks.expect(marker is not None and marker.get_name() == said,
-                      "the marker is %r" % (marker.get_name() if marker is not None else None))
-        # The marker itself takes the focus within the chart: the tooltip's own window is not enough.
-        checks.expect(("focus:", "list item", said) in heard, "the marker's focus did not tell %r: heard %r" % (said, heard))
+        item = chart.get_child_at_index(place) if chart is not None and chart.get_child_count() == 4 else None
+        checks.expect(item is not None and item.get_name() == said,
+                      "snapshot %d is %r" % (place, item.get_name() if item is not None else None))
+        checks.expect(item is not None and item.get_index_in_parent() == place,
+                      "snapshot %d is not in its place" % place)
+        # The item itself takes the focus within the chart: the tooltip's own window is not enough.
+        checks.expect(("focus:", "list item", said) in heard, "the item's focus did not tell %r: heard %r" % (said, heard))
 
 
 def main():
@@ -324,6 +286,7 @@ def main():
                 check_main_window(checks, main_window, state != "before the analysis")
                 check_chart(checks, main_window, state != "before the analysis", state.startswith("chosen"))
                 if state.startswith("chosen"):
+                    check_chosen_dates(checks, main_window)
                     check_statistics_window(checks, window(app, "Статистика за период"))
                     check_entry_window(checks, window(app, "Brevikon"))
             if not dump:

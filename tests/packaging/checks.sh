@@ -175,6 +175,7 @@ check_installed_tree() {
     check "the icon it names is installed in the hicolor theme" \
         test -f "$prefix/share/icons/hicolor/scalable/apps/$(desktop_value "$entry" Icon).svg"
     check "the entry is in the Office menu" has_value "$entry" Categories 'Office;'
+    check "the entry names the windows' class, brevikon, for the task bar" has_value "$entry" StartupWMClass brevikon
     check "the program starts without a terminal" has_value "$entry" Terminal false
     check "the icon is an SVG document" \
         grep -q '<svg[ >]' "$prefix/share/icons/hicolor/scalable/apps/org.example.brevikon.svg"
@@ -184,9 +185,9 @@ check_installed_tree() {
     check "man reads the manual page without a warning" man_accepts "$manual"
     local listed
     for listed in "NAME:brevikon - history of the reading of six books, published as a web page" \
-        OPTIONS:--export-csv "OPTIONS:-h, --help" "OPTIONS:-v, --version" \
+        OPTIONS:--summary OPTIONS:--export-csv "OPTIONS:-h, --help" "OPTIONS:-v, --version" \
         FILES:History.ini FILES:History.ini.bak FILES:books.html \
-        ENVIRONMENT:LANG ENVIRONMENT:LC_ALL ENVIRONMENT:LC_TIME ENVIRONMENT:LC_NUMERIC \
+        ENVIRONMENT:LANG ENVIRONMENT:LC_ALL ENVIRONMENT:LC_TIME ENVIRONMENT:LANGUAGE ENVIRONMENT:LC_NUMERIC \
         ENVIRONMENT:LC_MESSAGES; do
         check "the manual page's ${listed%%:*} has \"${listed#*:}\"" man_lists "$manual" "${listed%%:*}" "${listed#*:}"
     done

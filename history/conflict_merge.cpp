@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/conflict_merge.h"
+
+#include "history/conflict_copies.h"
+#include "history/date_text.h"
+#include "history/history_file.h"
+#include "history/history_write.h"
+#include "history/save_file.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString quotedList(const QStringList &names)
+{
+    QStringList quotedNames;
+    for (const QString &name : names)
+        quotedNames << ConflictCopies::quoted(name);
+    return quotedNames.join(u", ");
+}
+
+QString datesList(const QStringList &dates)
+{
+    QStringList each;
+    for (const QString &date : dates)
+        each << u"от "_s + date;
+    return each.join(u", ");
+}
+
+} // namespace
+
+Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &locale, const Clock &clock)
+{
+    const QStringList names = ConflictCopies::find(QDir(u"."_s), kHistoryFileName);
+    if (names.isEmpty())
+        return ConflictMerge{};
+    const Failure<ConflictMergeFailure> unusable{ConflictMergeFailure::HistoryUnusable, quotedList(names)};
+    // A missing file is an empty history; anything else that does not load takes nothing in.
+    const FileRead read = readRegularFile(kHistoryFileName);
+    if (!read || (read->kind != EntryKind::File && read->kind != EntryKind::Missing))
+        return unusable;
+    Result<SnapshotList, HistoryFile::LoadFailure> history = HistoryFile::parse(read->bytes, locale);
+    if (!history)
+        return unusable;
+
+    std::vector<HistoryMerge::CopyFile> files;
+    std::vector<HistoryMerge::CopyOutcome> unread;
+    for (const QString &name : names) {
+        const FileRead copy = readRegularFile(name);
+        if (!copy || copy->kind != EntryKind::File) {
+            const QString why = !copy ? copy.text() : u"на её месте уже не файл"_s;
+            unread.push_back({name, u"её нельзя прочитать (%1)"_s.arg(why), {}, {}});
+            continue;
+        }
+        files.push_back({name, copy->bytes});
+    }
+    HistoryMerge::Merged merged = HistoryMerge::merge(*history, files, locale, DateReader(locale, clock));
+
+    ConflictMerge report;
+    if (merged.changed) {
+        // The merged history goes in as a new snapshot would, over the file as it was read here.
+        // Into an empty or missing file it goes as the snapshots added, so that no empty file
+        // takes the backup's place.
+        const bool fromNothing = history->empty();
+        LoadedHistory loaded{fromNothing ? SnapshotList() : std::move(merged.history), read};
+        const Result<Written, WriteFailure> written =
+            writeWithEntry(loaded, fromNothing ? merged.history : SnapshotList(), locale, clock);
+        if (!written)
+            return Failure<ConflictMergeFailure>{ConflictMergeFailure::NotWritten, written.text()};
+        // Another writer came first: the file holds its history, not the merged one.
+        if (written->historyChanged)
+            return Failure<ConflictMergeFailure>{ConflictMergeFailure::Changed, written->notices.join(u' ')};
+        report.written = true;
+        report.notices = written->notices;
+        report.backupKept = !history->empty() && report.notices.isEmpty();
+    }
+    // Every snapshot of a copy that loaded is now in the file on disk.
+    for (const HistoryMerge::CopyOutcome &outcome : merged.copies) {
+        if (outcome.problem)
+            continue;
+        if (::unlink(QFile::encodeName(outcome.name).constData()) != 0)
+            report.notRemoved.push_back({outcome.name, systemErrorText(errno)});
+    }
+    report.copies = std::move(merged.copies);
+    std::move(unread.begin(), unread.end(), std::back_inserter(report.copies));
+    std::sort(report.copies.begin(), report.copies.end(), [&names](const auto &one, const auto &other) {
+        return names.indexOf(one.name) < names.indexOf(other.name);
+    });
+    return report;
+}
+
+QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &merge)
+{
+    const QString &history = kHistoryFileName;
+    if (!merge && merge.kind() == ConflictMergeFailure::HistoryUnusable) {
+        return u"Рядом с файлом истории %1 лежат его копии, которые оставила программа синхронизации: %2. Пока сам "
+               u"%1 не читается, они не объединены с ним и оставлены как есть."_s.arg(history, merge.text());
+    }
+    if (!merge && merge.kind() == ConflictMergeFailure::Changed) {
+        return u"Копии файла истории %1, которые оставила программа синхронизации, не объединены с ним: пока они "
+               u"объединялись, %1 записала другая программа. %2 Копии оставлены как есть; нажмите "
+               u"«Проанализировать», чтобы объединить их снова."_s.arg(history, merge.text());
+    }
+    if (!merge) {
+        return u"Копии файла истории %1, которые оставила программа синхронизации, не объединены с ним и оставлены "
+               u"как есть. %2"_s.arg(history, merge.text());
+    }
+    QStringList paragraphs;
+    qsizetype merged = 0;
+    for (const HistoryMerge::CopyOutcome &copy : merge->copies) {
+        const QString named = ConflictCopies::describe(copy.name, kHistoryFileName);
+        if (copy.problem) {
+            paragraphs << u"Копия %1 не объединена с %2: %3. Она оставлена как есть."_s.arg(named, history, *copy.problem);
+            continue;
+        }
+        ++merged;
+        QString text = copy.brought.isEmpty()
+                           ? u"Копия %1 объединена с %2: новых записей в ней не было."_s.arg(named, history)
+                           : u"Копия %1 объединена с %2, новых записей из неё — %3."_s.arg(named, history).arg(
+                                 copy.brought.size());
+        if (!copy.kept.isEmpty()) {
+            text += u" В ней нет записей, которые есть в %1: %2 — видимо, их удалили на другом компьютере. Они "
+                    u"сохранены; если они не нужны, удалите их снова."_s.arg(history, datesList(copy.kept));
+        }
+        paragraphs << text;
+    }
+    if (paragraphs.isEmpty())
+        return {};
+    const qsizetype removed = merged - qsizetype(merge->notRemoved.size());
+    if (removed > 0) {
+        paragraphs << (removed == 1 ? u"Объединённая копия удалена: все её записи теперь в %1."_s
+                                    : u"Объединённые копии удалены: все их записи теперь в %1."_s)
+                          .arg(history);
+    }
+    for (const ConflictMerge::NotRemoved &copy : merge->notRemoved) {
+        paragraphs << u"Копию %1 удалить не удалось (%2); все её записи уже в %3, и её можно удалить."_s.arg(
+            ConflictCopies::quoted(copy.name), copy.reason, history);
+    }
+    if (merge->backupKept)
+        paragraphs.last() += u" Прежний файл истории сохранён под именем %1."_s.arg(backupName(history));
+    paragraphs << merge->notices;
+    return paragraphs.join(u"\n\n");
+}

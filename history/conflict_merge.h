@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "history/clock.h"
+#include "history/history_merge.h"
+#include "history/result.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// What the merge of History.ini's conflict copies did, copy by copy.
+struct ConflictMerge
+{
+    // Every conflict copy found, in the order of their names.
+    std::vector<HistoryMerge::CopyOutcome> copies;
+    // History.ini was replaced by the merged history.
+    bool written = false;
+    // The old History.ini, which held a history, is now the backup.
+    bool backupKept = false;
+    // What the write has to tell besides: the backup that could not be kept.
+    QStringList notices;
+    // A merged copy that could not be removed, with the system's reason.
+    struct NotRemoved
+    {
+        QString name;
+        QString reason;
+    };
+    std::vector<NotRemoved> notRemoved;
+};
+
+enum class ConflictMergeFailure {
+    HistoryUnusable,  // History.ini does not load: nothing is merged into it
+    NotWritten,       // the merged history could not be written; the failure's text is the write's
+    Changed,          // another program wrote History.ini first; the text is what the write found
+};
+
+// Merges every conflict copy of History.ini in the current folder that loads into it, as one
+// write of the file like any other: under its lock, the old file kept as the backup. Only once the merged file is on disk
+// are the merged copies removed; a copy that does not load stays as it is. Without conflict copies
+// nothing is touched, not even the lock. A failure leaves the file and every copy as they were.
+Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &locale, const Clock &clock);
+
+// What the user is told of a merge, or of its failure, in one message; the empty text when there
+// were no conflict copies.
+QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &merge);
