@@ -99,7 +99,8 @@ public:
                             && m_window->frameGeometry().contains(m_window->geometry());
         if (event->type() == QEvent::Show) {
             m_window->removeEventFilter(this);
-            fit();
+            scrollWhereLarger();
+            moveOntoScreen();
             if (framed)
                 deleteLater();
             else
@@ -115,12 +116,14 @@ public:
             }
             ++m_refits;
             m_window->removeEventFilter(this);
-            // Once the event is handled: under X11 a new size given while the report of the old
-            // one is still on its way is lost.
+            moveFrameOntoScreen();
+            // The size once the event is handled: under X11 a new size given while the report of
+            // the old one is still on its way is lost.
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    fit();
+                    if (scrollWhereLarger())
+                        moveFrameOntoScreen();
                     m_window->installEventFilter(this);
                 },
                 Qt::QueuedConnection);
@@ -162,7 +165,7 @@ private:
         m_window->move(available.isEmpty() ? frame.topLeft() : placeOnScreen(frame, available));
     }
 
-    // Whether the window lies on the available area, frame and all, at the size fit() gives it.
+    // Whether the window lies on the available area, frame and all, at the size it takes there.
     bool liesFitted() const
     {
         const QRect available = availableArea();
@@ -180,18 +183,29 @@ private:
                             m_window->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
 
-    void fit()
+    // Gives the window the size that the area holds, its controls in a scroll area where that
+    // is less than the design's; whether the size changed.
+    bool scrollWhereLarger()
     {
         auto *scroll = m_window->findChild<ControlsScroll *>(QString(), Qt::FindDirectChildrenOnly);
         const QSize shown = shownSize(availableArea());
-        if (shown != m_window->size()) {
-            if (!scroll)
-                scroll = new ControlsScroll(m_window);
-            m_window->setFixedSize(shown);
-            scroll->setGeometry(QRect(QPoint(), shown));
-            scroll->show();
-        }
-        moveOntoScreen();
+        if (shown == m_window->size())
+            return false;
+        if (!scroll)
+            scroll = new ControlsScroll(m_window);
+        m_window->setFixedSize(shown);
+        scroll->setGeometry(QRect(QPoint(), shown));
+        scroll->show();
+        return true;
+    }
+
+    // Moves a framed window from where its frame stands the least way onto the area: the window
+    // manager may have put the frame, not the window, at the place asked for.
+    void moveFrameOntoScreen()
+    {
+        const QRect available = availableArea();
+        if (!available.isEmpty())
+            m_window->move(placeOnScreen(m_window->frameGeometry(), available));
     }
 
     static constexpr int kMostRefits = 3;
