@@ -199,6 +199,16 @@ QString unreadableLockReason(const QString &path)
     return u"в нём нет сведений о копии, которая его создала"_s;
 }
 
+// Whether a lock that could not be made for `error` tells that the folder takes no new file, or
+// none of a file's size: the user may not write there, its file system is read-only or full, the
+// folder was removed, or the file-size limit is below any file's. A write would meet the same
+// refusal, and its own failure says it.
+bool refusesEveryWrite(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT
+           || error == EFBIG || error == ENOENT;
+}
+
 Failure<Plain> notAFileAtLock(const QString &name, EntryKind kind)
 {
     return plainFailure(u"на месте файла блокировки %1 не файл, а %2; если Brevikon больше нигде не запущен, удалите "
@@ -226,11 +236,18 @@ Result<void, Plain> WriteLock::lock()
             return notAFileAtLock(name, kind);
     }
     Result<void, Plain> taken;
+    errno = 0;
     if (!m_file.tryLock(kLockWaitMilliseconds)) {
-        // A folder that takes no new file holds no lock either, and no write: the write goes on,
-        // and its own failure tells the reason.
-        if (m_file.error() != QLockFile::LockFailedError)
-            return {};
+        const int error = errno;
+        if (m_file.error() != QLockFile::LockFailedError) {
+            // A folder that takes no new file holds no lock either, and no write: the write goes
+            // on, and its own failure tells the reason. Any other failure to make the lock stops
+            // the write, which would otherwise go on beside another copy's.
+            if (refusesEveryWrite(error))
+                return {};
+            return plainFailure(u"не удалось создать файл блокировки %1: %2"_s.arg(
+                m_file.fileName(), error != 0 ? systemErrorText(error) : u"причина неизвестна"_s));
+        }
         taken = takeOver();
     }
     if (taken)
