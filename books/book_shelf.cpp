@@ -176,7 +176,8 @@ int BookShelf::bookAt(int slot, qint64 seconds) const
 
 bool BookShelf::present()
 {
-    return entryKind(kFileName) != EntryKind::Missing;
+    const Result<Entry, Plain> entry = entryAt(kFileName);
+    return !entry || entry->kind != EntryKind::Missing;
 }
 
 int BookShelf::bookAt(int slot, const QDateTime &moment) const

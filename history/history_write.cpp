@@ -40,18 +40,17 @@ QByteArray nativeName(const QString &path)
     return QFile::encodeName(path);
 }
 
-bool isRegularFile(const QString &path)
+// A regular file at `path` that is not empty.
+bool holdsBytes(const QString &path)
 {
-    struct stat status;
-    return ::stat(nativeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    const Result<Entry, Plain> entry = entryAt(path);
+    return entry && entry->kind == EntryKind::File && entry->size > 0;
 }
 
-qint64 regularFileSize(const QString &path)
+bool isRegularFile(const QString &path)
 {
-    struct stat status;
-    if (::stat(nativeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return 0;
-    return status.st_size;
+    const Result<Entry, Plain> entry = entryAt(path);
+    return entry && entry->kind == EntryKind::File;
 }
 
 bool nameIsFree(const QString &path)
@@ -232,8 +231,11 @@ Result<void, Plain> WriteLock::lock()
     // Qt opens the lock and its own marks of a removal ("<lock>.rmlock", and so on) for reading,
     // and a pipe there would hold the open for good: none may be anything but a file.
     for (const QString &name : namesBeginningWith(m_file.fileName())) {
-        if (const EntryKind kind = entryKind(name); kind != EntryKind::Missing && kind != EntryKind::File)
-            return notAFileAtLock(name, kind);
+        const Result<Entry, Plain> entry = entryAt(name);
+        if (!entry)
+            return plainFailure(u"не удалось узнать, что стоит на месте %1: %2"_s.arg(name, entry.text()));
+        if (entry->kind != EntryKind::Missing && entry->kind != EntryKind::File)
+            return notAFileAtLock(name, entry->kind);
     }
     Result<void, Plain> taken;
     errno = 0;
@@ -377,8 +379,10 @@ QString backupNotKeptText(const QString &reason)
 bool isBrokenLink(const QString &path)
 {
     struct stat status;
-    return ::lstat(nativeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode)
-           && entryKind(path) == EntryKind::Missing;
+    if (::lstat(nativeName(path).constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return false;
+    const Result<Entry, Plain> target = entryAt(path);
+    return target && target->kind == EntryKind::Missing;
 }
 
 // What a write does to the history besides putting it in the file.
@@ -505,7 +509,7 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
     // of its own; History.ini holds them until the new file takes its place in one rename.
     const bool unusableAtAnalysis = m_history.snapshots.empty() && !damage;
     QString setAsideName;
-    if ((damage && !damage->isEmpty()) || (unusableAtAnalysis && regularFileSize(kHistoryFileName) > 0)) {
+    if ((damage && !damage->isEmpty()) || (unusableAtAnalysis && holdsBytes(kHistoryFileName))) {
         setAsideName = datedName(kHistoryFileName + u".unreadable"_s, m_clock());
         if (const Result<void, Plain> aside = linkOrCopy(kHistoryFileName, setAsideName); !aside) {
             return writeFailure(WriteFailure::NotWritten, u"не удалось сохранить его под именем %1: %2"_s.arg(
