@@ -68,6 +68,7 @@ private Q_SLOTS:
     void writeAppendsAfterHundredSnapshots();
     void deletionKeepsTheOthersInOrder();
     void setsAsideAnUnusableFile();
+    void setAsideNamesRunOut();
     void refusesToGrowPastTheLargestHistory();
     void failedWriteKeepsTheOldFile();
     void writeWithoutTheLockIsNotMade();
@@ -458,6 +459,31 @@ void HistoryFileTest::setsAsideAnUnusableFile()
     const Result<Written, WriteFailure> third = store.WriteToFile();
     QVERIFY2(third.ok(), qPrintable(third.text()));
     QCOMPARE(third->setAsideName, QString());
+}
+
+// A folder that already holds a hundred set-aside files of the same minute gets no other: the write
+// is not made, and says why, rather than looking for a free name without end.
+void HistoryFileTest::setAsideNamesRunOut()
+{
+    TestFolder folder;
+    const QByteArray unusable = "not a history\r\n";
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, unusable));
+    const QString dated = u"History.ini.unreadable-20261221-2315"_s;
+    QVERIFY(TestFolder::write(dated, "kept"));
+    for (int number = 2; number <= 100; ++number)
+        QVERIFY(TestFolder::write(dated + u'-' + QString::number(number), "kept"));
+    HistoryStore store = storeWithPending();
+    QVERIFY(!store.ReadFromFile());
+    store.forget();
+
+    const Result<Written, WriteFailure> written = store.WriteToFile();
+    QVERIFY(!written);
+    QCOMPARE(written.text(), u"Не удалось записать файл истории History.ini: не удалось сохранить его под другим "
+                             u"именем: имена History.ini.unreadable-20261221-2315 и "
+                             u"History.ini.unreadable-20261221-2315-2 … History.ini.unreadable-20261221-2315-100 уже "
+                             u"заняты. Прежний файл истории остался без изменений."_s);
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName), unusable);
+    QCOMPARE(folderEntries().size(), 101);
 }
 
 void HistoryFileTest::refusesToGrowPastTheLargestHistory()
