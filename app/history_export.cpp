@@ -30,7 +30,7 @@ int refuse(QIODevice &errors, const QString &reason)
 // The user's books of Books.ini, or the design's where it does not read, which `errors` is told.
 BookShelf readShelf(QIODevice &errors, const QLocale &locale, const Clock &clock)
 {
-    Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(locale, clock);
+    Result<BookShelf> shelf = BookShelf::load(locale, clock);
     if (shelf)
         return std::move(*shelf);
     errors.write((u"brevikon: список книжек %1 не прочитан: %2. Названия — книжек программы.\n"_s.arg(
@@ -52,8 +52,10 @@ int exportHistoryCsv(QIODevice &out, QIODevice &errors, const QLocale &locale)
     std::optional<BookTimeline> books;
     if (BookShelf::present())
         books.emplace(readShelf(errors, locale, store.clock()), store);
-    if (!HistoryCsv::write(out, store, DateReader(locale, store.clock()), books ? &*books : nullptr)) {
-        errors.write(outputFailureText(u"CSV"_s, out).toUtf8());
+    const Result<void> written =
+        HistoryCsv::write(out, store, DateReader(locale, store.clock()), books ? &*books : nullptr);
+    if (!written) {
+        errors.write(outputFailureText(u"CSV"_s, written.text()).toUtf8());
         return 1;
     }
     return 0;
@@ -77,7 +79,7 @@ int printHistorySummary(QIODevice &out, QIODevice &errors, const QLocale &locale
     }
     const QByteArray bytes = text.toUtf8();
     if (out.write(bytes) != bytes.size()) {
-        errors.write(outputFailureText(u"сводку"_s, out).toUtf8());
+        errors.write(outputFailureText(u"сводку"_s, out.errorString()).toUtf8());
         return 1;
     }
     return 0;

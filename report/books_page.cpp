@@ -68,9 +68,9 @@ struct PageFigures
     qint64 pagesTotal = 0;  // ST
 };
 
-Failure<BooksPageFailure> noPage(const QString &reason)
+Failure<> noPage(const QString &reason)
 {
-    return {BooksPageFailure::Failed, u"Страницу нельзя составить: "_s + reason};
+    return plainFailure(u"Страницу нельзя составить: "_s + reason);
 }
 
 QString bookNumber(int book)
@@ -80,7 +80,7 @@ QString bookNumber(int book)
 
 // Reads the store in the page's order and checks, before anything is written, the ratings
 // first and then the limits that the page's arithmetic needs.
-Result<PageFigures, BooksPageFailure> readPeriod(const BooksPageInput &input)
+Result<PageFigures> readPeriod(const BooksPageInput &input)
 {
     const HistoryStore &store = input.store;
     const qint16 startIndex = input.per1_index;
@@ -106,7 +106,7 @@ Result<PageFigures, BooksPageFailure> readPeriod(const BooksPageInput &input)
     for (int i = 0; i < kBookCount; ++i) {
         const std::optional<QStringView> colour = colourOf(store.rating(*endIndex, i));
         if (!colour)
-            return Failure<BooksPageFailure>{BooksPageFailure::Failed, kInvalidRatingMessage};
+            return plainFailure(kInvalidRatingMessage);
         figures.books[i].colour = colour->toString();
     }
 
@@ -273,10 +273,10 @@ void addFooter(PageLines &page, const PageFigures &figures, const QDateTime &sta
 
 } // namespace
 
-Result<QByteArray, BooksPageFailure> buildBooksPage(const BooksPageInput &input)
+Result<QByteArray> buildBooksPage(const BooksPageInput &input)
 {
     const QDateTime startTime = input.clock();
-    const Result<PageFigures, BooksPageFailure> figures = readPeriod(input);
+    const Result<PageFigures> figures = readPeriod(input);
     if (!figures)
         return figures.failure();
 
@@ -292,14 +292,13 @@ Result<QByteArray, BooksPageFailure> buildBooksPage(const BooksPageInput &input)
     return page.bytes();
 }
 
-Result<void, BooksPageFailure> saveBooksPage(const BooksPageInput &input, const QString &path)
+Result<void> saveBooksPage(const BooksPageInput &input, const QString &path)
 {
-    const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
+    const Result<QByteArray> page = buildBooksPage(input);
     if (!page)
         return page.failure();
     const auto saved = saveFile(path, {*page});
     if (!saved)
-        return Failure<BooksPageFailure>{BooksPageFailure::Failed,
-                                         u"Не удалось записать %1: %2"_s.arg(path, saved.text())};
+        return plainFailure(u"Не удалось записать %1: %2"_s.arg(path, saved.text()));
     return {};
 }
