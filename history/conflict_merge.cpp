@@ -11,6 +11,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <cerrno>
 #include <unistd.h>
 
@@ -34,7 +36,18 @@ QString datesList(const QStringList &dates)
     return each.join(u", ");
 }
 
+std::function<void()> &pauseBeforeWriting()
+{
+    static std::function<void()> pause;
+    return pause;
+}
+
 } // namespace
+
+void pauseBeforeWritingAMerge(std::function<void()> pause)
+{
+    pauseBeforeWriting() = std::move(pause);
+}
 
 Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &locale, const Clock &clock)
 {
@@ -65,21 +78,20 @@ Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &l
 
     ConflictMerge report;
     if (merged.changed) {
-        // The merged history goes in as a new snapshot would, over the file as it was read here.
-        // Into an empty or missing file it goes as the snapshots added, so that no empty file
-        // takes the backup's place.
+        if (const std::function<void()> pause = std::exchange(pauseBeforeWriting(), nullptr))
+            pause();
+        // The merged history goes in over the file as it was read here; a file that another
+        // program wrote since and that loads is left as it is, with its backup.
         const bool fromNothing = history->empty();
-        LoadedHistory loaded{fromNothing ? SnapshotList() : std::move(merged.history), read};
-        const Result<Written, WriteFailure> written =
-            writeWithEntry(loaded, fromNothing ? merged.history : SnapshotList(), locale, clock);
+        LoadedHistory loaded{std::move(history).value(), read};
+        const Result<Written, WriteFailure> written = writeMerged(loaded, merged.history, locale, clock);
+        if (!written && written.kind() == WriteFailure::Changed)
+            return Failure<ConflictMergeFailure>{ConflictMergeFailure::Changed, written.text()};
         if (!written)
             return Failure<ConflictMergeFailure>{ConflictMergeFailure::NotWritten, written.text()};
-        // Another writer came first: the file holds its history, not the merged one.
-        if (written->historyChanged)
-            return Failure<ConflictMergeFailure>{ConflictMergeFailure::Changed, written->notices.join(u' ')};
-        report.written = true;
         report.notices = written->notices;
-        report.backupKept = !history->empty() && report.notices.isEmpty();
+        // Over an empty or missing file no backup is made, so that no empty file takes its place.
+        report.backupKept = !fromNothing && report.notices.isEmpty();
     }
     // Every snapshot of a copy that loaded is now in the file on disk.
     for (const HistoryMerge::CopyOutcome &outcome : merged.copies) {
@@ -105,8 +117,8 @@ QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &mer
     }
     if (!merge && merge.kind() == ConflictMergeFailure::Changed) {
         return u"Копии файла истории %1, которые оставила программа синхронизации, не объединены с ним: пока они "
-               u"объединялись, %1 записала другая программа. %2 Копии оставлены как есть; нажмите "
-               u"«Проанализировать», чтобы объединить их снова."_s.arg(history, merge.text());
+               u"объединялись, %1 записала другая программа. Копии оставлены как есть; нажмите "
+               u"«Проанализировать», чтобы объединить их снова."_s.arg(history);
     }
     if (!merge) {
         return u"Копии файла истории %1, которые оставила программа синхронизации, не объединены с ним и оставлены "

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // What the merge of History.ini's conflict copies did, copy by copy.
@@ -16,8 +17,6 @@ struct ConflictMerge
 {
     // Every conflict copy found, in the order of their names.
     std::vector<HistoryMerge::CopyOutcome> copies;
-    // History.ini was replaced by the merged history.
-    bool written = false;
     // The old History.ini, which held a history, is now the backup.
     bool backupKept = false;
     // What the write has to tell besides: the backup that could not be kept.
@@ -34,7 +33,7 @@ struct ConflictMerge
 enum class ConflictMergeFailure {
     HistoryUnusable,  // History.ini does not load: nothing is merged into it
     NotWritten,       // the merged history could not be written; the failure's text is the write's
-    Changed,          // another program wrote History.ini first; the text is what the write found
+    Changed,          // another program wrote History.ini after it was read here: nothing is merged
 };
 
 // Merges every conflict copy of History.ini in the current folder that loads into it, as one
@@ -42,6 +41,10 @@ enum class ConflictMergeFailure {
 // are the merged copies removed; a copy that does not load stays as it is. Without conflict copies
 // nothing is touched, not even the lock. A failure leaves the file and every copy as they were.
 Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &locale, const Clock &clock);
+
+// For the tests: `pause` runs once, the next time copies have been read and merged and the merged
+// history is about to be written, so that another program can write History.ini in between.
+void pauseBeforeWritingAMerge(std::function<void()> pause);
 
 // What the user is told of a merge, or of its failure, in one message; the empty text when there
 // were no conflict copies.

@@ -369,6 +369,7 @@ enum class Purpose {
     Add,      // a new snapshot after the loaded ones
     Delete,   // one snapshot fewer
     Restore,  // the backup in place of a file that could not be used
+    Merge,    // the snapshots of a sync engine's conflict copies merged in
 };
 
 QString afterWriteText(Purpose purpose)
@@ -378,10 +379,29 @@ QString afterWriteText(Purpose purpose)
         return u"с новой записью"_s;
     case Purpose::Delete:
         return u"без удалённой записи"_s;
+    case Purpose::Merge:
+        return u"вместе с записями её копий"_s;
     case Purpose::Restore:
         break;
     }
     return u"из резервной копии"_s;
+}
+
+// Why a write that would not build on a changed file that loads was not made.
+QString changedFileKeptText(Purpose purpose)
+{
+    switch (purpose) {
+    case Purpose::Delete:
+        return u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
+            kHistoryFileName);
+    case Purpose::Merge:
+        return u"Файл истории %1 изменился, пока с ним объединялись копии, и записан не был."_s.arg(kHistoryFileName);
+    case Purpose::Add:
+    case Purpose::Restore:
+        break;
+    }
+    return u"Файл истории %1 изменился после анализа и теперь читается, поэтому резервная копия не "
+           u"восстановлена. Проанализируйте его заново."_s.arg(kHistoryFileName);
 }
 
 // Names made for a write, taken back when it fails, so that a failed write leaves the folder as it
@@ -450,13 +470,7 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
         // A changed file that loads would be read again, and the chosen snapshot, or the backup's
         // place, may then be another's: nothing is written, and the user chooses anew.
         if (purpose != Purpose::Add && !changed->bytes.isEmpty() && HistoryFile::parse(changed->bytes, m_locale)) {
-            return Failure<WriteFailure>{
-                WriteFailure::Changed,
-                purpose == Purpose::Delete
-                    ? u"Файл истории %1 изменился после анализа, поэтому запись не удалена. Выберите её заново."_s.arg(
-                          kHistoryFileName)
-                    : u"Файл истории %1 изменился после анализа и теперь читается, поэтому резервная копия не "
-                      u"восстановлена. Проанализируйте его заново."_s.arg(kHistoryFileName)};
+            return Failure<WriteFailure>{WriteFailure::Changed, changedFileKeptText(purpose)};
         }
         keepBackup = takeUpChange(std::move(*changed), report, damage) && purpose != Purpose::Restore;
     }
@@ -486,7 +500,7 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
                 kHistoryFileName, setAsideName);
         }
     }
-    if (purpose == Purpose::Add && m_history.snapshots.empty())
+    if ((purpose == Purpose::Add || purpose == Purpose::Merge) && m_history.snapshots.empty())
         keepTheBackupAside(report, made);
 
     std::unique_ptr<StagedBackup> staged;
@@ -602,6 +616,15 @@ Result<Written, WriteFailure> writeWithout(LoadedHistory &history, qint16 x, con
                 return QList<QByteArrayView>{bytes.first(begin), bytes.sliced(begin + length)};
             },
             [x](SnapshotList &snapshots) { snapshots.remove(x); });
+}
+
+Result<Written, WriteFailure> writeMerged(LoadedHistory &history, const SnapshotList &merged, const QLocale &locale,
+                                          const Clock &clock)
+{
+    return Writer(history, locale, clock)
+        .write(
+            Purpose::Merge, [&merged](const SnapshotList &) { return QList<QByteArrayView>{merged.bytes()}; },
+            [&merged](SnapshotList &snapshots) { snapshots = merged; });
 }
 
 Result<BackupContent, Plain> readBackup(const QLocale &locale)

@@ -70,7 +70,7 @@ private:
 // is told: why, and where the history is.
 enum class WriteFailure {
     NotWritten,  // the file was not written: the lock, a file that cannot be read, a full history, a failed save
-    Changed,     // a deletion or a restore over a file that changed since the analysis and still loads
+    Changed,     // a deletion, a restore or a merge over a file that changed since it was read and still loads
 };
 
 // What a write of History.ini that came off has to tell the user.
@@ -103,6 +103,12 @@ Result<Written, WriteFailure> writeWithEntry(LoadedHistory &history, const Snaps
 // since the analysis that still loads is left as it is, and nothing is deleted.
 Result<Written, WriteFailure> writeWithout(LoadedHistory &history, qint16 x, const QLocale &locale,
                                            const Clock &clock);
+
+// Replaces History.ini by `merged`: `history`'s snapshots with those of other versions of the file
+// merged into them. A file changed since `history` was read that still loads holds another
+// writer's history: it is left as it is, with its backup, and nothing is merged into it.
+Result<Written, WriteFailure> writeMerged(LoadedHistory &history, const SnapshotList &merged, const QLocale &locale,
+                                          const Clock &clock);
 
 // The history that History.ini.bak holds.
 struct BackupContent

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Проанализировать" in a folder where a sync engine left conflict copies of History.ini: what
 // every file of the folder holds afterwards, byte for byte, and the one message the user reads.
+#include "history/conflict_merge.h"
 #include "history_fixtures.h"
 #include "root_powers.h"
 #include "test_folder.h"
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void analysisMergesTheCopies();
     void copiesAreFoundInAFolderNamedInWindows1251();
     void lockOfAnotherCopyLeavesEverything();
+    void writeOfAnotherProgramDuringTheMergeIsKept();
     void booksCopiesAreMergedByTheirLines_data();
     void booksCopiesAreMergedByTheirLines();
     void refusedFilesStayAsTheyWere_data();
@@ -229,6 +231,38 @@ void ConflictMergeTest::lockOfAnotherCopyLeavesEverything()
     QVERIFY(holder.waitForFinished());
     QCOMPARE(folderFiles(), files);
     QCOMPARE(labelText(&windows.form, u"TotalRec"_s), u"3"_s);
+}
+
+// Another program writes History.ini after the merge read it and before the merged history is
+// written: its history stays as it wrote it, the backup stays the one before it, and the copy waits
+// for the next analysis, which merges it into the new history.
+void ConflictMergeTest::writeOfAnotherProgramDuringTheMergeIsKept()
+{
+    TestFolder folder;
+    const QByteArray othersHistory = kHistoryBytes + day(5);
+    const FolderFiles files{{kHistory, kHistoryBytes}, {kBackup, day(1)}, {kSyncthing, day(1) + day(2) + day(3)}};
+    for (auto file = files.begin(); file != files.end(); ++file)
+        QVERIFY(TestFolder::write(file.key(), file.value()));
+    pauseBeforeWritingAMerge([&othersHistory] { QVERIFY(TestFolder::write(kHistory, othersHistory)); });
+
+    Fixtures::AnalysedHistory windows;
+    QCOMPARE(windows.messages.texts(),
+             QStringList{u"Копии файла истории History.ini, которые оставила программа синхронизации, не объединены "
+                         u"с ним: пока они объединялись, History.ini записала другая программа. Копии оставлены как "
+                         u"есть; нажмите «Проанализировать», чтобы объединить их снова."_s});
+    QCOMPARE(folderFiles(),
+             (FolderFiles{{kHistory, othersHistory}, {kBackup, day(1)}, {kSyncthing, day(1) + day(2) + day(3)}}));
+    QCOMPARE(labelText(&windows.form, u"TotalRec"_s), u"4"_s);
+
+    windows.messages.shown.clear();
+    click(&windows.form, u"AnalyzeStart"_s);
+    QCOMPARE(windows.messages.texts(),
+             QStringList{u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, устройство ABCDEFG) "
+                         u"объединена с History.ini, новых записей из неё — 1.\n\n"_s
+                         + kMergedOne + kBackupKept});
+    QCOMPARE(folderFiles(),
+             (FolderFiles{{kHistory, day(1) + day(2) + day(3) + day(4) + day(5)}, {kBackup, othersHistory}}));
+    QCOMPARE(labelText(&windows.form, u"TotalRec"_s), u"5"_s);
 }
 
 void ConflictMergeTest::booksCopiesAreMergedByTheirLines_data()
