@@ -6,6 +6,7 @@
 #include "books/book_timeline.h"
 #include "history/date_text.h"
 #include "history/history_store.h"
+#include "history/regular_file.h"
 #include "report/history_analysis.h"
 #include "report/history_csv.h"
 #include "report/period_pace.h"
@@ -39,6 +40,12 @@ BookShelf readShelf(QIODevice &errors, const QLocale &locale, const Clock &clock
     return BookShelf();
 }
 
+// Whether anything stands at Books.ini in the current folder, a file or not.
+bool usersBooksPresent()
+{
+    return entryKind(BookShelf::kFileName) != EntryKind::Missing;
+}
+
 } // namespace
 
 int exportHistoryCsv(QIODevice &out, QIODevice &errors, const QLocale &locale)
@@ -50,7 +57,7 @@ int exportHistoryCsv(QIODevice &out, QIODevice &errors, const QLocale &locale)
     // The titles only when the user has books of their own: without Books.ini the columns are
     // those they have always been.
     std::optional<BookTimeline> books;
-    if (BookShelf::present())
+    if (usersBooksPresent())
         books.emplace(readShelf(errors, locale, store.clock()), store);
     const Result<void> written =
         HistoryCsv::write(out, store, DateReader(locale, store.clock()), books ? &*books : nullptr);

@@ -172,11 +172,6 @@ int BookShelf::bookAt(int slot, qint64 seconds) const
     return int(after - list.begin()) - 1;
 }
 
-bool BookShelf::present()
-{
-    return entryKind(kFileName) != EntryKind::Missing;
-}
-
 int BookShelf::bookAt(int slot, const QDateTime &moment) const
 {
     return bookAt(slot, DateReader::secondsOf(moment));

@@ -54,8 +54,6 @@ public:
 
     // Reads the text of Books.ini; the first of its faults is the failure, told with its line.
     static Result<BookShelf> parse(QByteArrayView bytes, const DateReader &reader);
-    // Whether anything stands at Books.ini in the current folder.
-    static bool present();
     // Books.ini in the current folder, its dates read under `locale`; the design's books when
     // there is none.
     static Result<BookShelf> load(const QLocale &locale, const Clock &clock);

@@ -203,7 +203,6 @@ void BookShelfTest::unreadableFile()
     const Result<BookShelf> shelf = BookShelf::load(russian, Fixtures::lateEvening);
     QVERIFY(!shelf);
     QCOMPARE(shelf.text(), fault);
-    QVERIFY(BookShelf::present());
 }
 
 void BookShelfTest::bookOfEachSnapshot_data()
