@@ -15,6 +15,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The decimal separator of the page's numbers: the locale's where Windows-1251 holds it, "."
+// otherwise (the Arabic U+066B).
+QString pageDecimalPoint(const QLocale &locale)
+{
+    const QString point = locale.decimalPoint();
+    return Codepage::canEncode(point) ? point : u"."_s;
+}
+
 // The rating texts the page knows, each with the colour it is written in.
 struct RatingColour
 {
@@ -282,7 +290,7 @@ Result<QByteArray> buildBooksPage(const BooksPageInput &input)
 
     PageLines page;
     addHead(page);
-    const QString point = TextForms::pageDecimalPoint(input.store.locale());
+    const QString point = pageDecimalPoint(input.store.locale());
     for (int i = 0; i < kBookCount; ++i)
         addBook(page, i, figures->books[i], input, point);
     addTotals(page, *figures, point);

@@ -65,8 +65,8 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
 {
     auto *list = place<DateDropDown>(parent, name, designRect);
     list->setCaption(caption);
-    // Qt's own popup list, which is a QListView: another one in its place would cost the making
-    // of both.
+    // Qt's own popup list is a QListView, kept rather than replaced by one of the program's own.
+    // Its rows are all one height, so that it opens without measuring each date first.
     qobject_cast<QListView *>(list->view())->setUniformItemSizes(true);
     list->setEditable(false);
     list->setEnabled(false);
