@@ -696,9 +696,9 @@ void WriteStatesTest::twoCopiesNeverTakeOverTheSameDeadLock()
     const std::unique_ptr<LockHolder> holder = putLock(LockState::ReadOnlyDeadCopy, folder.path());
     WriteLock first(kHistory);
     WriteLock second(kHistory);
-    std::optional<Result<void, Plain>> secondTook;
+    std::optional<Result<void>> secondTook;
     WriteLock::pauseBeforeRemovingADeadLock([&] { secondTook = second.lock(); });
-    const Result<void, Plain> firstTook = first.lock();
+    const Result<void> firstTook = first.lock();
 
     QVERIFY(secondTook);
     QVERIFY2(secondTook->ok(), qPrintable(secondTook->text()));
