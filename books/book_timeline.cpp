@@ -53,18 +53,18 @@ SpanPages BookTimeline::span(const HistoryStore &store, qint16 start, qint16 end
 {
     SpanPages pages{store.snapshot(start), store.snapshot(end), {}};
     for (int slot = 0; slot < kBookCount; ++slot) {
-        if (bookAt(slot, start) != bookAt(slot, end)) {
-            pages.start.pagesRead[slot] = 0;
-            pages.start.pagesTotal[slot] = pages.end.pagesTotal[slot];
-        }
         // The books replaced at the changes after the start, up to the end: the first of them is
         // the start's book.
-        qint64 baseline = store.pagesRead(start)[slot];
+        qint64 baseline = pages.start.pagesRead[slot];
         for (const Change &change : m_changes[slot]) {
             if (change.snapshot <= start || change.snapshot > end)
                 continue;
             pages.replacedRead[slot] += store.pagesRead(qint16(change.snapshot - 1))[slot] - baseline;
             baseline = 0;
+        }
+        if (bookAt(slot, start) != bookAt(slot, end)) {
+            pages.start.pagesRead[slot] = 0;
+            pages.start.pagesTotal[slot] = pages.end.pagesTotal[slot];
         }
     }
     return pages;
