@@ -278,7 +278,7 @@ void BookFiguresTest::chartRisesAsTheFigures()
     QCOMPARE(shown, plotted);
     QCOMPARE(summarize(loaded.store, loaded.books).pagesRead, pagesRead);
     for (qint16 end = 0; end < loaded.store.quantity(); ++end) {
-        const Result<PeriodFigures, PeriodFailure> figures = periodFigures(loaded.store, 0, end, loaded.books);
+        const Result<PeriodFigures> figures = periodFigures(loaded.store, 0, end, loaded.books);
         QVERIFY2(figures, qPrintable(figures.text()));
         QCOMPARE(figures->periodRead, QString::number(plotted[end] - plotted[0]));
     }
