@@ -40,10 +40,12 @@ BookShelf readShelf(QIODevice &errors, const QLocale &locale, const Clock &clock
     return BookShelf();
 }
 
-// Whether anything stands at Books.ini in the current folder, a file or not.
+// Whether anything stands at Books.ini in the current folder, a file or not; a name that cannot
+// be looked at counts as there, so that its reading tells why.
 bool usersBooksPresent()
 {
-    return entryKind(BookShelf::kFileName) != EntryKind::Missing;
+    const Result<Entry, Plain> entry = entryAt(BookShelf::kFileName);
+    return !entry || entry->kind != EntryKind::Missing;
 }
 
 } // namespace
