@@ -6,6 +6,7 @@
 #include "books/book_timeline.h"
 #include "history/date_text.h"
 #include "history/history_store.h"
+#include "history/regular_file.h"
 #include "report/history_analysis.h"
 #include "report/history_csv.h"
 #include "report/period_pace.h"
@@ -30,13 +31,21 @@ int refuse(QIODevice &errors, const QString &reason)
 // The user's books of Books.ini, or the design's where it does not read, which `errors` is told.
 BookShelf readShelf(QIODevice &errors, const QLocale &locale, const Clock &clock)
 {
-    Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(locale, clock);
+    Result<BookShelf> shelf = BookShelf::load(locale, clock);
     if (shelf)
         return std::move(*shelf);
     errors.write((u"brevikon: список книжек %1 не прочитан: %2. Названия — книжек программы.\n"_s.arg(
                       BookShelf::kFileName, shelf.text()))
                      .toUtf8());
     return BookShelf();
+}
+
+// Whether anything stands at Books.ini in the current folder, a file or not; a name that cannot
+// be looked at counts as there, so that its reading tells why.
+bool usersBooksPresent()
+{
+    const Result<Entry, Plain> entry = entryAt(BookShelf::kFileName);
+    return !entry || entry->kind != EntryKind::Missing;
 }
 
 } // namespace
@@ -50,10 +59,12 @@ int exportHistoryCsv(QIODevice &out, QIODevice &errors, const QLocale &locale)
     // The titles only when the user has books of their own: without Books.ini the columns are
     // those they have always been.
     std::optional<BookTimeline> books;
-    if (BookShelf::present())
+    if (usersBooksPresent())
         books.emplace(readShelf(errors, locale, store.clock()), store);
-    if (!HistoryCsv::write(out, store, DateReader(locale, store.clock()), books ? &*books : nullptr)) {
-        errors.write(outputFailureText(u"CSV"_s, out).toUtf8());
+    const Result<void> written =
+        HistoryCsv::write(out, store, DateReader(locale, store.clock()), books ? &*books : nullptr);
+    if (!written) {
+        errors.write(outputFailureText(u"CSV"_s, written.text()).toUtf8());
         return 1;
     }
     return 0;
@@ -77,7 +88,7 @@ int printHistorySummary(QIODevice &out, QIODevice &errors, const QLocale &locale
     }
     const QByteArray bytes = text.toUtf8();
     if (out.write(bytes) != bytes.size()) {
-        errors.write(outputFailureText(u"сводку"_s, out).toUtf8());
+        errors.write(outputFailureText(u"сводку"_s, out.errorString()).toUtf8());
         return 1;
     }
     return 0;

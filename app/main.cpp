@@ -44,7 +44,7 @@ int endOutput(StandardOutput &out, const QString &what, int printed)
         return printed;
     if (out.finish())
         return 0;
-    printError(outputFailureText(what, out));
+    printError(outputFailureText(what, out.errorString()));
     return 1;
 }
 

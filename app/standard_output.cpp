@@ -63,7 +63,7 @@ void StandardOutput::fail(int error)
     setErrorString(systemErrorText(error));
 }
 
-QString outputFailureText(const QString &what, const QIODevice &out)
+QString outputFailureText(const QString &what, const QString &reason)
 {
-    return u"brevikon: %1 не удалось записать в стандартный вывод: %2\n"_s.arg(what, out.errorString());
+    return u"brevikon: %1 не удалось записать в стандартный вывод: %2\n"_s.arg(what, reason);
 }

@@ -37,5 +37,5 @@ private:
 };
 
 // The error output's line of an output that did not arrive, `what` naming it ("CSV", "справку"),
-// with the reason `out` gives.
-QString outputFailureText(const QString &what, const QIODevice &out);
+// with the output's `reason`.
+QString outputFailureText(const QString &what, const QString &reason);

@@ -11,6 +11,7 @@
 // window's design texts are the values of the very first snapshot.
 namespace BookList {
 
+// One book as the windows first show it, each field in the text of its box.
 struct Book
 {
     QString title;

@@ -16,8 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Fault = BookShelf::Fault;
-
 constexpr qint16 kMaxTotal = 32767;
 
 // The file's text: UTF-8, with or without its mark, else Windows-1251, in which any bytes are text.
@@ -55,22 +53,22 @@ QByteArray withLine(QByteArray bytes, const QString &line)
 
 // What stands at Books.ini: its bytes, null when there is nothing, or why it cannot be read. What
 // is not a regular file (a pipe would block the read for good) is never opened.
-Result<QByteArray, Fault> fileBytes()
+Result<QByteArray> fileBytes()
 {
     const FileRead found = readRegularFile(BookShelf::kFileName);
     if (!found)
-        return Failure<Fault>{Fault::Failed, found.text()};
+        return plainFailure(found.text());
     if (found->kind == EntryKind::Missing)
         return QByteArray();
     if (found->kind != EntryKind::File)
-        return Failure<Fault>{Fault::Failed, u"на его месте не файл, а %1"_s.arg(entryKindName(found->kind))};
+        return plainFailure(u"на его месте не файл, а %1"_s.arg(entryKindName(found->kind)));
     // An empty file is there, and holds no book.
     return found->bytes.isNull() ? QByteArray("") : found->bytes;
 }
 
-Failure<Fault> badLine(qsizetype line, const QString &why)
+Failure<> badLine(qsizetype line, const QString &why)
 {
-    return {Fault::Failed, u"строка %1: %2"_s.arg(line).arg(why)};
+    return plainFailure(u"строка %1: %2"_s.arg(line).arg(why));
 }
 
 } // namespace
@@ -101,35 +99,35 @@ struct BookLine
 
 // The slot part of a book line, "N" or "N с <date>" with an optional time after the date: the
 // slot's index and the moment its book begins, if it has one.
-Result<std::pair<int, std::optional<qint64>>, Fault> readSlotPart(QStringView slotPart, const DateReader &reader)
+Result<std::pair<int, std::optional<qint64>>> readSlotPart(QStringView slotPart, const DateReader &reader)
 {
     qsizetype digits = 0;
     while (digits < slotPart.size() && slotPart[digits] >= u'0' && slotPart[digits] <= u'9')
         ++digits;
     const int slot = digits == 1 ? slotPart[0].unicode() - u'0' : 0;
     if (slot < 1 || slot > kBookCount)
-        return Failure{Fault::Failed, u"номер книжки — не число от 1 до 6"_s};
+        return plainFailure(u"номер книжки — не число от 1 до 6"_s);
     const QStringView datePart = slotPart.sliced(digits).trimmed();
     if (datePart.isEmpty())
         return std::pair{slot - 1, std::optional<qint64>()};
     if (!datePart.startsWith(u'с'))
-        return Failure{Fault::Failed, u"после номера книжки ожидается «с» и дата"_s};
+        return plainFailure(u"после номера книжки ожидается «с» и дата"_s);
     const QStringView date = datePart.sliced(1).trimmed();
     const std::optional<qint64> from = reader.seconds(date);
     if (!from)
-        return Failure{Fault::Failed, u"«%1» не читается как дата"_s.arg(date)};
+        return plainFailure(u"«%1» не читается как дата"_s.arg(date));
     return std::pair{slot - 1, from};
 }
 
 // A failure's text says why the line cannot be read.
-Result<BookLine, Fault> readLine(QStringView line, const DateReader &reader)
+Result<BookLine> readLine(QStringView line, const DateReader &reader)
 {
     // The slot part ends at the first ":" after its date and time, and the title at the last ";",
     // so a title may hold both: of the colons, the last one before which the slot part still reads.
     qsizetype colon = line.indexOf(u':');
     if (colon < 0)
-        return Failure{Fault::Failed, u"нет двоеточия после номера книжки (ожидается «N: название; страниц» или "
-                                       u"«N с дата: название; страниц»)"_s};
+        return plainFailure(u"нет двоеточия после номера книжки (ожидается «N: название; страниц» или "
+                            u"«N с дата: название; страниц»)"_s);
     for (qsizetype next = line.indexOf(u':', colon + 1); next >= 0; next = line.indexOf(u':', next + 1)) {
         if (readSlotPart(line.first(next).trimmed(), reader))
             colon = next;
@@ -137,7 +135,7 @@ Result<BookLine, Fault> readLine(QStringView line, const DateReader &reader)
     const QStringView rest = line.sliced(colon + 1);
     const qsizetype semicolon = rest.lastIndexOf(u';');
     if (semicolon < 0)
-        return Failure{Fault::Failed, u"нет точки с запятой перед числом страниц"_s};
+        return plainFailure(u"нет точки с запятой перед числом страниц"_s);
     const auto slotPart = readSlotPart(line.first(colon).trimmed(), reader);
     if (!slotPart)
         return slotPart.failure();
@@ -146,11 +144,11 @@ Result<BookLine, Fault> readLine(QStringView line, const DateReader &reader)
     read.book.from = slotPart->second;
     read.book.title = rest.first(semicolon).trimmed().toString();
     if (read.book.title.isEmpty())
-        return Failure{Fault::Failed, u"у книжки нет названия"_s};
+        return plainFailure(u"у книжки нет названия"_s);
     const QStringView totalText = rest.sliced(semicolon + 1).trimmed();
     const std::optional<qint16> total = BookShelf::readTotal(totalText);
     if (!total)
-        return Failure{Fault::Failed, u"число страниц «%1» — не целое число от 1 до 32767"_s.arg(totalText)};
+        return plainFailure(u"число страниц «%1» — не целое число от 1 до 32767"_s.arg(totalText));
     read.book.total = *total;
     read.book.named = true;
     return read;
@@ -174,11 +172,6 @@ int BookShelf::bookAt(int slot, qint64 seconds) const
     return int(after - list.begin()) - 1;
 }
 
-bool BookShelf::present()
-{
-    return entryKind(kFileName) != EntryKind::Missing;
-}
-
 int BookShelf::bookAt(int slot, const QDateTime &moment) const
 {
     return bookAt(slot, DateReader::secondsOf(moment));
@@ -189,7 +182,7 @@ bool BookShelf::hasChanges() const
     return std::any_of(m_slots.begin(), m_slots.end(), [](const auto &list) { return list.size() > 1; });
 }
 
-Result<BookShelf, Fault> BookShelf::parse(QByteArrayView bytes, const DateReader &reader)
+Result<BookShelf> BookShelf::parse(QByteArrayView bytes, const DateReader &reader)
 {
     BookShelf shelf;
     // The line of each slot's undated book and of its latest dated one, 0 for none yet.
@@ -206,7 +199,7 @@ Result<BookShelf, Fault> BookShelf::parse(QByteArrayView bytes, const DateReader
         const QStringView content = line.trimmed();
         if (content.isEmpty() || content.startsWith(u'#') || content.startsWith(u';'))
             continue;
-        Result<BookLine, Fault> taken = readLine(content, reader);
+        Result<BookLine> taken = readLine(content, reader);
         if (!taken)
             return badLine(number, taken.text());
         BookLine &read = *taken;
@@ -229,9 +222,9 @@ Result<BookShelf, Fault> BookShelf::parse(QByteArrayView bytes, const DateReader
     return shelf;
 }
 
-Result<BookShelf, Fault> BookShelf::load(const QLocale &locale, const Clock &clock)
+Result<BookShelf> BookShelf::load(const QLocale &locale, const Clock &clock)
 {
-    const Result<QByteArray, Fault> bytes = fileBytes();
+    const Result<QByteArray> bytes = fileBytes();
     if (!bytes)
         return bytes.failure();
     // Without the file no date is read: the design's books need no reader.
@@ -263,23 +256,23 @@ QByteArray BookShelf::withLinesOf(QByteArray bytes, QByteArrayView other, QStrin
     return bytes;
 }
 
-Result<BookShelf, Fault> BookShelf::beginBook(int slot, const QDateTime &moment, const QString &title, qint16 total,
+Result<BookShelf> BookShelf::beginBook(int slot, const QDateTime &moment, const QString &title, qint16 total,
                                               const QLocale &locale, const Clock &clock)
 {
-    const Result<QByteArray, Fault> before = fileBytes();
+    const Result<QByteArray> before = fileBytes();
     if (!before)
         return before.failure();
     const DateReader reader(locale, clock);
-    if (const Result<BookShelf, Fault> shelf = parse(*before, reader); !shelf)
+    if (const Result<BookShelf> shelf = parse(*before, reader); !shelf)
         return shelf.failure();
     const QString line = u"%1 с %2: %3; %4"_s.arg(slot + 1)
                              .arg(moment.toString(u"yyyy-MM-dd HH:mm:ss"_s), title.trimmed())
                              .arg(total);
     const QByteArray bytes = withLine(*before, line);
-    Result<BookShelf, Fault> shelf = parse(bytes, reader);
+    Result<BookShelf> shelf = parse(bytes, reader);
     if (!shelf)
         return shelf.failure();
     if (const auto saved = saveFile(kFileName, {bytes}); !saved)
-        return Failure<Fault>{Fault::Failed, saved.text()};
+        return plainFailure(saved.text());
     return shelf;
 }

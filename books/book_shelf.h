@@ -52,15 +52,11 @@ public:
     // A book's total as Books.ini holds it: a whole number from 1 to 32767 in plain digits.
     static std::optional<qint16> readTotal(QStringView text);
 
-    // Why Books.ini was not read or not written: every caller tells the failure's text alone.
-    enum class Fault { Failed };
     // Reads the text of Books.ini; the first of its faults is the failure, told with its line.
-    static Result<BookShelf, Fault> parse(QByteArrayView bytes, const DateReader &reader);
-    // Whether anything stands at Books.ini in the current folder.
-    static bool present();
+    static Result<BookShelf> parse(QByteArrayView bytes, const DateReader &reader);
     // Books.ini in the current folder, its dates read under `locale`; the design's books when
     // there is none.
-    static Result<BookShelf, Fault> load(const QLocale &locale, const Clock &clock);
+    static Result<BookShelf> load(const QLocale &locale, const Clock &clock);
     // The bytes of a Books.ini with each line of `other` that they do not hold yet after their own,
     // in their text form and line ends, as beginBook() adds a line; `added` is given those lines.
     // Blank lines are not added.
@@ -69,8 +65,8 @@ public:
     // second ("4 с 2027-01-03 18:40:05: Пикник; 250"), in the file's own text form and line ends, and replaces the file as the history is replaced; the
     // shelf it then holds. Nothing is written when the file cannot be read, or would not read
     // with the line (a later book of the slot already there), or the write fails.
-    static Result<BookShelf, Fault> beginBook(int slot, const QDateTime &moment, const QString &title, qint16 total,
-                                              const QLocale &locale, const Clock &clock);
+    static Result<BookShelf> beginBook(int slot, const QDateTime &moment, const QString &title, qint16 total,
+                                      const QLocale &locale, const Clock &clock);
 
 private:
     std::array<std::vector<ShelfBook>, kBookCount> m_slots;

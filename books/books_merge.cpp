@@ -40,7 +40,7 @@ BooksMerge mergeBooksCopies(const QLocale &locale, const Clock &clock)
         }
         QStringList added;
         QByteArray withCopy = BookShelf::withLinesOf(merged, read->bytes, added);
-        if (const Result<BookShelf, BookShelf::Fault> shelf = BookShelf::parse(withCopy, reader); !shelf) {
+        if (const Result<BookShelf> shelf = BookShelf::parse(withCopy, reader); !shelf) {
             copy.problem = u"вместе их строки не читаются как список книжек (%1)"_s.arg(shelf.text());
             continue;
         }

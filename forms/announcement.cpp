@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/announcement.h"
 
+#include "forms/accessible_interface.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 
@@ -16,19 +18,11 @@ public:
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
 };
 
-QAccessibleInterface *announcementInterface(const QString &className, QObject *object)
-{
-    if (className == QLatin1StringView(Announcement::staticMetaObject.className()) && object->isWidgetType())
-        return new AnnouncementInterface(static_cast<QWidget *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 Announcement::Announcement(QWidget *window) : QWidget(window)
 {
-    static const bool interfaceKnown = (QAccessible::installFactory(announcementInterface), true);
-    Q_UNUSED(interfaceKnown);
+    useAccessibleInterface<Announcement, AnnouncementInterface>();
     setObjectName(QStringLiteral("Announcement"));
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 0, 0);

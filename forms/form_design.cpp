@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/form_design.h"
 
+#include "forms/accessible_interface.h"
+
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -129,13 +131,6 @@ public:
     QString text(QAccessible::Text) const override { return {}; }
 };
 
-QAccessibleInterface *dashInterface(const QString &className, QObject *object)
-{
-    if (className == QLatin1StringView(Dash::staticMetaObject.className()) && object->isWidgetType())
-        return new DashInterface(static_cast<QWidget *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 QFont designFont()
@@ -179,8 +174,7 @@ QGroupBox *placeFrame(QWidget *parent, const QString &name, const QString &capti
 
 QWidget *placeDash(QWidget *parent, const QString &name, const QRect &designRect)
 {
-    static const bool interfaceKnown = (QAccessible::installFactory(dashInterface), true);
-    Q_UNUSED(interfaceKnown);
+    useAccessibleInterface<Dash, DashInterface>();
     auto *dash = place<Dash>(parent, name, designRect);
     dash->setFrameShape(QFrame::HLine);
     return dash;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/text_box.h"
 
+#include "forms/accessible_interface.h"
+
 #include <QAccessibleWidget>
 #include <QTextBoundaryFinder>
 
@@ -194,17 +196,9 @@ private:
     TextBox *box() const { return static_cast<TextBox *>(widget()); }
 };
 
-QAccessibleInterface *textBoxInterface(const QString &className, QObject *object)
-{
-    if (className == QLatin1StringView(TextBox::staticMetaObject.className()) && object->isWidgetType())
-        return new TextBoxInterface(static_cast<TextBox *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 TextBox::TextBox(QWidget *parent) : QLineEdit(parent)
 {
-    static const bool interfaceKnown = (QAccessible::installFactory(textBoxInterface), true);
-    Q_UNUSED(interfaceKnown);
+    useAccessibleInterface<TextBox, TextBoxInterface>();
 }

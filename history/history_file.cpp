@@ -100,8 +100,41 @@ private:
     bool m_crLf = false;
 };
 
+// What is wrong with a file whose load failed with `failure` at `line`, in the user's words.
+QString failureText(LoadFailure failure, qsizetype line)
+{
+    const QString at = QString::number(line);
+    switch (failure) {
+    case LoadFailure::Truncated:
+        return u"файл обрывается на середине записи, строки %1 в нём нет"_s.arg(at);
+    case LoadFailure::BadPages:
+        return u"строка %1 — не число от -32768 до 32767"_s.arg(at);
+    case LoadFailure::BlankLineAtEnd:
+        return u"строка %1 — пустая строка в конце файла"_s.arg(at);
+    case LoadFailure::BareLineFeeds:
+        return u"строка %1 кончается одним LF, а строки файла истории должны кончаться CR LF"_s.arg(at);
+    case LoadFailure::TooManySnapshots:
+        return u"строкой %1 начинается запись %2, а файл истории вмещает не больше %3 записей"_s.arg(at)
+            .arg(kMaxSnapshots + 1)
+            .arg(kMaxSnapshots);
+    case LoadFailure::Missing:
+    case LoadFailure::Unreadable:
+    case LoadFailure::NotAFile:
+        // Found before the bytes are read, and told by the one who read them.
+        break;
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+// A load that failed with `failure` at `line`.
+Failure<LoadFailure> failureAt(LoadFailure failure, qsizetype line)
+{
+    return {failure, failureText(failure, line)};
+}
+
 // Reads six pages lines; `asWritten` is cleared when one of them is not as the program writes it.
-std::optional<LoadFailure> readPages(LineReader &reader, BookPages &pages, const QLocale &locale, bool &asWritten)
+LoadResult readPages(LineReader &reader, BookPages &pages, const QLocale &locale, bool &asWritten)
 {
     for (qint16 &value : pages) {
         if (const std::optional<qint16> plain = reader.nextPlainPages()) {
@@ -111,22 +144,23 @@ std::optional<LoadFailure> readPages(LineReader &reader, BookPages &pages, const
         }
         asWritten = false;
         const auto line = reader.next();
+        // A missing line is the one after the last read.
         if (!line)
-            return LoadFailure::Truncated;
+            return failureAt(LoadFailure::Truncated, reader.lineCount() + 1);
         const TextForms::Int16Reading number = TextForms::toInt16(*line, locale);
         if (!number) {
             // The two slips of an editor that the user can mend at once are told apart. A file
             // with LF line ends reads as one line that starts with a page count and an LF.
             if (const qsizetype feed = line->indexOf('\n');
                 feed > 0 && TextForms::toInt16(line->first(feed), locale))
-                return LoadFailure::BareLineFeeds;
+                return failureAt(LoadFailure::BareLineFeeds, reader.lineCount());
             if (line->isEmpty() && reader.atEnd())
-                return LoadFailure::BlankLineAtEnd;
-            return LoadFailure::BadPages;
+                return failureAt(LoadFailure::BlankLineAtEnd, reader.lineCount());
+            return failureAt(LoadFailure::BadPages, reader.lineCount());
         }
         value = *number;
     }
-    return std::nullopt;
+    return {};
 }
 
 // Puts the snapshots read from a file into a list. While they are as the program writes them, the
@@ -165,51 +199,24 @@ private:
     bool m_rewriting = false;
 };
 
-std::optional<LoadFailure> readSnapshot(LineReader &reader, ListBuilder &builder, const QLocale &locale)
+LoadResult readSnapshot(LineReader &reader, ListBuilder &builder, const QLocale &locale)
 {
     ReadSnapshot snapshot;
     snapshot.begin = reader.position();
     bool asWritten = true;
     for (BookPages *pages : {&snapshot.pages.pagesRead, &snapshot.pages.pagesTotal}) {
-        if (const std::optional<LoadFailure> failure = readPages(reader, *pages, locale, asWritten))
-            return failure;
+        if (LoadResult read = readPages(reader, *pages, locale, asWritten); !read)
+            return read;
     }
     for (QByteArrayView &text : snapshot.texts) {
         const std::optional<QByteArrayView> line = reader.next();
         if (!line)
-            return LoadFailure::Truncated;
+            return failureAt(LoadFailure::Truncated, reader.lineCount() + 1);
         text = *line;
         asWritten = asWritten && reader.lastEndedWithCrLf();
     }
     snapshot.end = reader.position();
     builder.add(snapshot, asWritten);
-    return std::nullopt;
-}
-
-// What is wrong with a file whose load failed with `failure` at `line`, in the user's words.
-QString failureText(LoadFailure failure, qsizetype line)
-{
-    const QString at = QString::number(line);
-    switch (failure) {
-    case LoadFailure::Truncated:
-        return u"файл обрывается на середине записи, строки %1 в нём нет"_s.arg(at);
-    case LoadFailure::BadPages:
-        return u"строка %1 — не число от -32768 до 32767"_s.arg(at);
-    case LoadFailure::BlankLineAtEnd:
-        return u"строка %1 — пустая строка в конце файла"_s.arg(at);
-    case LoadFailure::BareLineFeeds:
-        return u"строка %1 кончается одним LF, а строки файла истории должны кончаться CR LF"_s.arg(at);
-    case LoadFailure::TooManySnapshots:
-        return u"строкой %1 начинается запись %2, а файл истории вмещает не больше %3 записей"_s.arg(at)
-            .arg(kMaxSnapshots + 1)
-            .arg(kMaxSnapshots);
-    case LoadFailure::Missing:
-    case LoadFailure::Unreadable:
-    case LoadFailure::NotAFile:
-        // Found before the bytes are read, and told by the one who read them.
-        break;
-    }
-    Q_UNREACHABLE();
     return {};
 }
 
@@ -223,15 +230,10 @@ Result<SnapshotList, LoadFailure> parse(const QByteArray &bytes, const QLocale &
     LineReader reader(bytes);
     // The end of the file is looked for only before a snapshot.
     while (!reader.atEnd()) {
-        if (snapshots.size() == kMaxSnapshots) {
-            return Failure<LoadFailure>{LoadFailure::TooManySnapshots,
-                                        failureText(LoadFailure::TooManySnapshots, reader.lineCount() + 1)};
-        }
-        if (const std::optional<LoadFailure> failure = readSnapshot(reader, builder, locale)) {
-            // A bad pages line has been read; a missing line is the one after the last.
-            const qsizetype line = reader.lineCount() + (*failure == LoadFailure::Truncated ? 1 : 0);
-            return Failure<LoadFailure>{*failure, failureText(*failure, line)};
-        }
+        if (snapshots.size() == kMaxSnapshots)
+            return failureAt(LoadFailure::TooManySnapshots, reader.lineCount() + 1);
+        if (LoadResult read = readSnapshot(reader, builder, locale); !read)
+            return read.failure();
     }
     builder.finish();
     return snapshots;

@@ -40,6 +40,7 @@ struct CopyOutcome
     friend bool operator==(const CopyOutcome &, const CopyOutcome &) = default;
 };
 
+// The merged history, and what became of each copy.
 struct Merged
 {
     SnapshotList history;

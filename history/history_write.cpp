@@ -40,24 +40,29 @@ QByteArray nativeName(const QString &path)
     return QFile::encodeName(path);
 }
 
+// A regular file at `path` that is not empty.
+bool holdsBytes(const QString &path)
+{
+    const Result<Entry, Plain> entry = entryAt(path);
+    return entry && entry->kind == EntryKind::File && entry->size > 0;
+}
+
 bool isRegularFile(const QString &path)
 {
-    struct stat status;
-    return ::stat(nativeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    const Result<Entry, Plain> entry = entryAt(path);
+    return entry && entry->kind == EntryKind::File;
 }
 
-qint64 regularFileSize(const QString &path)
+// Whether nothing stands at `path`, not even a link; a failure's text is the system's reason why
+// that cannot be told.
+Result<bool, Plain> nameIsFree(const QString &path)
 {
     struct stat status;
-    if (::stat(nativeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return 0;
-    return status.st_size;
-}
-
-bool nameIsFree(const QString &path)
-{
-    struct stat status;
-    return ::lstat(nativeName(path).constData(), &status) != 0 && errno == ENOENT;
+    if (::lstat(nativeName(path).constData(), &status) == 0)
+        return false;
+    if (errno == ENOENT)
+        return true;
+    return plainFailure(u"не удалось узнать, свободно ли имя %1: %2"_s.arg(path, systemErrorText(errno)));
 }
 
 // Removes what stands at `path` when it is a regular file or a symbolic link: a file that an
@@ -86,15 +91,25 @@ QStringList namesBeginningWith(const QString &prefix)
     return names;
 }
 
+// How many files one kind of kept file may have in one minute: far more than a user makes, and a
+// bound for a folder that a program fills with such names.
+constexpr int kMostDatedNames = 100;
+
 // A free name `base`-date-time, with a number after it when that one is taken: where a file is
-// kept so that no later write goes over it.
-QString datedName(const QString &base, const QDateTime &now)
+// kept so that no later write goes over it. A failure's text says why none could be chosen.
+Result<QString, Plain> datedName(const QString &base, const QDateTime &now)
 {
     const QString dated = base + u'-' + now.toString(u"yyyyMMdd-HHmm"_s);
-    QString name = dated;
-    for (int suffix = 2; !nameIsFree(name); ++suffix)
-        name = dated + u'-' + QString::number(suffix);
-    return name;
+    for (int number = 1; number <= kMostDatedNames; ++number) {
+        const QString name = number == 1 ? dated : dated + u'-' + QString::number(number);
+        const Result<bool, Plain> free = nameIsFree(name);
+        if (!free)
+            return free.failure();
+        if (*free)
+            return name;
+    }
+    return plainFailure(
+        u"имена %1 и %1-2 … %1-%2 уже заняты"_s.arg(dated).arg(kMostDatedNames));
 }
 
 // The file at `from`, or the one it leads to, also under the name `to`: a hard link where the
@@ -199,6 +214,16 @@ QString unreadableLockReason(const QString &path)
     return u"в нём нет сведений о копии, которая его создала"_s;
 }
 
+// Whether a lock that could not be made for `error` tells that the folder takes no new file, or
+// none of a file's size: the user may not write there, its file system is read-only or full, the
+// folder was removed, or the file-size limit is below any file's. A write would meet the same
+// refusal, and its own failure says it.
+bool refusesEveryWrite(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT
+           || error == EFBIG || error == ENOENT;
+}
+
 Failure<Plain> notAFileAtLock(const QString &name, EntryKind kind)
 {
     return plainFailure(u"на месте файла блокировки %1 не файл, а %2; если Brevikon больше нигде не запущен, удалите "
@@ -222,15 +247,25 @@ Result<void, Plain> WriteLock::lock()
     // Qt opens the lock and its own marks of a removal ("<lock>.rmlock", and so on) for reading,
     // and a pipe there would hold the open for good: none may be anything but a file.
     for (const QString &name : namesBeginningWith(m_file.fileName())) {
-        if (const EntryKind kind = entryKind(name); kind != EntryKind::Missing && kind != EntryKind::File)
-            return notAFileAtLock(name, kind);
+        const Result<Entry, Plain> entry = entryAt(name);
+        if (!entry)
+            return plainFailure(u"не удалось узнать, что стоит на месте %1: %2"_s.arg(name, entry.text()));
+        if (entry->kind != EntryKind::Missing && entry->kind != EntryKind::File)
+            return notAFileAtLock(name, entry->kind);
     }
     Result<void, Plain> taken;
+    errno = 0;
     if (!m_file.tryLock(kLockWaitMilliseconds)) {
-        // A folder that takes no new file holds no lock either, and no write: the write goes on,
-        // and its own failure tells the reason.
-        if (m_file.error() != QLockFile::LockFailedError)
-            return {};
+        const int error = errno;
+        if (m_file.error() != QLockFile::LockFailedError) {
+            // A folder that takes no new file holds no lock either, and no write: the write goes
+            // on, and its own failure tells the reason. Any other failure to make the lock stops
+            // the write, which would otherwise go on beside another copy's.
+            if (refusesEveryWrite(error))
+                return {};
+            return plainFailure(u"не удалось создать файл блокировки %1: %2"_s.arg(
+                m_file.fileName(), error != 0 ? systemErrorText(error) : u"причина неизвестна"_s));
+        }
         taken = takeOver();
     }
     if (taken)
@@ -360,8 +395,10 @@ QString backupNotKeptText(const QString &reason)
 bool isBrokenLink(const QString &path)
 {
     struct stat status;
-    return ::lstat(nativeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode)
-           && entryKind(path) == EntryKind::Missing;
+    if (::lstat(nativeName(path).constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return false;
+    const Result<Entry, Plain> target = entryAt(path);
+    return target && target->kind == EntryKind::Missing;
 }
 
 // What a write does to the history besides putting it in the file.
@@ -488,8 +525,13 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
     // of its own; History.ini holds them until the new file takes its place in one rename.
     const bool unusableAtAnalysis = m_history.snapshots.empty() && !damage;
     QString setAsideName;
-    if ((damage && !damage->isEmpty()) || (unusableAtAnalysis && regularFileSize(kHistoryFileName) > 0)) {
-        setAsideName = datedName(kHistoryFileName + u".unreadable"_s, m_clock());
+    if ((damage && !damage->isEmpty()) || (unusableAtAnalysis && holdsBytes(kHistoryFileName))) {
+        const Result<QString, Plain> aside = datedName(kHistoryFileName + u".unreadable"_s, m_clock());
+        if (!aside) {
+            return writeFailure(WriteFailure::NotWritten,
+                                u"не удалось сохранить его под другим именем: %1"_s.arg(aside.text()));
+        }
+        setAsideName = *aside;
         if (const Result<void, Plain> aside = linkOrCopy(kHistoryFileName, setAsideName); !aside) {
             return writeFailure(WriteFailure::NotWritten, u"не удалось сохранить его под именем %1: %2"_s.arg(
                                                                   setAsideName, aside.text()));
@@ -569,7 +611,13 @@ void Writer::keepTheBackupAside(Written &report, MadeNames &made) const
     if (!read || read->kind != EntryKind::File || read->bytes.isEmpty()
         || !HistoryFile::parse(read->bytes, m_locale))
         return;
-    const QString name = datedName(backup, m_clock());
+    const Result<QString, Plain> dated = datedName(backup, m_clock());
+    if (!dated) {
+        report.notices << u"Резервную копию %1 не удалось сохранить под другим именем: %2. Следующая запись заменит её."_s
+                              .arg(backup, dated.text());
+        return;
+    }
+    const QString &name = *dated;
     if (const Result<void, Plain> kept = linkOrCopy(backup, name); !kept) {
         report.notices << u"Резервную копию %1 не удалось сохранить под именем %2: %3. Следующая запись заменит её."_s
                               .arg(backup, name, kept.text());
@@ -583,11 +631,16 @@ void Writer::keepTheBackupAside(Written &report, MadeNames &made) const
 Failure<WriteFailure> Writer::writeBeside(const QString &what, const QList<QByteArrayView> &pieces,
                                           Purpose purpose) const
 {
-    const QString name = datedName(kHistoryFileName + u".saved"_s, m_clock());
-    const Result<void, Plain> saved = saveFile(name, pieces);
-    const QString where = saved ? u"История %1 сохранена под именем %2."_s.arg(afterWriteText(purpose), name)
-                                : u"Сохранить историю %1 под именем %2 тоже не удалось: %3."_s.arg(
-                                      afterWriteText(purpose), name, saved.text());
+    const Result<QString, Plain> name = datedName(kHistoryFileName + u".saved"_s, m_clock());
+    QString where;
+    if (!name) {
+        where = u"Сохранить историю %1 рядом с ним тоже не удалось: %2."_s.arg(afterWriteText(purpose), name.text());
+    } else if (const Result<void, Plain> saved = saveFile(*name, pieces); !saved) {
+        where = u"Сохранить историю %1 под именем %2 тоже не удалось: %3."_s.arg(afterWriteText(purpose), *name,
+                                                                                   saved.text());
+    } else {
+        where = u"История %1 сохранена под именем %2."_s.arg(afterWriteText(purpose), *name);
+    }
     return {WriteFailure::NotWritten,
             u"Не удалось записать файл истории %1: на его месте не файл, а %2. %3"_s.arg(kHistoryFileName, what, where)};
 }

@@ -49,8 +49,8 @@ public:
     explicit WriteLock(const QString &path);
     // Takes the lock, waiting a little for a copy that holds it. In a folder that takes no new
     // file no lock can be made, nor any write: that is no failure here, and the write's own
-    // failure tells why. A failure's text says which copy holds the lock, or what stands at the
-    // lock's name, why it cannot be removed and what to remove.
+    // failure tells why. A failure's text says which copy holds the lock, what stands at the
+    // lock's name, why it cannot be removed and what to remove, or why it could not be made.
     Result<void, Plain> lock();
 
     // For the tests: `pause` runs once, the next time a copy has read a dead copy's lock that Qt

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
@@ -73,23 +74,27 @@ EntryKind kindOf(mode_t mode)
     return EntryKind::Other;
 }
 
-// Opens the regular file at `path` for reading into `file`, and tells whether one stands there;
-// anything else that stands there (a pipe, which would block the read for good, or a device) is
-// never opened. `kind` is told what stands there.
-Result<bool, Plain> openRegularFile(const QString &path, QFile &file, EntryKind &kind)
+// Opens the regular file at `path` for reading into `file`, and tells what stands there; anything
+// else that stands there (a pipe, which would block the read for good, or a device) is never
+// opened.
+Result<EntryKind, Plain> openRegularFile(const QString &path, QFile &file)
 {
-    kind = entryKind(path);
-    if (kind != EntryKind::File)
-        return false;
+    const Result<Entry, Plain> entry = entryAt(path);
+    if (!entry)
+        return entry.failure();
+    if (entry->kind != EntryKind::File)
+        return entry->kind;
     // Something else may take the file's place between the look and the open: the open does not
     // wait for a pipe's writer, and what it opened is looked at again.
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         const int error = errno;
-        kind = entryKind(path);
-        if (kind == EntryKind::File)
+        const Result<Entry, Plain> now = entryAt(path);
+        if (!now)
+            return now.failure();
+        if (now->kind == EntryKind::File)
             return plainFailure(systemErrorText(error));
-        return false;
+        return now->kind;
     }
     struct stat status;
     if (::fstat(descriptor, &status) != 0) {
@@ -99,14 +104,13 @@ Result<bool, Plain> openRegularFile(const QString &path, QFile &file, EntryKind 
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(descriptor);
-        kind = kindOf(status.st_mode);
-        return false;
+        return kindOf(status.st_mode);
     }
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         return plainFailure(file.errorString());
     }
-    return true;
+    return EntryKind::File;
 }
 
 // Reads the regular file at `path` by `read`, which fills the content from the opened file.
@@ -115,10 +119,11 @@ FileRead readRegular(const QString &path, Read read)
 {
     FileContent content;
     QFile file;
-    const Result<bool, Plain> opened = openRegularFile(path, file, content.kind);
+    const Result<EntryKind, Plain> opened = openRegularFile(path, file);
     if (!opened)
         return opened.failure();
-    if (*opened) {
+    content.kind = *opened;
+    if (content.kind == EntryKind::File) {
         read(file, content);
         if (file.error() != QFileDevice::NoError)
             return plainFailure(file.errorString());
@@ -128,12 +133,16 @@ FileRead readRegular(const QString &path, Read read)
 
 } // namespace
 
-EntryKind entryKind(const QString &path)
+Result<Entry, Plain> entryAt(const QString &path)
 {
     struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return EntryKind::Missing;
-    return kindOf(status.st_mode);
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Entry{};
+        return plainFailure(systemErrorText(errno));
+    }
+    const EntryKind kind = kindOf(status.st_mode);
+    return Entry{kind, kind == EntryKind::File ? qint64(status.st_size) : 0};
 }
 
 QString entryKindName(EntryKind kind)

@@ -10,8 +10,17 @@
 // What stands at a path: the program reads and replaces only regular files.
 enum class EntryKind { Missing, File, Folder, Pipe, Device, Socket, Other };
 
-// What stands at `path`, following symbolic links, without opening it.
-EntryKind entryKind(const QString &path);
+// What stands at a path, as the system tells it without opening it.
+struct Entry
+{
+    EntryKind kind = EntryKind::Missing;
+    qint64 size = 0;  // a regular file's length
+};
+
+// What stands at `path`, following symbolic links. Nothing there, or a name on the way that is no
+// folder, is Missing; a failure's text is the system's reason why it cannot be told (a folder on
+// the way that may not be entered, a loop of links, a failing disk).
+Result<Entry, Plain> entryAt(const QString &path);
 
 // The kind in words for the user's messages: "папка", "именованный канал"...
 QString entryKindName(EntryKind kind);

@@ -7,18 +7,18 @@
 #include <utility>
 #include <variant>
 
+// The kind of a failure that no caller tells apart from another: its text is all it has to say.
+enum class Plain { Failed };
+
 // Why something the program tried did not come off: what kind of failure it was, for the code that
 // decides what comes next, and the text the user reads, which names the system's own reason where
 // the system gave one.
-template <typename Kind>
+template <typename Kind = Plain>
 struct Failure
 {
     Kind kind;
     QString text;
 };
-
-// The kind of a failure that no caller tells apart from another: its text is all it has to say.
-enum class Plain { Failed };
 
 // A failure that is its text alone.
 inline Failure<Plain> plainFailure(QString text)
@@ -30,9 +30,10 @@ inline Failure<Plain> plainFailure(QString text)
 template <typename Kind, typename Text>
 Failure(Kind, Text) -> Failure<Kind>;
 
-// What an operation that can fail gives back: its value, or its failure, never both. Each part of
-// the program names the kinds of failure it can have in an enum of its own.
-template <typename T, typename Kind>
+// What an operation that can fail gives back: its value, or its failure, never both. A part of the
+// program whose callers act on what went wrong names the kinds in an enum of its own; elsewhere
+// the failure is its text alone, `Result<T>`.
+template <typename T, typename Kind = Plain>
 class [[nodiscard]] Result
 {
 public:

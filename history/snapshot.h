@@ -64,8 +64,8 @@ public:
     // after the snapshot before: its first text line begins at `textsBegin`, its date-time line
     // at `dateBegin`, and its lines end right before `end`.
     void appendInBytes(const Snapshot &pages, qsizetype textsBegin, qsizetype dateBegin, qsizetype end);
-    // Takes `bytes` as the file's bytes for the snapshots added by appendInBytes(). Qt's implicit
-    // sharing makes this no copy.
+    // Takes `bytes` as the file's bytes for the snapshots added by appendInBytes(); the list
+    // shares them with the loaded file's.
     void setBytes(QByteArray bytes) { m_bytes = std::move(bytes); }
     // Removes snapshot `x` and its lines.
     void remove(qsizetype x);
@@ -73,6 +73,7 @@ public:
     void reserve(qsizetype count) { m_entries.reserve(std::size_t(count)); }
 
 private:
+    // A snapshot's page counts and where its texts lie in bytes().
     struct Entry
     {
         Snapshot pages;

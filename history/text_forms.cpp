@@ -30,17 +30,18 @@ Failure<Int16Failure> outOfRange()
     return {Int16Failure::OutOfRange, u"выходит за пределы от -32768 до 32767"_s};
 }
 
+// value rounded to a whole number, an exact half going to the even neighbour.
+double roundHalfEven(double value)
+{
+    // The default floating-point rounding mode rounds an exact half to the even neighbour.
+    return std::nearbyint(value);
+}
+
 } // namespace
 
 QString integerText(qint64 value)
 {
     return QString::number(value);
-}
-
-double roundHalfEven(double value)
-{
-    // The default floating-point rounding mode rounds an exact half to the even neighbour.
-    return std::nearbyint(value);
 }
 
 QString roundedText(double value, int decimals, const QLocale &locale)
@@ -57,12 +58,6 @@ QString roundedText(double value, int decimals, QStringView decimalPoint)
     QString text = QString::number(rounded, 'g', 15);
     text.replace(u"."_s, decimalPoint.toString());
     return text;
-}
-
-QString pageDecimalPoint(const QLocale &locale)
-{
-    const QString point = locale.decimalPoint();
-    return Codepage::canEncode(point) ? point : u"."_s;
 }
 
 Int16Reading toInt16(double value)
@@ -110,9 +105,6 @@ std::optional<PlainPages> plainPagesAt(QByteArrayView bytes)
 
 Int16Reading toInt16(QByteArrayView text, const QLocale &locale)
 {
-    // The regional reading is slow, and the program's own form gives the same value without it.
-    if (const auto plain = plainPagesAt(text); plain && plain->length == text.size())
-        return plain->value;
     return toInt16(Codepage::decode(text), locale);
 }
 

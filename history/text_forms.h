@@ -19,22 +19,14 @@ QString integerText(qint64 value);
 QString roundedText(double value, int decimals, const QLocale &locale);
 // The same with the given decimal separator.
 QString roundedText(double value, int decimals, QStringView decimalPoint);
-// The decimal separator of the page's numbers: the locale's where Windows-1251 holds it, "."
-// otherwise (the Arabic U+066B).
-QString pageDecimalPoint(const QLocale &locale);
-
-// value rounded to a whole number, an exact half going to the even neighbour.
-double roundHalfEven(double value);
-
 // Reading a text as a page count: a number in the locale's notation, blanks around it ignored,
 // a fraction rounded half to even. A failure's text says why for the user: "не число", "выходит за
 // пределы от -32768 до 32767".
 enum class Int16Failure { NotANumber, OutOfRange };
 using Int16Reading = Result<qint16, Int16Failure>;
 Int16Reading toInt16(QStringView text, const QLocale &locale);
-// The same for bytes read from the history file. A count in the program's own form is read as it
-// stands, to the same value: the regional reading of every line would keep the user waiting for a
-// long history.
+// The same for bytes read from the history file, in its code page. (The loader reads a count in
+// the program's own form by itself first; this reads the others.)
 Int16Reading toInt16(QByteArrayView text, const QLocale &locale);
 // A page count at the start of `bytes` in the form the program writes: at most five decimal
 // digits after an optional "-", within 16 bits. Gives the value and the bytes it takes up, or

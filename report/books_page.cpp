@@ -15,6 +15,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The decimal separator of the page's numbers: the locale's where Windows-1251 holds it, "."
+// otherwise (the Arabic U+066B).
+QString pageDecimalPoint(const QLocale &locale)
+{
+    const QString point = locale.decimalPoint();
+    return Codepage::canEncode(point) ? point : u"."_s;
+}
+
 // The rating texts the page knows, each with the colour it is written in.
 struct RatingColour
 {
@@ -68,9 +76,9 @@ struct PageFigures
     qint64 pagesTotal = 0;  // ST
 };
 
-Failure<BooksPageFailure> noPage(const QString &reason)
+Failure<> noPage(const QString &reason)
 {
-    return {BooksPageFailure::Failed, u"Страницу нельзя составить: "_s + reason};
+    return plainFailure(u"Страницу нельзя составить: "_s + reason);
 }
 
 QString bookNumber(int book)
@@ -80,7 +88,7 @@ QString bookNumber(int book)
 
 // Reads the store in the page's order and checks, before anything is written, the ratings
 // first and then the limits that the page's arithmetic needs.
-Result<PageFigures, BooksPageFailure> readPeriod(const BooksPageInput &input)
+Result<PageFigures> readPeriod(const BooksPageInput &input)
 {
     const HistoryStore &store = input.store;
     const qint16 startIndex = input.per1_index;
@@ -106,7 +114,7 @@ Result<PageFigures, BooksPageFailure> readPeriod(const BooksPageInput &input)
     for (int i = 0; i < kBookCount; ++i) {
         const std::optional<QStringView> colour = colourOf(store.rating(*endIndex, i));
         if (!colour)
-            return Failure<BooksPageFailure>{BooksPageFailure::Failed, kInvalidRatingMessage};
+            return plainFailure(kInvalidRatingMessage);
         figures.books[i].colour = colour->toString();
     }
 
@@ -273,16 +281,16 @@ void addFooter(PageLines &page, const PageFigures &figures, const QDateTime &sta
 
 } // namespace
 
-Result<QByteArray, BooksPageFailure> buildBooksPage(const BooksPageInput &input)
+Result<QByteArray> buildBooksPage(const BooksPageInput &input)
 {
     const QDateTime startTime = input.clock();
-    const Result<PageFigures, BooksPageFailure> figures = readPeriod(input);
+    const Result<PageFigures> figures = readPeriod(input);
     if (!figures)
         return figures.failure();
 
     PageLines page;
     addHead(page);
-    const QString point = TextForms::pageDecimalPoint(input.store.locale());
+    const QString point = pageDecimalPoint(input.store.locale());
     for (int i = 0; i < kBookCount; ++i)
         addBook(page, i, figures->books[i], input, point);
     addTotals(page, *figures, point);
@@ -292,14 +300,13 @@ Result<QByteArray, BooksPageFailure> buildBooksPage(const BooksPageInput &input)
     return page.bytes();
 }
 
-Result<void, BooksPageFailure> saveBooksPage(const BooksPageInput &input, const QString &path)
+Result<void> saveBooksPage(const BooksPageInput &input, const QString &path)
 {
-    const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
+    const Result<QByteArray> page = buildBooksPage(input);
     if (!page)
         return page.failure();
     const auto saved = saveFile(path, {*page});
     if (!saved)
-        return Failure<BooksPageFailure>{BooksPageFailure::Failed,
-                                         u"Не удалось записать %1: %2"_s.arg(path, saved.text())};
+        return plainFailure(u"Не удалось записать %1: %2"_s.arg(path, saved.text()));
     return {};
 }

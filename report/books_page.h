@@ -25,19 +25,15 @@ struct BooksPageInput
     const BookTimeline &books = BookTimeline::design();  // which book each slot holds
 };
 
-// Why there is no page: a stored rating of the end snapshot that the page cannot colour, a period
-// or figures outside what the page can show, or a file that could not be replaced (an earlier
-// page is then unchanged). A failure's text is the message to show the user, all that its
-// caller tells.
-enum class BooksPageFailure { Failed };
-
 // The page's file in the current folder, and the message for an invalid rating.
 inline const QString kBooksPageFileName = QStringLiteral("books.html");
 inline const QString kInvalidRatingMessage = QStringLiteral("Неправильное значение рейтинга");
 
-// The 93 lines of the page in Windows-1251, each ending with CR LF, or why there is no page.
-Result<QByteArray, BooksPageFailure> buildBooksPage(const BooksPageInput &input);
+// The 93 lines of the page in Windows-1251, each ending with CR LF, or why there is no page: a
+// stored rating of the end snapshot that the page cannot colour, or a period or figures outside
+// what the page can show. A failure's text is the message to show the user.
+Result<QByteArray> buildBooksPage(const BooksPageInput &input);
 
 // Builds the page and replaces the file at `path` by it as a whole. When no page can be made,
 // or the write fails, the file stays as it was (or missing).
-Result<void, BooksPageFailure> saveBooksPage(const BooksPageInput &input, const QString &path = kBooksPageFileName);
+Result<void> saveBooksPage(const BooksPageInput &input, const QString &path = kBooksPageFileName);

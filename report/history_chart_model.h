@@ -22,7 +22,7 @@ struct ChartColumn
 };
 
 // The main window's chart of the pages read over the history, laid out in pixel columns once per
-// analysis, so that drawing and pointing cost the same for any length of history. The pages of
+// analysis, so that drawing it and pointing at it do not slow down as the history grows. The pages of
 // a snapshot are the pages read of all books so far: the first snapshot's over the six books and
 // those read from it to the snapshot as every figure counts them (pagesReadOver), in full (a sum
 // beyond 16 bits is drawn as it is), the books replaced on the way included, so that the line does
@@ -68,8 +68,7 @@ private:
     qint64 pagesAt(int snapshot) const;
 
     std::vector<ChartColumn> m_columns;
-    // The store laid out last, which the model reads the pages from: a figure per snapshot would
-    // cost the largest history another 128 KiB.
+    // The store laid out last, which the model reads the pages from rather than keeping a copy.
     const HistoryStore *m_store = nullptr;
     const BookTimeline *m_books = &BookTimeline::design();
     int m_snapshots = 0;

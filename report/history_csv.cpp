@@ -38,13 +38,15 @@ public:
     }
 
     // Writes the row with its line end and starts the next.
-    bool writeTo(QIODevice &out)
+    Result<void> writeTo(QIODevice &out)
     {
         m_text += u"\r\n"_s;
         const QByteArray bytes = m_text.toUtf8();
         m_text.clear();
         m_cells = 0;
-        return out.write(bytes) == bytes.size();
+        if (out.write(bytes) != bytes.size())
+            return plainFailure(out.errorString());
+        return {};
     }
 
 private:
@@ -62,7 +64,7 @@ QString isoMoment(const DateReader &dates, const QString &text)
 
 namespace HistoryCsv {
 
-bool write(QIODevice &out, const HistoryStore &store, const DateReader &dates, const BookTimeline *books)
+Result<void> write(QIODevice &out, const HistoryStore &store, const DateReader &dates, const BookTimeline *books)
 {
     Row row;
     row.add(u"Дата и время (ISO 8601)"_s);
@@ -75,8 +77,8 @@ bool write(QIODevice &out, const HistoryStore &store, const DateReader &dates, c
         row.add(caption + u": всего страниц"_s);
         row.add(caption + u": рейтинг"_s);
     }
-    if (!row.writeTo(out))
-        return false;
+    if (Result<void> written = row.writeTo(out); !written)
+        return written;
 
     for (qint16 x = 0; x < store.quantity(); ++x) {
         const QString dateText = store.dateText(x);
@@ -90,10 +92,10 @@ bool write(QIODevice &out, const HistoryStore &store, const DateReader &dates, c
             row.add(TextForms::integerText(snapshot.pagesTotal[book]));
             row.add(store.rating(x, book));
         }
-        if (!row.writeTo(out))
-            return false;
+        if (Result<void> written = row.writeTo(out); !written)
+            return written;
     }
-    return true;
+    return {};
 }
 
 } // namespace HistoryCsv

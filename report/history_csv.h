@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/result.h"
+
 class BookTimeline;
 class DateReader;
 class HistoryStore;
@@ -14,7 +16,8 @@ class QIODevice;
 namespace HistoryCsv {
 
 // Writes the rows of the history that `store` has loaded, its dates read by `dates`, the titles
-// from `books` when there are any. False when `out` does not take every byte.
-bool write(QIODevice &out, const HistoryStore &store, const DateReader &dates, const BookTimeline *books = nullptr);
+// from `books` when there are any. When `out` does not take every byte, the failure's text is the
+// reason it gives.
+Result<void> write(QIODevice &out, const HistoryStore &store, const DateReader &dates, const BookTimeline *books = nullptr);
 
 } // namespace HistoryCsv

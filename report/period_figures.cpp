@@ -8,14 +8,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Failure<PeriodFailure> noFigures(const QString &reason)
+Failure<> noFigures(const QString &reason)
 {
-    return {PeriodFailure::Failed, u"Статистику за период показать нельзя: "_s + reason};
+    return plainFailure(u"Статистику за период показать нельзя: "_s + reason);
 }
 
 } // namespace
 
-Result<PeriodFigures, PeriodFailure> periodFigures(const HistoryStore &store, qint16 start, qint16 end,
+Result<PeriodFigures> periodFigures(const HistoryStore &store, qint16 start, qint16 end,
                                                    const BookTimeline &books)
 {
     if (start < 0 || start >= store.quantity() || end < 0 || end >= store.quantity())

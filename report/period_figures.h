@@ -25,12 +25,9 @@ struct PeriodFigures
     std::array<BookPeriodFigures, kBookCount> books;
 };
 
-// Why a period has no figures: a snapshot no longer in the history, or a book of 0 total pages
-// in the end snapshot. The failure's text says which, all that its caller tells.
-enum class PeriodFailure { Failed };
-
 // Either snapshot may come first. `books` says which book each slot holds at the two snapshots
-// (SpanPages). A failure's text is the user's message: "Статистику за период показать нельзя: в
-// книжке 2 всего 0 страниц."
-Result<PeriodFigures, PeriodFailure> periodFigures(const HistoryStore &store, qint16 start, qint16 end,
-                                                   const BookTimeline &books = BookTimeline::design());
+// (SpanPages). There are no figures for a snapshot no longer in the history, or a book of 0 total
+// pages in the end snapshot; the failure's text is the user's message: "Статистику за период
+// показать нельзя: в книжке 2 всего 0 страниц."
+Result<PeriodFigures> periodFigures(const HistoryStore &store, qint16 start, qint16 end,
+                                    const BookTimeline &books = BookTimeline::design());

@@ -27,7 +27,7 @@ struct HistoryWithBooks
         loaded = TestFolder::write(HistoryStore::kFileName, history)
                  && (booksIni.isNull() || TestFolder::write(BookShelf::kFileName, booksIni))
                  && store.ReadFromFile().ok();
-        Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(russian, Fixtures::lateEvening);
+        Result<BookShelf> shelf = BookShelf::load(russian, Fixtures::lateEvening);
         loaded = loaded && shelf;
         if (shelf)
             books = BookTimeline(std::move(*shelf), store);
@@ -120,7 +120,7 @@ void BookFiguresTest::periodFiguresAcrossAChange()
 
     const ChangeOfBook history(withBooksIni);
     QVERIFY(history.loaded);
-    const Result<PeriodFigures, PeriodFailure> figures =
+    const Result<PeriodFigures> figures =
         periodFigures(history.store, qint16(start), qint16(end), history.books);
     QVERIFY2(figures, qPrintable(figures ? QString() : figures.text()));
     QCOMPARE(figures->periodRead, periodRead);
@@ -201,7 +201,7 @@ void BookFiguresTest::pageAcrossAChange()
 {
     const ChangeOfBook history(true);
     QVERIFY(history.loaded);
-    const Result<PeriodFigures, PeriodFailure> figures = periodFigures(history.store, 0, 3, history.books);
+    const Result<PeriodFigures> figures = periodFigures(history.store, 0, 3, history.books);
     QVERIFY(figures);
     BooksPageInput input{.store = history.store, .per1_index = 0, .per2_index = 2, .titles = {}, .shownRatings = {},
                          .clock = pageMoment, .books = history.books};
@@ -209,7 +209,7 @@ void BookFiguresTest::pageAcrossAChange()
         input.titles[book] = figures->books[book].title;
         input.shownRatings[book] = figures->books[book].rating;
     }
-    const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
+    const Result<QByteArray> page = buildBooksPage(input);
     QVERIFY2(page, qPrintable(page ? QString() : page.text()));
     QFile expected(QFINDTESTDATA("data/books-change.html"));
     QVERIFY(expected.open(QIODevice::ReadOnly));
@@ -221,7 +221,7 @@ void BookFiguresTest::figuresBeyond16Bits()
 {
     const HistoryWithBooks history(Fixtures::biggestBooksReplaced(), Fixtures::biggestBooksOfSlot1());
     QVERIFY(history.loaded);
-    const Result<PeriodFigures, PeriodFailure> figures = periodFigures(history.store, 0, 3, history.books);
+    const Result<PeriodFigures> figures = periodFigures(history.store, 0, 3, history.books);
     QVERIFY2(figures, qPrintable(figures.text()));
     QCOMPARE(figures->periodRead, u"98301"_s);
     QCOMPARE(figures->books[0].title, u"Веди"_s);
@@ -278,7 +278,7 @@ void BookFiguresTest::chartRisesAsTheFigures()
     QCOMPARE(shown, plotted);
     QCOMPARE(summarize(loaded.store, loaded.books).pagesRead, pagesRead);
     for (qint16 end = 0; end < loaded.store.quantity(); ++end) {
-        const Result<PeriodFigures, PeriodFailure> figures = periodFigures(loaded.store, 0, end, loaded.books);
+        const Result<PeriodFigures> figures = periodFigures(loaded.store, 0, end, loaded.books);
         QVERIFY2(figures, qPrintable(figures.text()));
         QCOMPARE(figures->periodRead, QString::number(plotted[end] - plotted[0]));
     }

@@ -152,7 +152,7 @@ void BookShelfTest::readsBooksIni()
     QFETCH(QStringList, books);
     QFETCH(QString, fault);
 
-    const Result<BookShelf, BookShelf::Fault> shelf = BookShelf::parse(bytes, reader());
+    const Result<BookShelf> shelf = BookShelf::parse(bytes, reader());
     if (!fault.isEmpty()) {
         QVERIFY(!shelf);
         QCOMPARE(shelf.text(), fault);
@@ -165,7 +165,7 @@ void BookShelfTest::readsBooksIni()
 void BookShelfTest::designWithoutFile()
 {
     TestFolder folder;
-    const Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(russian, Fixtures::lateEvening);
+    const Result<BookShelf> shelf = BookShelf::load(russian, Fixtures::lateEvening);
     QVERIFY(shelf);
     QVERIFY(namedBooks(*shelf).isEmpty());
     QVERIFY(!shelf->hasChanges());
@@ -176,7 +176,7 @@ void BookShelfTest::designWithoutFile()
 
     // A slot that Books.ini does not name keeps the design's book.
     QVERIFY(TestFolder::write(BookShelf::kFileName, "2: Dune; 612\r\n"));
-    const Result<BookShelf, BookShelf::Fault> named = BookShelf::load(russian, Fixtures::lateEvening);
+    const Result<BookShelf> named = BookShelf::load(russian, Fixtures::lateEvening);
     QVERIFY(named);
     QCOMPARE(named->book(1, 0).title, u"Dune"_s);
     QCOMPARE(named->book(2, 0).title, u"Энциклопедия Linux"_s);
@@ -202,10 +202,9 @@ void BookShelfTest::unreadableFile()
         QCOMPARE(::mkfifo(qPrintable(BookShelf::kFileName), 0600), 0);
     else
         QVERIFY(QDir().mkdir(BookShelf::kFileName));
-    const Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(russian, Fixtures::lateEvening);
+    const Result<BookShelf> shelf = BookShelf::load(russian, Fixtures::lateEvening);
     QVERIFY(!shelf);
     QCOMPARE(shelf.text(), fault);
-    QVERIFY(BookShelf::present());
 }
 
 void BookShelfTest::bookOfEachSnapshot_data()
@@ -251,7 +250,7 @@ void BookShelfTest::bookOfEachSnapshot()
     QVERIFY(TestFolder::write(HistoryStore::kFileName, history));
     HistoryStore store(russian, Fixtures::lateEvening);
     QVERIFY(store.ReadFromFile().ok());
-    const Result<BookShelf, BookShelf::Fault> shelf = BookShelf::parse(booksIni, reader());
+    const Result<BookShelf> shelf = BookShelf::parse(booksIni, reader());
     QVERIFY(shelf);
     const BookTimeline timeline(*shelf, store);
 
@@ -362,7 +361,7 @@ void BookShelfTest::beginsABook()
     TestFolder folder;
     if (!before.isNull())
         QVERIFY(TestFolder::write(BookShelf::kFileName, before));
-    const Result<BookShelf, BookShelf::Fault> shelf =
+    const Result<BookShelf> shelf =
         BookShelf::beginBook(4, QDateTime(QDate(2024, 5, 15), QTime(18, 40, 5)), title, 204, russian,
                              Fixtures::lateEvening);
     QCOMPARE(TestFolder::read(BookShelf::kFileName), after);

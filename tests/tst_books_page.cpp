@@ -168,13 +168,13 @@ const QByteArray kEarlierPage = "<HTML>earlier page</HTML>\r\n";
 void checkFileUntouched(const BooksPageInput &input, const QString &message)
 {
     QVERIFY(!QFile::exists(kPageName));
-    const Result<void, BooksPageFailure> first = saveBooksPage(input);
+    const Result<void> first = saveBooksPage(input);
     QVERIFY(!first);
     QCOMPARE(first.text(), message);
     QVERIFY(!QFile::exists(kPageName));
 
     QVERIFY(TestFolder::write(kPageName, kEarlierPage));
-    const Result<void, BooksPageFailure> again = saveBooksPage(input);
+    const Result<void> again = saveBooksPage(input);
     QVERIFY(!again);
     QCOMPARE(TestFolder::read(kPageName), kEarlierPage);
 }
@@ -249,7 +249,7 @@ void BooksPageTest::wholePage()
     input.per2_index = qint16(per2);
     for (int i = 0; i < shown.size(); ++i)
         input.shownRatings[i] = shown[i];
-    const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
+    const Result<QByteArray> page = buildBooksPage(input);
     QVERIFY2(page, qPrintable(page ? QString() : page.text()));
     // Line by line first, for a readable difference; then every byte, line ends included.
     QCOMPARE(pageLines(*page), pageLines(expectedBytes));
@@ -297,7 +297,7 @@ void BooksPageTest::escapesTitles()
     QVERIFY(store);
     BooksPageInput input = inputFor(*store, kBase);
     input.titles[2] = title;
-    const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
+    const Result<QByteArray> page = buildBooksPage(input);
     QVERIFY2(page, qPrintable(page ? QString() : page.text()));
     // The page of the design's titles with the third one's line in its place, and no other change.
     const QByteArray designLine = "<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>"
@@ -339,7 +339,7 @@ void BooksPageTest::invalidRating()
     const auto store = loadStore(books);
     QVERIFY(store);
     const BooksPageInput input = inputFor(*store, books);
-    const Result<QByteArray, BooksPageFailure> page = buildBooksPage(input);
+    const Result<QByteArray> page = buildBooksPage(input);
     QVERIFY(!page);
     QCOMPARE(page.text(), u"Неправильное значение рейтинга"_s);
     checkFileUntouched(input, u"Неправильное значение рейтинга"_s);
@@ -470,7 +470,7 @@ void BooksPageTest::replacesFile()
     QVERIFY(store);
     if (exists)
         QVERIFY(TestFolder::write(kPageName, earlier));
-    const Result<void, BooksPageFailure> saved = saveBooksPage(inputFor(*store, kBase));
+    const Result<void> saved = saveBooksPage(inputFor(*store, kBase));
     QVERIFY2(saved, qPrintable(saved ? QString() : saved.text()));
 
     const QByteArray page = TestFolder::read(kPageName);
@@ -485,7 +485,7 @@ void BooksPageTest::writeFailure()
     const auto store = loadStore(kBase);
     QVERIFY(store);
     const QString path = u"no-such-folder/books.html"_s;
-    const Result<void, BooksPageFailure> saved = saveBooksPage(inputFor(*store, kBase), path);
+    const Result<void> saved = saveBooksPage(inputFor(*store, kBase), path);
     QVERIFY(!saved);
     const QString lead = u"Не удалось записать "_s + path + u": "_s;
     QVERIFY2(saved.text().startsWith(lead) && saved.text().size() > lead.size(), qPrintable(saved.text()));

@@ -519,7 +519,7 @@ void BooksWindowsTest::bookBegunInTheEveningCountsFromThen()
     // The export of the same folder gives each snapshot the book it was taken with.
     HistoryStore store(QLocale(QLocale::Russian, QLocale::Russia), [now] { return *now; });
     QVERIFY(store.ReadFromFile());
-    Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(store.locale(), store.clock());
+    Result<BookShelf> shelf = BookShelf::load(store.locale(), store.clock());
     QVERIFY(shelf);
     const BookTimeline books(std::move(*shelf), store);
     QBuffer csv;

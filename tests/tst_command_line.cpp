@@ -43,6 +43,7 @@ private Q_SLOTS:
     void exportTakesWhatTheWindowAnalyses();
     void exportNamesTheUsersBooks_data();
     void exportNamesTheUsersBooks();
+    void exportSaysWhatStandsAtBooksIni();
     void aFailedOutputIsAFailure_data();
     void aFailedOutputIsAFailure();
 };
@@ -282,6 +283,21 @@ void CommandLineTest::exportNamesTheUsersBooks()
     QVERIFY(rows.at(0).contains(u"Книжка 3: название,Книжка 3: прочитано страниц"_s.toUtf8()));
     QCOMPARE(rows.at(1), row);
     QCOMPARE(TestFolder::read(u"Books.ini"_s), booksIni);
+}
+
+void CommandLineTest::exportSaysWhatStandsAtBooksIni()
+{
+    TestFolder here;
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
+    QVERIFY(QDir().mkdir(u"Books.ini"_s));
+    const Outcome outcome = run({u"--export-csv"_s});
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(outcome.errors),
+             u"brevikon: список книжек Books.ini не прочитан: на его месте не файл, а папка. "
+             u"Названия — книжек программы.\n"_s);
+    const QList<QByteArray> rows = outcome.out.split('\n');
+    QCOMPARE(rows.size(), 4);
+    QVERIFY(rows.at(1).contains(u",Энциклопедия Linux,0,984,*,"_s.toUtf8()));
 }
 
 // The C library's words for the error number `error` in the locale `locale`, as a program started

@@ -55,8 +55,10 @@ protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *, qint64 length) override
     {
-        if (length > m_room)
+        if (length > m_room) {
+            setErrorString(u"На устройстве не осталось места"_s);
             return -1;
+        }
         m_room -= length;
         return length;
     }
@@ -151,7 +153,9 @@ void HistoryCsvTest::saysWhenTheDeviceRefusesBytes()
     whole.open(QIODevice::WriteOnly);
     QVERIFY(HistoryCsv::write(whole, store, dates));
     FullDevice out(shortOfWhole ? whole.size() - room : room);
-    QVERIFY(!HistoryCsv::write(out, store, dates));
+    const Result<void> written = HistoryCsv::write(out, store, dates);
+    QVERIFY(!written);
+    QCOMPARE(written.text(), u"На устройстве не осталось места"_s);
 }
 
 void HistoryCsvTest::titlesOfTheUsersBooks()

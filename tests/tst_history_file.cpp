@@ -9,8 +9,11 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using HistoryFile::LoadFailure;
@@ -65,8 +68,10 @@ private Q_SLOTS:
     void writeAppendsAfterHundredSnapshots();
     void deletionKeepsTheOthersInOrder();
     void setsAsideAnUnusableFile();
+    void setAsideNamesRunOut();
     void refusesToGrowPastTheLargestHistory();
     void failedWriteKeepsTheOldFile();
+    void writeWithoutTheLockIsNotMade();
     void historyThatIsAFolderIsNotReplaced();
     void newDateLineReadsBackUnchanged_data();
     void newDateLineReadsBackUnchanged();
@@ -456,6 +461,31 @@ void HistoryFileTest::setsAsideAnUnusableFile()
     QCOMPARE(third->setAsideName, QString());
 }
 
+// A folder that already holds a hundred set-aside files of the same minute gets no other: the write
+// is not made, and says why, rather than looking for a free name without end.
+void HistoryFileTest::setAsideNamesRunOut()
+{
+    TestFolder folder;
+    const QByteArray unusable = "not a history\r\n";
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, unusable));
+    const QString dated = u"History.ini.unreadable-20261221-2315"_s;
+    QVERIFY(TestFolder::write(dated, "kept"));
+    for (int number = 2; number <= 100; ++number)
+        QVERIFY(TestFolder::write(dated + u'-' + QString::number(number), "kept"));
+    HistoryStore store = storeWithPending();
+    QVERIFY(!store.ReadFromFile());
+    store.forget();
+
+    const Result<Written, WriteFailure> written = store.WriteToFile();
+    QVERIFY(!written);
+    QCOMPARE(written.text(), u"Не удалось записать файл истории History.ini: не удалось сохранить его под другим "
+                             u"именем: имена History.ini.unreadable-20261221-2315 и "
+                             u"History.ini.unreadable-20261221-2315-2 … History.ini.unreadable-20261221-2315-100 уже "
+                             u"заняты. Прежний файл истории остался без изменений."_s);
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName), unusable);
+    QCOMPARE(folderEntries().size(), 101);
+}
+
 void HistoryFileTest::refusesToGrowPastTheLargestHistory()
 {
     TestFolder folder;
@@ -493,6 +523,38 @@ void HistoryFileTest::failedWriteKeepsTheOldFile()
     QVERIFY2(output.startsWith("failed: ") && output.size() > 10, output.constData());
     QCOMPARE(TestFolder::read(HistoryStore::kFileName), hundred);
     QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
+}
+
+// A lock that cannot be made for a reason that would not stop the write itself (here no file can
+// be opened any more) stops it: nothing in the folder is touched, not even what a killed write
+// left, and the message gives the system's reason.
+void HistoryFileTest::writeWithoutTheLockIsNotMade()
+{
+    TestFolder folder;
+    const QByteArray hundred = Fixtures::history(100);
+    const QByteArray previous = Fixtures::history(99);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, hundred));
+    QVERIFY(TestFolder::write(HistoryStore::kFileName + u".bak.new"_s, previous));
+    HistoryStore store = storeWithPending();
+    QVERIFY(store.ReadFromFile().ok());
+
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int lowestFree = ::dup(0);
+    QVERIFY(lowestFree >= 0);
+    ::close(lowestFree);
+    const rlimit lowered{rlim_t(lowestFree), limit.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const Result<Written, WriteFailure> written = store.WriteToFile();
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+
+    QVERIFY(!written);
+    QCOMPARE(written.text(), u"Не удалось записать файл истории History.ini: не удалось создать файл блокировки "
+                             u"History.ini.lock: %1. Прежний файл истории остался без изменений."_s.arg(
+                                 QString::fromLocal8Bit(std::strerror(EMFILE))));
+    QCOMPARE(folderEntries(), (QStringList{HistoryStore::kFileName, HistoryStore::kFileName + u".bak.new"_s}));
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName), hundred);
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName + u".bak.new"_s), previous);
 }
 
 void HistoryFileTest::historyThatIsAFolderIsNotReplaced()

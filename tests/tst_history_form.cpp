@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void missingHistoryAsksForInitialValues_data();
     void missingHistoryAsksForInitialValues();
     void unopenableHistoryTellsTheSystemsReason();
+    void historyThatCannotBeLookedAtIsNotMissing();
     void exitClosesAllWindowsWithoutWriting();
     void choosingBothEndsEnablesShow();
     void keyboardChoiceCounts();
@@ -397,6 +400,21 @@ void HistoryFormTest::missingHistoryAsksForInitialValues()
     // The main window stays usable beside it, and nothing was written.
     QVERIFY(!entry->isModal());
     QCOMPARE(TestFolder::read(u"History.ini"_s), history);
+}
+
+// A name that leads round in a circle is not a missing file: the analysis gives the system's
+// reason, and nothing is written over it.
+void HistoryFormTest::historyThatCannotBeLookedAtIsNotMissing()
+{
+    TestFolder folder;
+    QVERIFY(QFile::link(u"History.ini"_s, u"History.ini"_s));
+    AnalysedHistory windows;
+    QCOMPARE(windows.messages.texts(),
+             QStringList{u"Файл истории History.ini есть, но прочитать его нельзя: %1. Brevikon его не трогает: запись "
+                         u"станет возможна, когда файл снова будет читаться. Введите начальные значения."_s.arg(
+                             QString::fromLocal8Bit(std::strerror(ELOOP)))});
+    QVERIFY(windows.form.NoData());
+    QCOMPARE(QFileInfo(u"History.ini"_s).symLinkTarget(), QDir::current().filePath(u"History.ini"_s));
 }
 
 void HistoryFormTest::unopenableHistoryTellsTheSystemsReason()

@@ -40,12 +40,15 @@ const QString kLock = u"History.ini.lock"_s;
 const QString kAside = u"History.ini.unreadable-20261221-2315"_s;
 const QString kBackupKept = u"History.ini.bak-20261221-2315"_s;
 const QString kSaved = u"History.ini.saved-20261221-2315"_s;
+const QString kClosed = u"closed"_s;
 // Another user, who owns what the program may not remove.
 constexpr uid_t kNobody = 65534;
 
 enum class FileState {
     AsLoaded, EmptyAtAnalysis, GarbageAtAnalysis, Appended, Emptied, Cut, Garbage, LfLineEnds, Unreadable, Gone, Pipe,
-    Folder, Device, LinkToNowhere
+    Folder, Device, LinkToNowhere,
+    LinkIntoClosedFolder,  // a link into a folder that may not be entered
+    LinkLoop,              // a link that leads to itself
 };
 enum class BackupState { None, Good, Folder, NotWritable };
 enum class LockState {
@@ -326,6 +329,17 @@ void putFile(FileState state)
         QVERIFY(QFile::remove(kHistory));
         QVERIFY(QFile::link(u"nowhere/History.ini"_s, kHistory));
         break;
+    case FileState::LinkIntoClosedFolder:
+        QVERIFY(QFile::remove(kHistory));
+        makeFolder(kClosed);
+        QVERIFY(TestFolder::write(kClosed + u"/History.ini"_s, kBase));
+        QVERIFY(QFile::link(kClosed + u"/History.ini"_s, kHistory));
+        QCOMPARE(::chmod(QFile::encodeName(kClosed).constData(), 0), 0);
+        break;
+    case FileState::LinkLoop:
+        QVERIFY(QFile::remove(kHistory));
+        QVERIFY(QFile::link(kHistory, kHistory));
+        break;
     }
 }
 
@@ -506,6 +520,17 @@ void WriteStatesTest::writeKeepsEverySnapshot_data()
     row("a link to nowhere: add", FileState::LinkToNowhere, BackupState::Good, LockState::None, Add,
         {{kHistory, "<link>"}, {kBackup, kOlder}, {kSaved, kBase + kAdded}},
         {writtenBeside(u"ссылка, которая никуда не ведёт"_s, Add)});
+    // What stands there cannot be told: nothing is written, and the system's reason is given. No
+    // file is known to be there, so none is said to be as it was.
+    const auto notLookedAt = [](int error) {
+        return u"Не удалось записать файл истории History.ini: его нельзя прочитать (%1)."_s.arg(
+            QString::fromLocal8Bit(std::strerror(error)));
+    };
+    row("a link into a folder that may not be entered: add", FileState::LinkIntoClosedFolder, BackupState::Good,
+        LockState::None, Add, {{kHistory, "<link>"}, {kBackup, kOlder}, {kClosed, "<folder: History.ini inside>"}},
+        {notLookedAt(EACCES)});
+    row("a link to itself: add", FileState::LinkLoop, BackupState::Good, LockState::None, Add,
+        {{kHistory, "<link>"}, {kBackup, kOlder}}, {notLookedAt(ELOOP)});
     row("a folder: delete", FileState::Folder, BackupState::Good, LockState::None, Delete,
         {{kHistory, "<folder: inside>"}, {kBackup, kOlder}, {kSaved, kDeleted}}, {writtenBeside(u"папка"_s, Delete)});
     row("backup a folder: add", FileState::AsLoaded, BackupState::Folder, LockState::None, Add,
@@ -577,7 +602,9 @@ void WriteStatesTest::writeKeepsEverySnapshot()
     QFETCH(FolderState, folder);
 
     const bool othersFiles = backup == BackupState::NotWritable || lock == LockState::NotRemovable;
-    if ((othersFiles || file == FileState::Unreadable || lock == LockState::ReadOnlyDeadCopy) && !canBeDeniedAccess)
+    if ((othersFiles || file == FileState::Unreadable || file == FileState::LinkIntoClosedFolder
+         || lock == LockState::ReadOnlyDeadCopy)
+        && !canBeDeniedAccess)
         QSKIP("this process passes every permission check");
     if (othersFiles && ::geteuid() != 0)
         QSKIP("only root may give a file to another user");
@@ -609,6 +636,8 @@ void WriteStatesTest::writeKeepsEverySnapshot()
 
     if (file == FileState::Unreadable)
         QCOMPARE(::chmod(QFile::encodeName(kHistory).constData(), 0644), 0);
+    if (file == FileState::LinkIntoClosedFolder)
+        QCOMPARE(::chmod(QFile::encodeName(kClosed).constData(), 0755), 0);
     for (auto entry = expected.begin(); entry != expected.end(); ++entry) {
         if (*entry == kAsBefore)
             *entry = before.value(entry.key());
@@ -655,9 +684,9 @@ void WriteStatesTest::twoCopiesNeverTakeOverTheSameDeadLock()
     const std::unique_ptr<LockHolder> holder = putLock(LockState::ReadOnlyDeadCopy, folder.path());
     WriteLock first(kHistory);
     WriteLock second(kHistory);
-    std::optional<Result<void, Plain>> secondTook;
+    std::optional<Result<void>> secondTook;
     WriteLock::pauseBeforeRemovingADeadLock([&] { secondTook = second.lock(); });
-    const Result<void, Plain> firstTook = first.lock();
+    const Result<void> firstTook = first.lock();
 
     QVERIFY(secondTook);
     QVERIFY2(secondTook->ok(), qPrintable(secondTook->text()));

@@ -165,10 +165,10 @@ void AddForm::showBookMenu(int slot, QPoint at, QLineEdit *box)
     menu->popup(at);
 }
 
-Result<void, BookShelf::Fault> AddForm::beginBook(int slot, const QString &title, qint16 total)
+Result<void> AddForm::beginBook(int slot, const QString &title, qint16 total)
 {
     const QDateTime now = m_store.clock()();
-    Result<BookShelf, BookShelf::Fault> shelf =
+    Result<BookShelf> shelf =
         BookShelf::beginBook(slot, now, title, total, m_store.locale(), m_store.clock());
     if (!shelf)
         return shelf.failure();
@@ -185,7 +185,11 @@ void AddForm::storeEntry()
     if (m_stored)
         return;
     AddEntry->setEnabled(false);
-    m_stored = tryToStore();
+    // A refused value is told here; a write, by the writer, which also tells of a write that came off.
+    if (const Result<void> filled = fillPending(); !filled)
+        showWarning(this, filled.text());
+    else
+        m_stored = m_write();
     if (m_stored) {
         close();
         return;
@@ -194,24 +198,25 @@ void AddForm::storeEntry()
     AddEntry->setEnabled(true);
 }
 
-bool AddForm::tryToStore()
+Result<void> AddForm::fillPending()
 {
     // The clock's moment is always a date-time.
     const Result<void, StoreFailure> dated = m_store.AddDataToArray(u"histtime"_s, 0, m_store.clock()());
     Q_ASSERT(dated.ok());
     for (int book = 0; book < kBookCount; ++book) {
-        if (!addToPending(kPagesRead, book, PagesRead[book]->text())
-            || !addToPending(kPagesTotal, book, PagesTotal[book]->text())
-            || !addToPending(kRating, book, Rating[book]->text()))
-            return false;
+        for (const auto &[key, box] : {std::pair{kPagesRead, PagesRead[book]}, std::pair{kPagesTotal, PagesTotal[book]},
+                                       std::pair{kRating, Rating[book]}}) {
+            if (Result<void> added = addToPending(key, book, box->text()); !added)
+                return added;
+        }
     }
-    return m_write();
+    return {};
 }
 
-bool AddForm::addToPending(const QString &key, int book, const QString &text)
+Result<void> AddForm::addToPending(const QString &key, int book, const QString &text)
 {
     const Result<void, StoreFailure> added = m_store.AddDataToArray(key, qint16(book), text);
     if (!added)
-        showWarning(this, rejectionText(key, book, text, added.kind()));
-    return added.ok();
+        return plainFailure(rejectionText(key, book, text, added.kind()));
+    return {};
 }

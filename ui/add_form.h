@@ -43,11 +43,12 @@ private:
     // The menu of book `slot`'s frame, or of one of its boxes, which adds the box's editing commands.
     void showBookMenu(int slot, QPoint at, QLineEdit *box = nullptr);
     // Writes the new book of `slot` into Books.ini and shows it.
-    Result<void, BookShelf::Fault> beginBook(int slot, const QString &title, qint16 total);
+    Result<void> beginBook(int slot, const QString &title, qint16 total);
     void storeEntry();
-    // Puts the typed values in the pending entry and writes it; false when refused or failed.
-    bool tryToStore();
-    bool addToPending(const QString &key, int book, const QString &text);
+    // Puts the moment and the typed values in the store's pending entry; the failure tells the
+    // user which value the history cannot take.
+    Result<void> fillPending();
+    Result<void> addToPending(const QString &key, int book, const QString &text);
 
     HistoryStore &m_store;
     EntryWrite m_write;

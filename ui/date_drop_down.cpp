@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/date_drop_down.h"
 
+#include "forms/accessible_interface.h"
 #include "forms/text_box.h"
 
 #include <QAbstractItemView>
@@ -12,20 +13,13 @@
 namespace {
 
 // An item of the list, to a screen reader: its date, in its place.
-class ListItemInterface : public QAccessibleInterface
+class ListItemInterface : public AccessibleListItem
 {
 public:
     ListItemInterface(DateDropDown *list, int row) : m_list(list), m_row(row) {}
 
     bool isValid() const override { return !m_list.isNull() && m_row < m_list->count(); }
-    QObject *object() const override { return nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_list.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    void setText(QAccessible::Text, const QString &) override {}
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
     QString text(QAccessible::Text kind) const override
     {
         return kind == QAccessible::Name && isValid() ? m_list->itemText(m_row) : QString();
@@ -148,19 +142,11 @@ private:
     DateDropDown *list() const { return static_cast<DateDropDown *>(widget()); }
 };
 
-QAccessibleInterface *dateDropDownInterface(const QString &className, QObject *object)
-{
-    if (className == QLatin1StringView(DateDropDown::staticMetaObject.className()) && object->isWidgetType())
-        return new DateDropDownInterface(static_cast<DateDropDown *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 DateDropDown::DateDropDown(QWidget *parent) : QComboBox(parent)
 {
-    static const bool interfaceKnown = (QAccessible::installFactory(dateDropDownInterface), true);
-    Q_UNUSED(interfaceKnown);
+    useAccessibleInterface<DateDropDown, DateDropDownInterface>();
     connect(this, &QComboBox::currentIndexChanged, this, &DateDropDown::tellChoice);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/history_chart.h"
 
+#include "forms/accessible_interface.h"
 #include "forms/form_design.h"
 #include "history/text_forms.h"
 
@@ -86,7 +87,7 @@ QPen periodEdgePen(const QPalette &palette)
 // A snapshot of the chart, to a screen reader: an item of the chart's list of snapshots, named as
 // its tooltip. Each has an interface of its own, so that a move of the marker is a move of the
 // focus from one item to another, which a screen reader says; a rename of one item it would not.
-class SnapshotItemInterface : public QAccessibleInterface
+class SnapshotItemInterface : public AccessibleListItem
 {
 public:
     SnapshotItemInterface(HistoryChart *chart, int snapshot) : m_chart(chart), m_snapshot(snapshot) {}
@@ -94,14 +95,7 @@ public:
     int snapshot() const { return m_snapshot; }
 
     bool isValid() const override { return !m_chart.isNull() && m_snapshot < m_chart->model().snapshots(); }
-    QObject *object() const override { return nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_chart.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    void setText(QAccessible::Text, const QString &) override {}
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -170,21 +164,13 @@ private:
     HistoryChart *chart() const { return static_cast<HistoryChart *>(widget()); }
 };
 
-QAccessibleInterface *chartInterface(const QString &className, QObject *object)
-{
-    if (className == QLatin1StringView(HistoryChart::staticMetaObject.className()) && object->isWidgetType())
-        return new ChartInterface(static_cast<HistoryChart *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 HistoryChart::HistoryChart(const HistoryStore &store, const BookTimeline &books, QWidget *parent)
     : QWidget(parent), m_store(store)
 {
     m_model.setBooks(books);
-    static const bool interfaceKnown = (QAccessible::installFactory(chartInterface), true);
-    Q_UNUSED(interfaceKnown);
+    useAccessibleInterface<HistoryChart, ChartInterface>();
     setObjectName(u"HistoryChart"_s);
     setFont(smallFont());
     setFocusPolicy(Qt::StrongFocus);

@@ -65,8 +65,8 @@ QComboBox *placeDateList(QWidget *parent, const QString &name, const QRect &desi
 {
     auto *list = place<DateDropDown>(parent, name, designRect);
     list->setCaption(caption);
-    // Qt's own popup list, which is a QListView: another one in its place would cost the making
-    // of both.
+    // Qt's own popup list is a QListView, kept rather than replaced by one of the program's own.
+    // Its rows are all one height, so that it opens without measuring each date first.
     qobject_cast<QListView *>(list->view())->setUniformItemSizes(true);
     list->setEditable(false);
     list->setEnabled(false);
@@ -216,7 +216,7 @@ void HistoryForm::analyze()
 
 void HistoryForm::readBooks(bool historyLoaded)
 {
-    Result<BookShelf, BookShelf::Fault> shelf = BookShelf::load(m_store.locale(), m_store.clock());
+    Result<BookShelf> shelf = BookShelf::load(m_store.locale(), m_store.clock());
     m_booksFault = shelf ? QString() : shelf.text();
     BookShelf read = shelf ? std::move(*shelf) : BookShelf();
     m_books = historyLoaded ? BookTimeline(std::move(read), m_store) : BookTimeline(std::move(read));
@@ -293,7 +293,7 @@ void HistoryForm::failAnalysis(const Failure<Unusable> &problem, bool backupMayH
 {
     std::optional<BackupContent> backup;
     if (backupMayHelp) {
-        if (Result<BackupContent, Plain> read = m_store.readBackup())
+        if (Result<BackupContent> read = m_store.readBackup())
             backup = std::move(read).value();
     }
     forgetHistory();
@@ -382,7 +382,7 @@ void HistoryForm::deleteChosenSnapshot()
 
 void HistoryForm::showPeriodStats()
 {
-    const Result<PeriodFigures, PeriodFailure> figures = periodFigures(
+    const Result<PeriodFigures> figures = periodFigures(
         m_store, qint16(PeriodList1->currentIndex()), qint16(PeriodList2->currentIndex() + 1), m_books);
     if (!figures) {
         showWarning(this, figures.text());

@@ -175,7 +175,7 @@ bool PeriodStats::WriteBooksPage()
     for (int book = 0; book < kBookCount; ++book) {
         input.shownRatings[book] = Rating[book]->text();
     }
-    const Result<void, BooksPageFailure> saved = saveBooksPage(input);
+    const Result<void> saved = saveBooksPage(input);
     if (!saved)
         showWarning(this, saved.text());
     return saved.ok();

@@ -29,7 +29,7 @@ from reader_session import Processes, history_bytes, start_buses
 # more that it says still belongs to the row. Bounds only: a row that is heard sooner goes on
 # at once.
 ROW_BOUND_SECONDS = 20
-QUIET_SECONDS = 1.0
+QUIET_SECONDS = 1.5
 START_BOUND_SECONDS = 40
 
 # Row: what the user does, the keys (xdotool names) and what Orca says, in order; Orca's own words
