@@ -44,7 +44,7 @@ BookShelf readShelf(QIODevice &errors, const QLocale &locale, const Clock &clock
 // be looked at counts as there, so that its reading tells why.
 bool usersBooksPresent()
 {
-    const Result<Entry, Plain> entry = entryAt(BookShelf::kFileName);
+    const Result<Entry> entry = entryAt(BookShelf::kFileName);
     return !entry || entry->kind != EntryKind::Missing;
 }
 

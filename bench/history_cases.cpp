@@ -321,13 +321,14 @@ Measured HistoryCases::booksPage()
     HistoryForm &form = window();
     WindowUser::analyse(form);
     PeriodStats &stats = WindowUser::showWholePeriod(form);
-    stats.WriteBooksPage();
+    require(stats.WriteBooksPage().ok(), "the page was not written");
 
     // Each run replaces the page of the run before, as a second press of "HTML" does.
     const Measured timing = withWriteFloor(m_reads, fileBytes(kBooksPageFileName), [&](Stopwatch &stopwatch) {
         stopwatch.start();
-        stats.WriteBooksPage();
+        const Result<void> written = stats.WriteBooksPage();
         stopwatch.stop();
+        require(written.ok(), "the page was not written");
     });
     stats.close();
     QFile page(kBooksPageFileName);

@@ -98,7 +98,7 @@ int session()
     WindowUser::click(&history, u"PeriodStatsDelete"_s);
     requireNoMessage(answerer, "at the deletion");
     WindowUser::analyse(history);
-    WindowUser::showWholePeriod(history).WriteBooksPage();
+    WindowUser::require(WindowUser::showWholePeriod(history).WriteBooksPage().ok(), "the page was not written");
     requireNoMessage(answerer, "at the page");
     std::printf("%s\n", peakResidentKibibytes().constData());
     return 0;

@@ -37,24 +37,8 @@ BookTimeline::BookTimeline(BookShelf shelf, const HistoryStore &store) : m_shelf
                 continue;
             m_changes[slot].push_back({x, book});
             held[slot] = book;
-            // The book held up to the snapshot before is replaced; at the first snapshot, no
-            // book of the history is.
-            if (x == 0)
-                continue;
-            const int pages = store.pagesRead(qint16(x - 1))[slot];
-            if (!m_replaced.empty() && m_replaced.back().snapshot == x)
-                m_replaced.back().pages += pages;
-            else
-                m_replaced.push_back({x, (m_replaced.empty() ? 0 : m_replaced.back().pages) + pages});
         }
     }
-}
-
-qint64 BookTimeline::replacedPagesSince(qint16 x) const
-{
-    const auto after = std::upper_bound(m_replaced.begin(), m_replaced.end(), x,
-                                        [](qint16 snapshot, const Replaced &replaced) { return snapshot < replaced.snapshot; });
-    return std::prev(after)->pages;
 }
 
 int BookTimeline::bookAt(int slot, qint16 x) const
@@ -69,18 +53,18 @@ SpanPages BookTimeline::span(const HistoryStore &store, qint16 start, qint16 end
 {
     SpanPages pages{store.snapshot(start), store.snapshot(end), {}};
     for (int slot = 0; slot < kBookCount; ++slot) {
-        if (bookAt(slot, start) != bookAt(slot, end)) {
-            pages.start.pagesRead[slot] = 0;
-            pages.start.pagesTotal[slot] = pages.end.pagesTotal[slot];
-        }
         // The books replaced at the changes after the start, up to the end: the first of them is
         // the start's book.
-        qint64 baseline = store.pagesRead(start)[slot];
+        qint64 baseline = pages.start.pagesRead[slot];
         for (const Change &change : m_changes[slot]) {
             if (change.snapshot <= start || change.snapshot > end)
                 continue;
             pages.replacedRead[slot] += store.pagesRead(qint16(change.snapshot - 1))[slot] - baseline;
             baseline = 0;
+        }
+        if (bookAt(slot, start) != bookAt(slot, end)) {
+            pages.start.pagesRead[slot] = 0;
+            pages.start.pagesTotal[slot] = pages.end.pagesTotal[slot];
         }
     }
     return pages;

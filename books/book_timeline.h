@@ -47,13 +47,6 @@ public:
 
     // Snapshots `start` and `end` of `store`, which must hold both, as the span's figures take them.
     SpanPages span(const HistoryStore &store, qint16 start, qint16 end) const;
-    // The pages read, by snapshot `x` of the history the timeline was made for, of the books
-    // replaced up to it: each one's pages at its last snapshot. With a snapshot's own pages read,
-    // they are the pages read of all books so far.
-    qint64 replacedPagesAt(qint16 x) const
-    {
-        return m_replaced.empty() || x < m_replaced.front().snapshot ? 0 : replacedPagesSince(x);
-    }
 
 private:
     // A snapshot from which a slot holds another book than at the one before.
@@ -63,18 +56,7 @@ private:
         int book;
     };
 
-    // A snapshot at which books were replaced, and the pages of all books replaced up to it.
-    struct Replaced
-    {
-        qint16 snapshot;
-        qint64 pages;
-    };
-
-    qint64 replacedPagesSince(qint16 x) const;
-
     BookShelf m_shelf;
     // Each slot's changes in snapshot order; a slot without any holds its first book throughout.
     std::array<std::vector<Change>, kBookCount> m_changes;
-    // In snapshot order; empty for a history without a change of book.
-    std::vector<Replaced> m_replaced;
 };

@@ -16,7 +16,21 @@
 
 using namespace Qt::StringLiterals;
 
-BooksMerge mergeBooksCopies(const QLocale &locale, const Clock &clock)
+namespace {
+
+// Nothing was merged, for `reason`: the copies `names` are all left as they are.
+Failure<> nothingMerged(const QStringList &names, const QString &reason)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << ConflictCopies::quoted(name);
+    return plainFailure(u"Копии списка книжек %1, которые оставила программа синхронизации (%2), не объединены с "
+                        u"ним: %3. Они оставлены как есть."_s.arg(BookShelf::kFileName, quoted.join(u", "), reason));
+}
+
+} // namespace
+
+Result<BooksMerge> mergeBooksCopies(const QLocale &locale, const Clock &clock)
 {
     BooksMerge merge;
     const QString &books = BookShelf::kFileName;
@@ -33,10 +47,8 @@ BooksMerge mergeBooksCopies(const QLocale &locale, const Clock &clock)
         return merge;
     }
     const FileRead own = readRegularFile(books);
-    if (!own || (own->kind != EntryKind::File && own->kind != EntryKind::Missing)) {
-        merge.failure = !own ? own.text() : u"на его месте не файл, а %1"_s.arg(entryKindName(own->kind));
-        return merge;
-    }
+    if (!own || (own->kind != EntryKind::File && own->kind != EntryKind::Missing))
+        return nothingMerged(names, !own ? own.text() : u"на его месте не файл, а %1"_s.arg(entryKindName(own->kind)));
     const DateReader reader(locale, clock);
     QByteArray merged = own->bytes;
     for (BooksMerge::Copy &copy : merge.copies) {
@@ -55,12 +67,8 @@ BooksMerge mergeBooksCopies(const QLocale &locale, const Clock &clock)
         copy.added = std::move(added);
     }
     if (merged != own->bytes) {
-        if (const auto saved = saveFile(books, {merged}); !saved) {
-            merge.failure = u"не удалось записать %1 — %2"_s.arg(books, saved.text());
-            for (BooksMerge::Copy &copy : merge.copies)
-                copy.added.clear();
-            return merge;
-        }
+        if (const auto saved = saveFile(books, {merged}); !saved)
+            return nothingMerged(names, u"не удалось записать %1 — %2"_s.arg(books, saved.text()));
     }
     for (BooksMerge::Copy &copy : merge.copies) {
         if (!copy.problem && ::unlink(QFile::encodeName(copy.name).constData()) != 0) {
@@ -70,20 +78,13 @@ BooksMerge mergeBooksCopies(const QLocale &locale, const Clock &clock)
     return merge;
 }
 
-QString booksMergeText(const BooksMerge &merge)
+QString booksMergeText(const Result<BooksMerge> &merge)
 {
+    if (!merge)
+        return merge.text();
     const QString &books = BookShelf::kFileName;
-    if (merge.copies.empty())
-        return {};
-    if (merge.failure) {
-        QStringList names;
-        for (const BooksMerge::Copy &copy : merge.copies)
-            names << ConflictCopies::quoted(copy.name);
-        return u"Копии списка книжек %1, которые оставила программа синхронизации (%2), не объединены с ним: %3. "
-               u"Они оставлены как есть."_s.arg(books, names.join(u", "), *merge.failure);
-    }
     QStringList paragraphs;
-    for (const BooksMerge::Copy &copy : merge.copies) {
+    for (const BooksMerge::Copy &copy : merge->copies) {
         const QString named = ConflictCopies::describe(copy.name, books);
         if (copy.problem) {
             paragraphs << u"Копия списка книжек %1 не объединена с %2: %3. Она оставлена как есть."_s.arg(

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "history/clock.h"
+#include "history/result.h"
 
 #include <QLocale>
 #include <QString>
@@ -24,15 +25,15 @@ struct BooksMerge
     };
     // Every conflict copy found, in the order of their names.
     std::vector<Copy> copies;
-    // Why nothing was merged, every copy left as it is: Books.ini cannot be read or written.
-    std::optional<QString> failure;
 };
 
 // Merges each conflict copy of Books.ini in the current folder into it as the union of their
 // lines, when that union still reads as a book list (dates read under `locale`); the file is then
 // replaced as a new book's line replaces it, and only after that are the merged copies removed.
-// A copy whose union does not read is left as it is. Without copies nothing is touched.
-BooksMerge mergeBooksCopies(const QLocale &locale, const Clock &clock);
+// A copy whose union does not read is left as it is. Without copies nothing is touched. When
+// Books.ini cannot be read or written nothing is merged and every copy is left as it is: the
+// failure's text is the user's message, which names them.
+Result<BooksMerge> mergeBooksCopies(const QLocale &locale, const Clock &clock);
 
-// What the user is told of the merge, or the empty text when there were no copies.
-QString booksMergeText(const BooksMerge &merge);
+// What the user is told of the merge or of its failure, or the empty text when there were no copies.
+QString booksMergeText(const Result<BooksMerge> &merge);

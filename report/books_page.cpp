@@ -230,7 +230,7 @@ void addBook(PageLines &page, int i, const PageBook &book, const BooksPageInput 
 
     const QString pagesStart = u"<TR><TD WIDTH='210' HEIGHT='10'><CENTER><FONT SIZE='2'>"_s
                                + TextForms::integerText(book.r2) + u'/' + TextForms::integerText(book.t2);
-    if (book.r2 > book.r1) {
+    if (book.gain > 0) {
         page.add(pagesStart + u" pages <FONT COLOR='GREEN'><B>+"_s + TextForms::integerText(book.gain)
                  + u"</B></FONT></FONT></CENTER></TD></TR><TR>"_s);
     } else {

@@ -2,12 +2,12 @@
 #include "report/history_chart_model.h"
 
 #include "history/date_text.h"
+#include "report/history_summary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <numeric>
 
 namespace {
 
@@ -92,8 +92,9 @@ qint64 HistoryChartModel::pagesOf(int snapshot) const
 
 qint64 HistoryChartModel::pagesAt(int snapshot) const
 {
-    const BookPages &read = m_store->pagesRead(qint16(snapshot));
-    return std::accumulate(read.begin(), read.end(), qint64(0)) + m_books->replacedPagesAt(qint16(snapshot));
+    // Drawn from the first snapshot's pages, so that the line's rise to the last snapshot is the
+    // history's pages read.
+    return sumOverBooks(m_store->pagesRead(0)) + pagesReadOver(m_books->span(*m_store, 0, qint16(snapshot)));
 }
 
 int HistoryChartModel::columnOf(int snapshot) const

@@ -23,9 +23,10 @@ struct ChartColumn
 
 // The main window's chart of the pages read over the history, laid out in pixel columns once per
 // analysis, so that drawing it and pointing at it do not slow down as the history grows. The pages of
-// a snapshot are the pages read of all books so far: the sum over the six books, in full (a sum
-// beyond 16 bits is drawn as it is), and the pages of the books replaced before it, so that the
-// line does not drop where a new book begins.
+// a snapshot are the pages read of all books so far: the first snapshot's over the six books and
+// those read from it to the snapshot as every figure counts them (pagesReadOver), in full (a sum
+// beyond 16 bits is drawn as it is), the books replaced on the way included, so that the line does
+// not drop where a new book begins.
 class HistoryChartModel
 {
 public:

@@ -12,14 +12,17 @@ qint64 sumOverBooks(const BookPages &pages)
     return std::accumulate(pages.begin(), pages.end(), qint64(0));
 }
 
-qint64 pagesReadOver(const SpanPages &span)
-{
-    return sumOverBooks(span.end.pagesRead) - sumOverBooks(span.start.pagesRead) + span.replacedTotal();
-}
-
 int bookPagesReadOver(const SpanPages &span, int slot)
 {
     return span.end.pagesRead[slot] - span.start.pagesRead[slot];
+}
+
+qint64 pagesReadOver(const SpanPages &span)
+{
+    qint64 read = span.replacedTotal();
+    for (int slot = 0; slot < kBookCount; ++slot)
+        read += bookPagesReadOver(span, slot);
+    return read;
 }
 
 HistorySummary summarize(const HistoryStore &store, const BookTimeline &books)

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void summaryAcrossAChange();
     void pageAcrossAChange();
     void figuresBeyond16Bits();
+    void chartRisesAsTheFigures_data();
+    void chartRisesAsTheFigures();
 };
 
 void BookFiguresTest::periodFiguresAcrossAChange_data()
@@ -233,6 +235,53 @@ void BookFiguresTest::figuresBeyond16Bits()
     chart.build(history.store, 100);
     QCOMPARE(chart.greatest(), 98301);
     QCOMPARE(chart.pagesOf(2), 65534);
+}
+
+void BookFiguresTest::chartRisesAsTheFigures_data()
+{
+    QTest::addColumn<QByteArray>("history");
+    QTest::addColumn<QList<qint64>>("plotted");
+    QTest::addColumn<QString>("pagesRead");  // of the whole history, as the main window shows it
+
+    // Book 3 is A (500 pages) until 03.03.2024, then B (300); the other books stand at 10 pages.
+    const auto at = [](int read, int total, const QByteArray &date) {
+        return Fixtures::snapshotOf({10, 10, read, 10, 10, 10}, {100, 100, total, 100, 100, 100}, date);
+    };
+    QTest::newRow("dates in order")
+        << at(100, 500, "01.03.2024 10:00:00") + at(450, 500, "02.03.2024 10:00:00")
+               + at(20, 300, "03.03.2024 10:00:00") + at(280, 300, "04.03.2024 10:00:00")
+        << QList<qint64>{150, 500, 520, 780} << u"630"_s;
+    // The third snapshot's date goes back into A's time: A is read on from its 100 pages, and B's
+    // 20 pages stay counted.
+    QTest::newRow("a date back in the first book's time")
+        << at(100, 500, "01.03.2024 10:00:00") + at(20, 300, "04.03.2024 10:00:00")
+               + at(150, 500, "02.03.2024 10:00:00") + at(60, 300, "05.03.2024 10:00:00")
+        << QList<qint64>{150, 170, 220, 380} << u"230"_s;
+}
+
+// The chart rises from its first snapshot by the pages read that the main window and the period
+// window show for the same span.
+void BookFiguresTest::chartRisesAsTheFigures()
+{
+    QFETCH(QByteArray, history);
+    QFETCH(QList<qint64>, plotted);
+    QFETCH(QString, pagesRead);
+
+    const HistoryWithBooks loaded(history, u"3: A; 500\n3 с 03.03.2024: B; 300\n"_s.toUtf8());
+    QVERIFY(loaded.loaded);
+    HistoryChartModel chart;
+    chart.setBooks(loaded.books);
+    chart.build(loaded.store, 100);
+    QList<qint64> shown;
+    for (int snapshot = 0; snapshot < chart.snapshots(); ++snapshot)
+        shown << chart.pagesOf(snapshot);
+    QCOMPARE(shown, plotted);
+    QCOMPARE(summarize(loaded.store, loaded.books).pagesRead, pagesRead);
+    for (qint16 end = 0; end < loaded.store.quantity(); ++end) {
+        const Result<PeriodFigures> figures = periodFigures(loaded.store, 0, end, loaded.books);
+        QVERIFY2(figures, qPrintable(figures.text()));
+        QCOMPARE(figures->periodRead, QString::number(plotted[end] - plotted[0]));
+    }
 }
 
 QTEST_GUILESS_MAIN(BookFiguresTest)

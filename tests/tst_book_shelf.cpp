@@ -4,6 +4,8 @@
 #include "books/books_merge.h"
 #include "history/date_text.h"
 #include "history/history_store.h"
+#include "report/history_chart_model.h"
+#include "report/history_summary.h"
 
 #include "history_fixtures.h"
 #include "test_folder.h"
@@ -316,7 +318,11 @@ void BookShelfTest::spanAcrossChanges()
     // The other books are as the snapshots hold them.
     QCOMPARE(span.start.pagesRead[0], 10);
     QCOMPARE(span.end.pagesRead, store.snapshot(qint16(end)).pagesRead);
-    QCOMPARE(timeline.replacedPagesAt(qint16(end)), replacedToEnd);
+    // The chart draws the end's own pages and those of the books replaced up to it.
+    HistoryChartModel chart;
+    chart.setBooks(timeline);
+    chart.build(store, 100);
+    QCOMPARE(chart.pagesOf(end), sumOverBooks(store.pagesRead(qint16(end))) + replacedToEnd);
 }
 
 void BookShelfTest::beginsABook_data()

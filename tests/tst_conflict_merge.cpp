@@ -71,6 +71,7 @@ private Q_SLOTS:
     void writeOfAnotherProgramDuringTheMergeIsKept();
     void booksCopiesAreMergedByTheirLines_data();
     void booksCopiesAreMergedByTheirLines();
+    void booksCopiesBesideAFolderAreLeft();
     void refusedFilesStayAsTheyWere_data();
     void refusedFilesStayAsTheyWere();
 };
@@ -308,6 +309,26 @@ void ConflictMergeTest::booksCopiesAreMergedByTheirLines()
     Fixtures::AnalysedHistory windows;
     QCOMPARE(windows.messages.texts(), QStringList{told});
     QCOMPARE(folderFiles(), after);
+}
+
+// A folder where Books.ini should be: nothing is merged into it, and the copy stays.
+void ConflictMergeTest::booksCopiesBesideAFolderAreLeft()
+{
+    const QString copy = u"Books.sync-conflict-20270105-120000-ABCDEFG.ini"_s;
+    const FolderFiles files{{kHistory, kHistoryBytes}, {copy, "3: Solaris; 300\r\n"}};
+    TestFolder folder;
+    for (auto file = files.begin(); file != files.end(); ++file)
+        QVERIFY(TestFolder::write(file.key(), file.value()));
+    QVERIFY(QDir().mkdir(u"Books.ini"_s));
+
+    Fixtures::AnalysedHistory windows;
+    QCOMPARE(windows.messages.texts(),
+             (QStringList{u"Список книжек Books.ini не прочитан: на его месте не файл, а папка. Пока он не исправлен, "
+                          u"показаны книжки программы; файл оставлен как есть."_s,
+                          u"Копии списка книжек Books.ini, которые оставила программа синхронизации "
+                          u"(«Books.sync-conflict-20270105-120000-ABCDEFG.ini»), не объединены с ним: на его месте не "
+                          u"файл, а папка. Они оставлены как есть."_s}));
+    QCOMPARE(folderFiles(), files);
 }
 
 void ConflictMergeTest::refusedFilesStayAsTheyWere_data()

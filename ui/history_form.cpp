@@ -200,7 +200,7 @@ void HistoryForm::analyze()
     // they are read.
     const Result<ConflictMerge, ConflictMergeFailure> merged =
         mergeConflictCopies(m_store.locale(), m_store.clock());
-    const BooksMerge booksMerged = mergeBooksCopies(m_store.locale(), m_store.clock());
+    const Result<BooksMerge> booksMerged = mergeBooksCopies(m_store.locale(), m_store.clock());
     analyzeHistory();
     // The history's own result comes first: the books only change what its figures are of.
     if (!m_booksFault.isEmpty()) {

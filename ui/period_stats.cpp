@@ -161,22 +161,21 @@ void PeriodStats::showFigures(const PeriodFigures &figures)
 
 void PeriodStats::makePage()
 {
-    const bool written = WriteBooksPage();
+    const Result<void> written = WriteBooksPage();
+    if (!written)
+        showWarning(this, written.text());
     // As before a page could be made: whatever books.html holds is opened.
     if (!m_opener(kBooksPageFileName))
-        showWarning(this, pageNotOpenedText(written));
+        showWarning(this, pageNotOpenedText(written.ok()));
     close();
 }
 
-bool PeriodStats::WriteBooksPage()
+Result<void> PeriodStats::WriteBooksPage()
 {
     const PeriodChoice chosen = m_choice();
     BooksPageInput input{m_store, chosen.per1_index, chosen.per2_index, m_titles, {}, m_store.clock(), m_books};
     for (int book = 0; book < kBookCount; ++book) {
         input.shownRatings[book] = Rating[book]->text();
     }
-    const Result<void> saved = saveBooksPage(input);
-    if (!saved)
-        showWarning(this, saved.text());
-    return saved.ok();
+    return saveBooksPage(input);
 }

@@ -42,8 +42,8 @@ public:
     void showFigures(const PeriodFigures &figures);
 
     // Writes books.html for the main window's chosen period with this window's titles and
-    // ratings. On failure the user is told why, an earlier page stays as it was, and it is false.
-    bool WriteBooksPage();
+    // ratings. On failure an earlier page stays as it was, and the failure's text tells the user why.
+    Result<void> WriteBooksPage();
 
     void setPageOpener(PageOpener opener) { m_opener = std::move(opener); }
 
