@@ -42,10 +42,8 @@ Result<BooksMerge> mergeBooksCopies(const QLocale &locale, const Clock &clock)
 
     // One change of Books.ini at a time among the copies of the program, from its read to its write.
     WriteLock lock(books);
-    if (const Result<void> locked = lock.lock(); !locked) {
-        merge.failure = locked.text();
-        return merge;
-    }
+    if (const Result<void> locked = lock.lock(); !locked)
+        return nothingMerged(names, locked.text());
     const FileRead own = readRegularFile(books);
     if (!own || (own->kind != EntryKind::File && own->kind != EntryKind::Missing))
         return nothingMerged(names, !own ? own.text() : u"на его месте не файл, а %1"_s.arg(entryKindName(own->kind)));
