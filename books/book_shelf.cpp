@@ -4,6 +4,7 @@
 #include "books/book_list.h"
 #include "history/codepage.h"
 #include "history/date_text.h"
+#include "history/history_write.h"
 #include "history/regular_file.h"
 #include "history/save_file.h"
 
@@ -259,6 +260,10 @@ QByteArray BookShelf::withLinesOf(QByteArray bytes, QByteArrayView other, QStrin
 Result<BookShelf> BookShelf::beginBook(int slot, const QDateTime &moment, const QString &title, qint16 total,
                                               const QLocale &locale, const Clock &clock)
 {
+    // One change of Books.ini at a time among the copies of the program, from its read to its write.
+    WriteLock lock(kFileName);
+    if (const Result<void> locked = lock.lock(); !locked)
+        return locked.failure();
     const Result<QByteArray> before = fileBytes();
     if (!before)
         return before.failure();

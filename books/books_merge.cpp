@@ -4,6 +4,7 @@
 #include "books/book_shelf.h"
 #include "history/conflict_copies.h"
 #include "history/date_text.h"
+#include "history/history_write.h"
 #include "history/regular_file.h"
 #include "history/save_file.h"
 
@@ -39,6 +40,10 @@ Result<BooksMerge> mergeBooksCopies(const QLocale &locale, const Clock &clock)
     for (const QString &name : names)
         merge.copies.push_back({name, std::nullopt, {}});
 
+    // One change of Books.ini at a time among the copies of the program, from its read to its write.
+    WriteLock lock(books);
+    if (const Result<void> locked = lock.lock(); !locked)
+        return nothingMerged(names, locked.text());
     const FileRead own = readRegularFile(books);
     if (!own || (own->kind != EntryKind::File && own->kind != EntryKind::Missing))
         return nothingMerged(names, !own ? own.text() : u"на его месте не файл, а %1"_s.arg(entryKindName(own->kind)));

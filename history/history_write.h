@@ -41,8 +41,9 @@
 // The file that holds the history, in the current folder.
 inline const QString kHistoryFileName = QStringLiteral("History.ini");
 
-// One write of History.ini at a time among the copies of the program: a lock file beside it. A
-// lock left by a program that was killed does not block the next write.
+// One write of a file (History.ini, Books.ini) at a time among the copies of the program: a lock
+// file beside it, named as the file with ".lock" after it. A lock left by a program that was
+// killed does not block the next write.
 class WriteLock
 {
 public:

@@ -30,6 +30,8 @@ CONFLICT_MARK = '.sync-conflict-'
 STIGNORE = '''History.ini.lock
 History.ini.lock.rmlock*
 History.ini.bak.new
+Books.ini.lock
+Books.ini.lock.rmlock*
 History.ini.??????
 Books.ini.??????
 books.html.??????

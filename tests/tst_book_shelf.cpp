@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "books/book_shelf.h"
 #include "books/book_timeline.h"
+#include "books/books_merge.h"
 #include "history/date_text.h"
 #include "history/history_store.h"
 #include "report/history_chart_model.h"
@@ -9,9 +10,12 @@
 #include "history_fixtures.h"
 #include "test_folder.h"
 
+#include <QLockFile>
+#include <QSysInfo>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +73,8 @@ private Q_SLOTS:
     void spanAcrossChanges();
     void beginsABook_data();
     void beginsABook();
+    void lockOfBooksIniStopsItsChange_data();
+    void lockOfBooksIniStopsItsChange();
 };
 
 void BookShelfTest::readsBooksIni_data()
@@ -377,6 +383,60 @@ void BookShelfTest::beginsABook()
     QCOMPARE(begun.total, 204);
     QCOMPARE(shelf->bookAt(4, QDateTime(QDate(2024, 5, 15), QTime(18, 40, 5))), int(shelf->books(4).size()) - 1);
     QVERIFY(shelf->bookAt(4, QDateTime(QDate(2024, 5, 15), QTime(18, 40, 4))) < int(shelf->books(4).size()) - 1);
+}
+
+void BookShelfTest::lockOfBooksIniStopsItsChange_data()
+{
+    QTest::addColumn<bool>("merge");  // a conflict copy's merge; otherwise a new book begun
+    QTest::addColumn<bool>("pipe");   // a pipe at the lock's name; otherwise another copy's lock
+
+    QTest::newRow("another copy's lock: a new book") << false << false;
+    QTest::newRow("another copy's lock: a conflict copy") << true << false;
+    QTest::newRow("a pipe at the lock: a new book") << false << true;
+    QTest::newRow("a pipe at the lock: a conflict copy") << true << true;
+}
+
+// While another copy of the program changes Books.ini, or something else than a file stands at the
+// name of its lock, Books.ini is not changed: it and the conflict copy stay as they were, and the
+// user reads why.
+void BookShelfTest::lockOfBooksIniStopsItsChange()
+{
+    QFETCH(bool, merge);
+    QFETCH(bool, pipe);
+
+    TestFolder folder;
+    const QByteArray own = "3: Solaris; 204\r\n";
+    const QString copy = u"Books.sync-conflict-20270105-120000-ABCDEFG.ini"_s;
+    const QByteArray copied = "3: Solaris; 204\r\n5 с 2024-05-10: Dune; 612\r\n";
+    QVERIFY(TestFolder::write(BookShelf::kFileName, own));
+    QVERIFY(TestFolder::write(copy, copied));
+    QLockFile anotherCopy(u"Books.ini.lock"_s);
+    if (pipe)
+        QCOMPARE(::mkfifo("Books.ini.lock", 0644), 0);
+    else
+        QVERIFY(anotherCopy.tryLock(0));
+    const QString why =
+        pipe ? u"на месте файла блокировки Books.ini.lock не файл, а именованный канал; если Brevikon больше нигде не "
+               u"запущен, удалите или переименуйте Books.ini.lock и повторите запись"_s
+             : u"его сейчас записывает другая копия Brevikon (процесс %1 на компьютере %2)"_s.arg(
+                   QCoreApplication::applicationPid())
+                   .arg(QSysInfo::machineHostName());
+
+    if (merge) {
+        QCOMPARE(booksMergeText(mergeBooksCopies(russian, Fixtures::lateEvening)),
+                 u"Копии списка книжек Books.ini, которые оставила программа синхронизации "
+                 u"(«Books.sync-conflict-20270105-120000-ABCDEFG.ini»), не объединены с ним: %1. Они оставлены как "
+                 u"есть."_s.arg(why));
+    } else {
+        const Result<BookShelf> shelf = BookShelf::beginBook(4, QDateTime(QDate(2024, 5, 15), QTime(18, 40, 5)),
+                                                             u"Солярис"_s, 204, russian, Fixtures::lateEvening);
+        QVERIFY(!shelf);
+        QCOMPARE(shelf.text(), why);
+    }
+    QCOMPARE(TestFolder::read(BookShelf::kFileName), own);
+    QCOMPARE(TestFolder::read(copy), copied);
+    if (pipe)
+        QCOMPARE(::unlink("Books.ini.lock"), 0);
 }
 
 QTEST_GUILESS_MAIN(BookShelfTest)
