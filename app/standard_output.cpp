@@ -42,19 +42,12 @@ qint64 StandardOutput::writeData(const char *data, qint64 size)
 {
     if (m_failed)
         return -1;
-    // A short write is followed by another for the rest, which fails with the system's reason.
-    qint64 written = 0;
-    while (written < size) {
-        const ssize_t count = ::write(STDOUT_FILENO, data + written, size_t(size - written));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            fail(count < 0 ? errno : EIO);
-            return -1;
-        }
-        written += count;
+    if (const Result<void> written = writeAll(STDOUT_FILENO, QByteArrayView(data, size)); !written) {
+        m_failed = true;
+        setErrorString(written.text());
+        return -1;
     }
-    return written;
+    return size;
 }
 
 void StandardOutput::fail(int error)

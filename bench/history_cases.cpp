@@ -134,7 +134,7 @@ Run readPlainly(int count)
 {
     return [count](Stopwatch &stopwatch) {
         stopwatch.start();
-        const std::optional<PlainReader::History> history = PlainReader::read(HistoryStore::kFileName);
+        const std::optional<PlainReader::History> history = PlainReader::read(kHistoryFileName);
         stopwatch.stop();
         require(history && qsizetype(history->snapshots.size()) == count, "the minimal parser failed");
     };
@@ -173,8 +173,8 @@ HistoryCases::~HistoryCases()
 
 void HistoryCases::restoreHistory(bool oneLess) const
 {
-    QFile::remove(HistoryStore::kFileName);
-    require(QFile::copy(oneLess ? kShorterHistory : kFullHistory, HistoryStore::kFileName),
+    QFile::remove(kHistoryFileName);
+    require(QFile::copy(oneLess ? kShorterHistory : kFullHistory, kHistoryFileName),
             "the history could not be laid out");
     // On the disk, as the program leaves the file it writes: a rewrite that replaced a copy still
     // being written back would wait for the disk, and its floor replaces a file that is on it.
@@ -204,7 +204,7 @@ ReadFigures HistoryCases::reads() const
     QByteArray buffer;
     const Run floor = [&](Stopwatch &stopwatch) {
         stopwatch.start();
-        QFile file(HistoryStore::kFileName);
+        QFile file(kHistoryFileName);
         require(file.open(QIODevice::ReadOnly), "History.ini cannot be read");
         buffer.resize(file.size());
         const qint64 read = file.read(buffer.data(), buffer.size());

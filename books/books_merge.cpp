@@ -38,7 +38,7 @@ Result<BooksMerge> mergeBooksCopies(const QLocale &locale, const Clock &clock)
     if (names.isEmpty())
         return merge;
     for (const QString &name : names)
-        merge.copies.push_back({name, std::nullopt, {}});
+        merge.copies.push_back({name, QStringList()});
 
     // One change of Books.ini at a time among the copies of the program, from its read to its write.
     WriteLock lock(books);
@@ -52,13 +52,13 @@ Result<BooksMerge> mergeBooksCopies(const QLocale &locale, const Clock &clock)
     for (BooksMerge::Copy &copy : merge.copies) {
         const FileRead read = readRegularFile(copy.name);
         if (!read || read->kind != EntryKind::File) {
-            copy.problem = u"её нельзя прочитать (%1)"_s.arg(!read ? read.text() : u"на её месте уже не файл"_s);
+            copy.added = plainFailure(u"её нельзя прочитать (%1)"_s.arg(!read ? read.text() : u"на её месте уже не файл"_s));
             continue;
         }
         QStringList added;
         QByteArray withCopy = BookShelf::withLinesOf(merged, read->bytes, added);
         if (const Result<BookShelf> shelf = BookShelf::parse(withCopy, reader); !shelf) {
-            copy.problem = u"вместе их строки не читаются как список книжек (%1)"_s.arg(shelf.text());
+            copy.added = plainFailure(u"вместе их строки не читаются как список книжек (%1)"_s.arg(shelf.text()));
             continue;
         }
         merged = std::move(withCopy);
@@ -69,8 +69,9 @@ Result<BooksMerge> mergeBooksCopies(const QLocale &locale, const Clock &clock)
             return nothingMerged(names, u"не удалось записать %1 — %2"_s.arg(books, saved.text()));
     }
     for (BooksMerge::Copy &copy : merge.copies) {
-        if (!copy.problem && ::unlink(QFile::encodeName(copy.name).constData()) != 0) {
-            copy.problem = u"её строки уже в %1, но удалить её не удалось (%2)"_s.arg(books, systemErrorText(errno));
+        if (copy.added && ::unlink(QFile::encodeName(copy.name).constData()) != 0) {
+            copy.added =
+                plainFailure(u"её строки уже в %1, но удалить её не удалось (%2)"_s.arg(books, systemErrorText(errno)));
         }
     }
     return merge;
@@ -84,15 +85,15 @@ QString booksMergeText(const Result<BooksMerge> &merge)
     QStringList paragraphs;
     for (const BooksMerge::Copy &copy : merge->copies) {
         const QString named = ConflictCopies::describe(copy.name, books);
-        if (copy.problem) {
+        if (!copy.added) {
             paragraphs << u"Копия списка книжек %1 не объединена с %2: %3. Она оставлена как есть."_s.arg(
-                named, books, *copy.problem);
-        } else if (copy.added.isEmpty()) {
+                named, books, copy.added.text());
+        } else if (copy.added->isEmpty()) {
             paragraphs << u"Копия списка книжек %1 объединена с %2: новых строк в ней не было. Копия удалена."_s.arg(
                 named, books);
         } else {
             paragraphs << u"Копия списка книжек %1 объединена с %2, новые строки из неё добавлены в конец: %3. Копия "
-                          u"удалена."_s.arg(named, books, u"«"_s + copy.added.join(u"», «"_s) + u"»"_s);
+                          u"удалена."_s.arg(named, books, u"«"_s + copy.added->join(u"», «"_s) + u"»"_s);
         }
     }
     return paragraphs.join(u"\n\n");

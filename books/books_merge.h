@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <vector>
 
 // The union of Books.ini and the versions of it that a sync engine kept as conflict copies.
@@ -18,10 +17,9 @@ struct BooksMerge
     struct Copy
     {
         QString name;
-        // Why it was not merged; it is then left as it is.
-        std::optional<QString> problem;
-        // Its lines that Books.ini did not hold, now after Books.ini's own.
-        QStringList added;
+        // Its lines that Books.ini did not hold, now after Books.ini's own, the copy removed; or
+        // why it was not merged or not removed, and it is left as it is.
+        Result<QStringList> added;
     };
     // Every conflict copy found, in the order of their names.
     std::vector<Copy> copies;

@@ -69,7 +69,7 @@ Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &l
         const FileRead copy = readRegularFile(name);
         if (!copy || copy->kind != EntryKind::File) {
             const QString why = !copy ? copy.text() : u"на её месте уже не файл"_s;
-            unread.push_back({name, u"её нельзя прочитать (%1)"_s.arg(why), {}, {}});
+            unread.push_back({name, plainFailure(u"её нельзя прочитать (%1)"_s.arg(why))});
             continue;
         }
         files.push_back({name, copy->bytes});
@@ -95,7 +95,7 @@ Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &l
     }
     // Every snapshot of a copy that loaded is now in the file on disk.
     for (const HistoryMerge::CopyOutcome &outcome : merged.copies) {
-        if (outcome.problem)
+        if (!outcome.merged)
             continue;
         if (::unlink(QFile::encodeName(outcome.name).constData()) != 0)
             report.notRemoved.push_back({outcome.name, systemErrorText(errno)});
@@ -128,18 +128,20 @@ QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &mer
     qsizetype merged = 0;
     for (const HistoryMerge::CopyOutcome &copy : merge->copies) {
         const QString named = ConflictCopies::describe(copy.name, kHistoryFileName);
-        if (copy.problem) {
-            paragraphs << u"Копия %1 не объединена с %2: %3. Она оставлена как есть."_s.arg(named, history, *copy.problem);
+        if (!copy.merged) {
+            paragraphs << u"Копия %1 не объединена с %2: %3. Она оставлена как есть."_s.arg(named, history,
+                                                                                           copy.merged.text());
             continue;
         }
         ++merged;
-        QString text = copy.brought.isEmpty()
+        const HistoryMerge::CopyMerged &taken = *copy.merged;
+        QString text = taken.brought.isEmpty()
                            ? u"Копия %1 объединена с %2: новых записей в ней не было."_s.arg(named, history)
                            : u"Копия %1 объединена с %2, новых записей из неё — %3."_s.arg(named, history).arg(
-                                 copy.brought.size());
-        if (!copy.kept.isEmpty()) {
+                                 taken.brought.size());
+        if (!taken.kept.isEmpty()) {
             text += u" В ней нет записей, которые есть в %1: %2 — видимо, их удалили на другом компьютере. Они "
-                    u"сохранены; если они не нужны, удалите их снова."_s.arg(history, datesList(copy.kept));
+                    u"сохранены; если они не нужны, удалите их снова."_s.arg(history, datesList(taken.kept));
         }
         paragraphs << text;
     }

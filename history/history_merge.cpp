@@ -128,28 +128,27 @@ Merged merge(const SnapshotList &history, const std::vector<CopyFile> &copies, c
         seen.insert(linesOf(item));
 
     for (const CopyFile &copy : copies) {
-        CopyOutcome outcome{copy.name, std::nullopt, {}, {}};
         Result<SnapshotList, HistoryFile::LoadFailure> parsed = HistoryFile::parse(copy.bytes, locale);
         if (!parsed) {
-            outcome.problem = parsed.text();
-            result.copies.push_back(std::move(outcome));
+            result.copies.push_back({copy.name, plainFailure(parsed.text())});
             continue;
         }
         loaded.push_back(std::move(parsed).value());
         const std::vector<Item> copyItems = itemsOf(loaded.back(), dates);
         QSet<QByteArrayView> seenWithCopy = seen;
+        CopyMerged outcome;
         std::vector<Item> withCopy = mergeInto(merged, copyItems, seenWithCopy, outcome.brought);
         if (qsizetype(withCopy.size()) > HistoryFile::kMaxSnapshots) {
-            outcome.problem = u"вместе с ней в истории было бы больше %1 записей"_s.arg(HistoryFile::kMaxSnapshots);
-            outcome.brought.clear();
-            result.copies.push_back(std::move(outcome));
+            result.copies.push_back(
+                {copy.name,
+                 plainFailure(u"вместе с ней в истории было бы больше %1 записей"_s.arg(HistoryFile::kMaxSnapshots))});
             continue;
         }
         merged = std::move(withCopy);
         seen = std::move(seenWithCopy);
         outcome.kept = keptOf(historyItems, copyItems);
         result.changed = result.changed || !outcome.brought.isEmpty();
-        result.copies.push_back(std::move(outcome));
+        result.copies.push_back({copy.name, std::move(outcome)});
     }
     result.history = result.changed ? listOf(merged) : history;
     return result;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "history/result.h"
 #include "history/snapshot.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <vector>
 
 class DateReader;
@@ -24,23 +24,25 @@ struct CopyFile
     QByteArray bytes;
 };
 
-// What the merge did with one copy, snapshot by snapshot, for the user to be told.
-struct CopyOutcome
+// What a copy that loaded brought into the history, snapshot by snapshot, for the user to be told.
+struct CopyMerged
 {
-    QString name;
-    // Why the copy does not load, in the history's own words; it is then left out, and left as it is.
-    std::optional<QString> problem;
     // The date texts of the snapshots that it alone held, now in the history.
     QStringList brought;
     // The date texts of the history's snapshots that it lacked before the last one it shares with
     // the history: snapshots deleted on the other computer, kept here. (A new snapshot goes last,
     // so one that the other computer never had is not among them, unless a merge put it there.)
     QStringList kept;
-
-    friend bool operator==(const CopyOutcome &, const CopyOutcome &) = default;
 };
 
-// The merged history, and what became of each copy.
+// What the merge did with one copy: what it brought, or why it does not load, in the history's
+// own words; it is then left out, and left as it is.
+struct CopyOutcome
+{
+    QString name;
+    Result<CopyMerged> merged;
+};
+
 struct Merged
 {
     SnapshotList history;

@@ -38,7 +38,7 @@ bool fitsOnOneLine(const QString &rating)
 // wrong with it: "Файл истории History.ini есть, но прочитать его нельзя: <why>."
 QString unusableHistoryReason(const QString &why)
 {
-    return u"Файл истории %1 есть, но прочитать его нельзя: %2."_s.arg(HistoryStore::kFileName, why);
+    return u"Файл истории %1 есть, но прочитать его нельзя: %2."_s.arg(kHistoryFileName, why);
 }
 
 } // namespace
@@ -107,7 +107,7 @@ HistoryFile::LoadResult HistoryStore::ReadFromFile()
     // The history held so far goes first, so that it and the one read are never in memory together.
     m_loaded.snapshots = {};
     m_loaded.file = FileContent{};
-    return load(readRegularFile(kFileName));
+    return load(readRegularFile(kHistoryFileName));
 }
 
 HistoryFile::LoadResult HistoryStore::load(FileRead read)
@@ -126,7 +126,7 @@ HistoryFile::LoadResult HistoryStore::load(FileRead read)
         return Failure<LoadFailure>{LoadFailure::Missing, u"Файл истории отсутствует."_s};
     if (m_loaded.file->kind != EntryKind::File) {
         return Failure<LoadFailure>{LoadFailure::NotAFile, u"На месте файла истории %1 находится не файл, а %2."_s.arg(
-                                                               kFileName, entryKindName(m_loaded.file->kind))};
+                                                               kHistoryFileName, entryKindName(m_loaded.file->kind))};
     }
     Result<SnapshotList, LoadFailure> parsed = HistoryFile::parse(m_loaded.file->bytes, m_locale);
     if (!parsed)

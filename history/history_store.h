@@ -27,8 +27,6 @@ enum class StoreFailure {
 class HistoryStore
 {
 public:
-    static inline const QString &kFileName = kHistoryFileName;
-
     explicit HistoryStore(const QLocale &locale = QLocale::system(), Clock clock = currentMoment);
 
     // One stored value as text; an unknown key gives the empty text.
@@ -64,8 +62,7 @@ public:
     qint16 last_index() const;
     // Snapshot x's page counts; x is one of the history's (see SnapshotList).
     Snapshot snapshot(qint16 x) const;
-    // Snapshot x's pages read alone, which cost nothing to read: for the chart, which reads
-    // every snapshot's.
+    // Snapshot x's pages read alone: for the chart, which draws every snapshot's.
     const BookPages &pagesRead(qint16 x) const;
     const QLocale &locale() const { return m_locale; }
     const Clock &clock() const { return m_clock; }

@@ -114,6 +114,12 @@ Result<QString, Plain> datedName(const QString &base, const QDateTime &now)
         u"имена %1 и %1-2 … %1-%2 уже заняты"_s.arg(dated).arg(kMostDatedNames));
 }
 
+// The name under which the old file waits, during a write, to become the backup.
+QString stagedBackupName(const QString &path)
+{
+    return backupName(path) + u".new"_s;
+}
+
 // The file at `from`, or the one it leads to, also under the name `to`: a hard link where the
 // file system has them, a whole copy where it refuses them. `from` is left as it is, so that a
 // kill at any moment leaves its bytes under their own name.
@@ -373,7 +379,7 @@ public:
 
     // The file as it stands now when it is another than the last load found; nothing when it is
     // the same, or gone (the loaded history is then the only copy, and writing it loses nothing).
-    // Taken once, so that its bytes do not stay in memory beside the new file's.
+    // Taken once, by the write that builds on it.
     std::optional<FileContent> takeChange() { return std::exchange(m_change, std::nullopt); }
     // What stands at the path when it is neither a regular file nor nothing: it is never replaced.
     std::optional<EntryKind> notAFile() const { return m_notAFile; }
@@ -500,10 +506,10 @@ public:
                                         const std::function<void(SnapshotList &)> &change);
 
 private:
-    // Brings a changed file into the write: its snapshots when it loads; otherwise the loaded ones
-    // stay, `damage` tells what is wrong with the file (empty for an empty file). Gives whether
-    // the write may keep the file at the path as the backup.
-    bool takeUpChange(FileContent change, Written &report, std::optional<QString> &damage);
+    // Brings a changed file into the write: its snapshots when it loads, and the write may then
+    // keep it as the backup. Otherwise the loaded snapshots stay, and the failure's text tells
+    // what is wrong with the file (the empty text for an empty file).
+    Result<void> takeUpChange(FileContent change, Written &report);
     // A backup that loads, left from before a start that could not use History.ini, is kept under a
     // dated name too, so that the backups of the writes that follow do not take its place.
     void keepTheBackupAside(Written &report, MadeNames &made) const;
@@ -535,7 +541,10 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
         if (purpose != Purpose::Add && !changed->bytes.isEmpty() && HistoryFile::parse(changed->bytes, m_locale)) {
             return Failure<WriteFailure>{WriteFailure::Changed, changedFileKeptText(purpose)};
         }
-        keepBackup = takeUpChange(std::move(*changed), report, damage) && purpose != Purpose::Restore;
+        const Result<void> taken = takeUpChange(std::move(*changed), report);
+        if (!taken)
+            damage = taken.text();
+        keepBackup = taken && purpose != Purpose::Restore;
     }
     if (purpose == Purpose::Add && m_history.snapshots.size() >= HistoryFile::kMaxSnapshots) {
         return Failure<WriteFailure>{
@@ -589,8 +598,8 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
         return failed;
     }
     made.keep();
-    // The file's old bytes are let go first, so that the snapshots' bytes change in their own
-    // memory rather than in a copy beside them.
+    // The loaded file's bytes are the snapshots' own, shared with them: they are let go first, so
+    // that the change is made to the snapshots alone.
     m_history.file = FileContent{};
     change(m_history.snapshots);
     m_history.file->kind = EntryKind::File;
@@ -604,7 +613,6 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
                           u"%3, а в %1 записана история, прочитанная при анализе, %4."_s.arg(
                               kHistoryFileName, *damage, setAsideName, afterWriteText(purpose));
     }
-    report.setAsideName = setAsideName;
     if (staged) {
         if (const Result<void, Plain> kept = staged->keep(); !kept)
             report.notices << backupNotKeptText(kept.text());
@@ -617,22 +625,18 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
     return report;
 }
 
-bool Writer::takeUpChange(FileContent change, Written &report, std::optional<QString> &damage)
+Result<void> Writer::takeUpChange(FileContent change, Written &report)
 {
     report.historyChanged = true;
-    if (change.bytes.isEmpty()) {
-        damage = QString();
-        return false;
-    }
+    if (change.bytes.isEmpty())
+        return plainFailure(QString());
     Result<SnapshotList, HistoryFile::LoadFailure> parsed = HistoryFile::parse(change.bytes, m_locale);
-    if (!parsed) {
-        damage = parsed.text();
-        return false;
-    }
+    if (!parsed)
+        return plainFailure(parsed.text());
     m_history.snapshots = std::move(parsed).value();
     m_history.file = std::move(change);
     report.notices << kChangedAndReread.arg(kHistoryFileName);
-    return true;
+    return {};
 }
 
 void Writer::keepTheBackupAside(Written &report, MadeNames &made) const
@@ -746,7 +750,3 @@ QString backupName(const QString &path)
     return path + u".bak"_s;
 }
 
-QString stagedBackupName(const QString &path)
-{
-    return backupName(path) + u".new"_s;
-}

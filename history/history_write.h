@@ -82,7 +82,6 @@ struct Written
     // In this order: what became of a file that changed, what was set aside, the backup that
     // could not be kept, a folder that may not have reached the disk.
     QStringList notices;
-    QString setAsideName;  // the name a file that did not load was given before the write
     // The file was no longer what the last load found.
     bool historyChanged = false;
 };
@@ -127,5 +126,3 @@ Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocal
 
 // The name of the file that keeps the history from before the last write.
 QString backupName(const QString &path);
-// The name under which the old file waits, during a write, to become the backup.
-QString stagedBackupName(const QString &path);

@@ -41,9 +41,10 @@ qint64 readWhileSame(QFile &file, QByteArrayView expected, Piece &piece, qint64 
     return same;
 }
 
-// Reads `file` while it holds the same bytes as `expected`, which costs less than a hash of
-// them; from the first that differs it reads the rest into `bytes`, after the
-// part that was the same. Tells whether the whole file was `expected`.
+// Reads `file` while it holds the same bytes as `expected`: a file that is as the program last read
+// or wrote it, the usual case, is then known to be so without a second copy of it. From the first
+// byte that differs it reads the rest into `bytes`, after the part that was the same. Tells whether
+// the whole file was `expected`.
 bool readUnlessSame(QFile &file, QByteArrayView expected, QByteArray &bytes)
 {
     const qint64 size = file.size();

@@ -124,24 +124,7 @@ public:
         return {};
     }
 
-    // Writes all of `bytes`. A short write is followed by another for the rest: that one fails
-    // with the system's reason (a full disk, a file-size limit), which the short write alone does
-    // not tell.
-    Result<void, Plain> write(QByteArrayView bytes)
-    {
-        qint64 written = 0;
-        while (written < bytes.size()) {
-            const ssize_t count = ::write(m_descriptor, bytes.data() + written, size_t(bytes.size() - written));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                return systemFailure(errno);
-            if (count == 0)
-                return plainFailure(u"записано %1 байт из %2"_s.arg(written).arg(bytes.size()));
-            written += count;
-        }
-        return {};
-    }
+    Result<void, Plain> write(QByteArrayView bytes) { return writeAll(m_descriptor, bytes); }
 
     // Gives the new file the owner, group and mode of the file it replaces, so that a page in the
     // web server's group stays readable to it. A user who is not root may only give a group of
@@ -234,6 +217,22 @@ Result<Saved, Plain> saveFile(const QString &path, const QList<QByteArrayView> &
     if (Result<void, Plain> committed = written.commit(); !committed)
         return committed.failure();
     return Saved{syncFolder(folderOf(file))};
+}
+
+Result<void> writeAll(int descriptor, QByteArrayView bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(descriptor, bytes.data() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return systemFailure(errno);
+        if (count == 0)
+            return plainFailure(u"записано %1 байт из %2"_s.arg(written).arg(bytes.size()));
+        written += count;
+    }
+    return {};
 }
 
 QString systemErrorText(int error)

@@ -26,5 +26,10 @@ Result<Saved, Plain> saveFile(const QString &path, const QList<QByteArrayView> &
 // the user is told why. Called once at start.
 void letWritesFailPastTheFileSizeLimit();
 
+// Writes all of `bytes` to the open file `descriptor`. A short write is followed by another for the
+// rest: that one fails with the system's reason (a full disk, a file-size limit), which the short
+// write alone does not tell.
+Result<void> writeAll(int descriptor, QByteArrayView bytes);
+
 // The system's words for the error number `error`, as the user's messages quote them.
 QString systemErrorText(int error);

@@ -21,6 +21,6 @@ Result<HistorySummary, Unusable> analyzeLoaded(const HistoryStore &store, const 
         }
     }
     if (store.quantity() == 0)
-        return Failure{Unusable::Empty, u"Файл истории %1 пуст."_s.arg(HistoryStore::kFileName)};
+        return Failure{Unusable::Empty, u"Файл истории %1 пуст."_s.arg(kHistoryFileName)};
     return summarize(store, books);
 }

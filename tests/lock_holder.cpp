@@ -13,7 +13,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    WriteLock lock(HistoryStore::kFileName);
+    WriteLock lock(kHistoryFileName);
     if (!lock.lock())
         return 2;
     std::puts("locked");

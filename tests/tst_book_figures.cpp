@@ -24,7 +24,7 @@ struct HistoryWithBooks
 {
     HistoryWithBooks(const QByteArray &history, const QByteArray &booksIni)
     {
-        loaded = TestFolder::write(HistoryStore::kFileName, history)
+        loaded = TestFolder::write(kHistoryFileName, history)
                  && (booksIni.isNull() || TestFolder::write(BookShelf::kFileName, booksIni))
                  && store.ReadFromFile().ok();
         Result<BookShelf> shelf = BookShelf::load(russian, Fixtures::lateEvening);

@@ -253,7 +253,7 @@ void BookShelfTest::bookOfEachSnapshot()
     QByteArray history;
     for (const QByteArray &date : dates)
         history += snapshotAt(int(history.size() % 7), date);
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, history));
+    QVERIFY(TestFolder::write(kHistoryFileName, history));
     HistoryStore store(russian, Fixtures::lateEvening);
     QVERIFY(store.ReadFromFile().ok());
     const Result<BookShelf> shelf = BookShelf::parse(booksIni, reader());
@@ -301,7 +301,7 @@ void BookShelfTest::spanAcrossChanges()
     const auto at = [](int read, int total, const QByteArray &date) {
         return Fixtures::snapshotOf({10, 0, read, 0, 0, 0}, {100, 100, total, 100, 100, 100}, date);
     };
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, at(100, 500, "01.03.2024 10:00:00") + at(450, 500, "02.03.2024 10:00:00")
+    QVERIFY(TestFolder::write(kHistoryFileName, at(100, 500, "01.03.2024 10:00:00") + at(450, 500, "02.03.2024 10:00:00")
                                                    + at(20, 300, "03.03.2024 10:00:00") + at(280, 300, "04.03.2024 10:00:00")
                                                    + at(50, 200, "05.03.2024 10:00:00")));
     HistoryStore store(russian, Fixtures::lateEvening);

@@ -82,7 +82,7 @@ Clock steppingClock(int step)
 std::unique_ptr<HistoryStore> loadStore(const Books &books, const QLocale &locale = russian)
 {
     auto store = std::make_unique<HistoryStore>(locale, steppingClock(0));
-    if (!TestFolder::write(HistoryStore::kFileName, historyBytes(books))
+    if (!TestFolder::write(kHistoryFileName, historyBytes(books))
         || !store->ReadFromFile())
         return nullptr;
     return store;

@@ -36,7 +36,7 @@ QString bookText(const QWidget *window, const QString &kind, int book)
 // Puts History.ini and Books.ini in the current folder, each unless null.
 bool writeFiles(const QByteArray &history, const QByteArray &booksIni)
 {
-    return (history.isNull() || TestFolder::write(HistoryStore::kFileName, history))
+    return (history.isNull() || TestFolder::write(kHistoryFileName, history))
            && (booksIni.isNull() || TestFolder::write(BookShelf::kFileName, booksIni));
 }
 
@@ -94,7 +94,7 @@ void fillNewBook(QWidget *dialog, const QString &title, const QString &total)
 struct NewBookAsked
 {
     TestFolder folder;
-    bool written = TestFolder::write(HistoryStore::kFileName, Fixtures::changeOfBook())
+    bool written = TestFolder::write(kHistoryFileName, Fixtures::changeOfBook())
                    && TestFolder::write(BookShelf::kFileName, Fixtures::booksWithChange());
     AnalysedHistory history{may15};
     QWidget *entry = history.openEntry();
@@ -215,7 +215,7 @@ void BooksWindowsTest::chartAcrossAChange()
     QFETCH(QList<int>, pages);
 
     TestFolder folder;
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::changeOfBook()));
+    QVERIFY(TestFolder::write(kHistoryFileName, Fixtures::changeOfBook()));
     if (withBooksIni)
         QVERIFY(TestFolder::write(BookShelf::kFileName, Fixtures::booksWithChange()));
     AnalysedHistory history;
@@ -231,7 +231,7 @@ void BooksWindowsTest::chartAcrossAChange()
 void BooksWindowsTest::periodWindowAcrossAChange()
 {
     TestFolder folder;
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::changeOfBook()));
+    QVERIFY(TestFolder::write(kHistoryFileName, Fixtures::changeOfBook()));
     QVERIFY(TestFolder::write(BookShelf::kFileName, Fixtures::booksWithChange()));
     AnalysedHistory history([] { return QDateTime(QDate(2024, 5, 14), QTime(12, 0, 0)); });
     const QPointer<PeriodStats> stats = history.showPeriod(0, 2);
@@ -262,7 +262,7 @@ void BooksWindowsTest::periodWindowCutsALongTitle()
 {
     const QString title = u"Очень длинное название книжки, которое не умещается в строку окна: том второй"_s;
     TestFolder folder;
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::changeOfBook()));
+    QVERIFY(TestFolder::write(kHistoryFileName, Fixtures::changeOfBook()));
     QVERIFY(TestFolder::write(BookShelf::kFileName, u"5: "_s.toUtf8() + title.toUtf8() + "; 523\n"));
     AnalysedHistory history;
     const QPointer<PeriodStats> stats = history.showPeriod(0, 2);
@@ -384,7 +384,7 @@ void BooksWindowsTest::keyboardReachesTheBookMenu()
 {
     QFETCH(QString, box);
     TestFolder folder;
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::changeOfBook()));
+    QVERIFY(TestFolder::write(kHistoryFileName, Fixtures::changeOfBook()));
     QVERIFY(TestFolder::write(BookShelf::kFileName, Fixtures::booksWithChange()));
     AnalysedHistory history{may15};
     QWidget *entry = history.openEntry();
@@ -453,7 +453,7 @@ void BooksWindowsTest::failedWriteKeepsBooksIni()
     QVERIFY2(asked.history.messages.texts().front().startsWith(u"Новая книжка не записана в Books.ini: "_s),
              qPrintable(asked.history.messages.texts().front()));
     QCOMPARE(TestFolder::read(BookShelf::kFileName), Fixtures::booksWithChange());
-    QCOMPARE(QDir().entryList(QDir::Files), (QStringList{BookShelf::kFileName, HistoryStore::kFileName}));
+    QCOMPARE(QDir().entryList(QDir::Files), (QStringList{BookShelf::kFileName, kHistoryFileName}));
     // The dialog stays for another try; the entry window shows the book as it was.
     QVERIFY(openWindow(u"NewBookDialog"_s));
     QCOMPARE(shownBook(asked.entry, 4), (QStringList{u"Социология"_s, u"40"_s, u"523"_s, u"10"_s}));
@@ -466,7 +466,7 @@ void BooksWindowsTest::bookBegunInTheEveningCountsFromThen()
 {
     TestFolder folder;
     const QList<int> totals{261, 654, 984, 403, 523, 1};
-    QVERIFY(TestFolder::write(HistoryStore::kFileName,
+    QVERIFY(TestFolder::write(kHistoryFileName,
                               Fixtures::snapshotOf({73, 0, 0, 65, 21, 0}, totals, "03.01.2027 10:00:00")
                                   + Fixtures::snapshotOf({80, 0, 10, 85, 21, 0}, totals, "03.01.2027 15:00:00")));
     auto now = std::make_shared<QDateTime>(QDate(2027, 1, 3), QTime(18, 40, 5));

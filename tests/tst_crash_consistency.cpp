@@ -110,7 +110,7 @@ WriterRun runWriter(const QStringList &arguments, std::optional<std::chrono::mic
 // kill between the two steps leaves it under that name, whole, beside the old history.
 QStringList strayCopies()
 {
-    return QDir::current().entryList({HistoryStore::kFileName + u".??????"_s},
+    return QDir::current().entryList({kHistoryFileName + u".??????"_s},
                                      QDir::Files | QDir::Hidden, QDir::Name);
 }
 
@@ -153,7 +153,7 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
 {
     TestFolder folder;
     QByteArray history = Fixtures::history(kSnapshots);
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, history));
+    QVERIFY(TestFolder::write(kHistoryFileName, history));
 
     // Uninterrupted writes show how long one lasts on this machine; the kills spread over that.
     qint64 longestWrite = 0;
@@ -162,7 +162,7 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
         QVERIFY(writer.done);
         longestWrite = std::max(longestWrite, writer.microseconds);
         history += addedSnapshot(snapshotCount(history));
-        QCOMPARE(TestFolder::read(HistoryStore::kFileName), history);
+        QCOMPARE(TestFolder::read(kHistoryFileName), history);
     }
 
     QRandomGenerator random(kSeed);
@@ -181,7 +181,7 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
         const WriterRun writer =
             runWriter(adding ? QStringList{u"add"_s} : QStringList{u"delete"_s, QString::number(index)}, delay);
         QVERIFY2(writer.began, "the writer did not come to its write");
-        const QByteArray left = TestFolder::read(HistoryStore::kFileName);
+        const QByteArray left = TestFolder::read(kHistoryFileName);
         if (left != history && left != after) {
             QFAIL(qPrintable(u"kill %1 of seed %2, %3 µs into the write, left %4 bytes: neither the %5 before "
                              u"nor the %6 after"_s.arg(kill).arg(kSeed).arg(delay.count())
@@ -208,21 +208,21 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
         // had begun, which the next write takes over.
         // Killed after the rename, before the old file took the backup's name: it waits under the
         // staged name, whole, and the next write makes it the backup.
-        const QString staged = HistoryStore::kFileName + u".bak.new"_s;
+        const QString staged = kHistoryFileName + u".bak.new"_s;
         if (!writer.done && left == after && QFileInfo::exists(staged)) {
             QCOMPARE(TestFolder::read(staged), history);
             ++betweenRenameAndBackup;
         }
         QStringList entries = folderEntries();
         if (!writer.done) {
-            entries.removeIf([](const QString &entry) { return entry.startsWith(HistoryStore::kFileName + u".lock"_s); });
-            entries.removeOne(HistoryStore::kFileName + u".bak.new"_s);
+            entries.removeIf([](const QString &entry) { return entry.startsWith(kHistoryFileName + u".lock"_s); });
+            entries.removeOne(kHistoryFileName + u".bak.new"_s);
             for (const QString &stray : strayNow)
                 entries.removeOne(stray);
         }
-        QCOMPARE(entries, (QStringList{HistoryStore::kFileName, HistoryStore::kFileName + u".bak"_s}));
+        QCOMPARE(entries, (QStringList{kHistoryFileName, kHistoryFileName + u".bak"_s}));
         if (writer.done)
-            QCOMPARE(TestFolder::read(HistoryStore::kFileName + u".bak"_s), history);
+            QCOMPARE(TestFolder::read(kHistoryFileName + u".bak"_s), history);
         HistoryStore store(russian);
         QVERIFY(store.ReadFromFile().ok());
         QCOMPARE(int(store.quantity()), snapshotCount(left));
@@ -253,10 +253,10 @@ void CrashConsistencyTest::killAtEachStepOfSettingAside()
     const QByteArray damaged = Fixtures::history(4).left(300);
     const QByteArray backup = Fixtures::history(3);
     const QByteArray written = addedSnapshot(0);
-    const QString aside = HistoryStore::kFileName + u".unreadable-20261221-2315"_s;
-    const QString backupName = HistoryStore::kFileName + u".bak"_s;
+    const QString aside = kHistoryFileName + u".unreadable-20261221-2315"_s;
+    const QString backupName = kHistoryFileName + u".bak"_s;
     const auto prepare = [&] {
-        QVERIFY(TestFolder::write(HistoryStore::kFileName, damaged));
+        QVERIFY(TestFolder::write(kHistoryFileName, damaged));
         QVERIFY(TestFolder::write(backupName, backup));
     };
 
@@ -274,7 +274,7 @@ void CrashConsistencyTest::killAtEachStepOfSettingAside()
         for (auto match = call.globalMatch(calls); match.hasNext();)
             steps << match.next().captured(1);
         QCOMPARE(TestFolder::read(aside), damaged);
-        QCOMPARE(TestFolder::read(HistoryStore::kFileName), written);
+        QCOMPARE(TestFolder::read(kHistoryFileName), written);
     }
     QVERIFY2(steps.count(u"linkat"_s) >= 2 && steps.contains(u"fdatasync"_s) && steps.contains(u"rename"_s),
              qPrintable(steps.join(u' ')));
@@ -290,7 +290,7 @@ void CrashConsistencyTest::killAtEachStepOfSettingAside()
              u"-e"_s, u"inject=%1:signal=KILL:when=%2"_s.arg(step).arg(when)});
         const QString where = u"killed at %1 number %2 of %3"_s.arg(step).arg(when).arg(steps.join(u' '));
         QVERIFY2(!said.contains("ok"), qPrintable(where));
-        const QByteArray left = TestFolder::read(HistoryStore::kFileName);
+        const QByteArray left = TestFolder::read(kHistoryFileName);
         QVERIFY2(left == damaged || left == written, qPrintable(where));
         if (left == written)
             QVERIFY2(TestFolder::read(aside) == damaged, qPrintable(where));
@@ -304,7 +304,7 @@ void CrashConsistencyTest::killAtEachStepOfSettingAside()
         // killed one left under its temporary name goes.
         QCOMPARE(runWriter({u"add"_s}, std::nullopt).done, true);
         QVERIFY2(strayCopies().isEmpty(), qPrintable(where));
-        QStringList keptDamaged = QDir::current().entryList({HistoryStore::kFileName + u".unreadable-*"_s});
+        QStringList keptDamaged = QDir::current().entryList({kHistoryFileName + u".unreadable-*"_s});
         QVERIFY2(!keptDamaged.isEmpty() && TestFolder::read(keptDamaged.first()) == damaged, qPrintable(where));
         Reliability::count("kills-while-setting-aside");
     }
@@ -329,18 +329,18 @@ void CrashConsistencyTest::nextWriteFinishesAKilledOne()
     const QByteArray older = Fixtures::history(99);
     const QByteArray previous = Fixtures::history(100);
     const QByteArray current = renamed ? previous + addedSnapshot(100) : previous;
-    QVERIFY(TestFolder::write(HistoryStore::kFileName + u".bak"_s, older));
-    QVERIFY(TestFolder::write(HistoryStore::kFileName + u".bak.new"_s, previous));
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, current));
+    QVERIFY(TestFolder::write(kHistoryFileName + u".bak"_s, older));
+    QVERIFY(TestFolder::write(kHistoryFileName + u".bak.new"_s, previous));
+    QVERIFY(TestFolder::write(kHistoryFileName, current));
 
     // Below the size of the new file, so that the write fails once it has begun.
     const WriterRun writer = runWriter({u"add"_s}, std::nullopt, 4);
     QVERIFY(writer.began);
     QVERIFY(!writer.done);
 
-    QCOMPARE(folderEntries(), (QStringList{HistoryStore::kFileName, HistoryStore::kFileName + u".bak"_s}));
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName), current);
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName + u".bak"_s), renamed ? previous : older);
+    QCOMPARE(folderEntries(), (QStringList{kHistoryFileName, kHistoryFileName + u".bak"_s}));
+    QCOMPARE(TestFolder::read(kHistoryFileName), current);
+    QCOMPARE(TestFolder::read(kHistoryFileName + u".bak"_s), renamed ? previous : older);
 }
 
 // A write killed between naming its new file and the rename leaves it under a temporary name,
@@ -350,7 +350,7 @@ void CrashConsistencyTest::nextWriteRemovesAKilledOnesNewFile()
 {
     TestFolder folder;
     const QByteArray previous = Fixtures::history(100);
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, previous));
+    QVERIFY(TestFolder::write(kHistoryFileName, previous));
     QVERIFY(TestFolder::write(u"History.ini.k3Xz9Q"_s, previous + addedSnapshot(100)));
     QVERIFY(TestFolder::write(u"History.ini.000000"_s, "a killed write's"));
     QVERIFY(TestFolder::write(u"History.ini.k3Xz9Qa"_s, "the user's"));
@@ -366,7 +366,7 @@ void CrashConsistencyTest::nextWriteRemovesAKilledOnesNewFile()
              (QStringList{u"History.ini"_s, u"History.ini.bak"_s, u"History.ini.bak-20261221-2315"_s,
                           u"History.ini.folder"_s, u"History.ini.k3-z9Q"_s, u"History.ini.k3Xz9Qa"_s,
                           u"History.ini.linked"_s}));
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName), previous + addedSnapshot(100));
+    QCOMPARE(TestFolder::read(kHistoryFileName), previous + addedSnapshot(100));
     QCOMPARE(TestFolder::read(u"History.ini.k3Xz9Qa"_s), QByteArray("the user's"));
 }
 

@@ -119,7 +119,7 @@ void HistoryCsvTest::writesARowASnapshot()
     QFETCH(QByteArray, rows);
 
     TestFolder folder;
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, history));
+    QVERIFY(TestFolder::write(kHistoryFileName, history));
     HistoryStore store{QLocale(locale), Fixtures::lateEvening};
     QVERIFY(store.ReadFromFile().ok());
     QBuffer out;
@@ -145,7 +145,7 @@ void HistoryCsvTest::saysWhenTheDeviceRefusesBytes()
     QFETCH(bool, shortOfWhole);
 
     TestFolder folder;
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots()));
+    QVERIFY(TestFolder::write(kHistoryFileName, Fixtures::twoSnapshots()));
     HistoryStore store{QLocale(u"ru_RU"_s), Fixtures::lateEvening};
     QVERIFY(store.ReadFromFile().ok());
     const DateReader dates(store.locale(), Fixtures::lateEvening);
@@ -161,7 +161,7 @@ void HistoryCsvTest::saysWhenTheDeviceRefusesBytes()
 void HistoryCsvTest::titlesOfTheUsersBooks()
 {
     TestFolder folder;
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::changeOfBook()));
+    QVERIFY(TestFolder::write(kHistoryFileName, Fixtures::changeOfBook()));
     QVERIFY(TestFolder::write(BookShelf::kFileName, Fixtures::booksWithChange()));
     HistoryStore store{QLocale(u"ru_RU"_s), Fixtures::lateEvening};
     QVERIFY(store.ReadFromFile().ok());

@@ -83,7 +83,7 @@ void HistoryFileTest::loadsTheTwoSnapshotHistory()
     const QByteArray bytes = Fixtures::twoSnapshots();
     QCOMPARE(bytes.size(), 176);
     QCOMPARE(Fixtures::lineCount(bytes), 38);
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
+    QVERIFY(TestFolder::write(kHistoryFileName, bytes));
 
     HistoryStore store(russian);
     QVERIFY(store.ReadFromFile().ok());
@@ -135,7 +135,7 @@ void HistoryFileTest::loads()
     QFETCH(QString, lastDate);
     QFETCH(bool, damaged);
     TestFolder folder;
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
+    QVERIFY(TestFolder::write(kHistoryFileName, bytes));
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), quantity);
@@ -150,7 +150,7 @@ void HistoryFileTest::loads()
     const Result<Written, WriteFailure> written = store.WriteToFile();
     QVERIFY2(written.ok(), qPrintable(written.text()));
     QVERIFY(!written->historyChanged);
-    const QByteArray file = TestFolder::read(HistoryStore::kFileName);
+    const QByteArray file = TestFolder::read(kHistoryFileName);
     QVERIFY(file.endsWith(pendingBytes));
     QCOMPARE(Fixtures::lineCount(file), (quantity + 1) * 19);
     HistoryStore reread(russian);
@@ -210,7 +210,7 @@ void HistoryFileTest::refusesToLoad()
     QFETCH(LoadFailure, failure);
     QFETCH(int, line);
     TestFolder folder;
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
+    QVERIFY(TestFolder::write(kHistoryFileName, bytes));
     HistoryStore store(russian);
     const HistoryFile::LoadResult loaded = store.ReadFromFile();
     QVERIFY(!loaded);
@@ -232,11 +232,11 @@ void HistoryFileTest::refusesMoreThanTheLargestHistory()
     QCOMPARE(missing.text(), u"Файл истории отсутствует."_s);
 
     const QByteArray largest = Fixtures::history(32767);
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, largest));
+    QVERIFY(TestFolder::write(kHistoryFileName, largest));
     QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 32767);
 
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, largest + Fixtures::snapshot(1, "one too many")));
+    QVERIFY(TestFolder::write(kHistoryFileName, largest + Fixtures::snapshot(1, "one too many")));
     const HistoryFile::LoadResult tooMany = store.ReadFromFile();
     QVERIFY(!tooMany);
     QCOMPARE(tooMany.kind(), LoadFailure::TooManySnapshots);
@@ -284,7 +284,7 @@ void HistoryFileTest::readsPagesAndRatingsAsWritten()
     QByteArray bytes = Fixtures::twoSnapshots();
     bytes.replace(0, 2, pages);
     bytes.replace("\r\n1\r\n9\r\n8\r\n*\r\n", "\r\n" + pages + "\r\n9\r\n8\r\n" + rating + "\r\n");
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
+    QVERIFY(TestFolder::write(kHistoryFileName, bytes));
 
     HistoryStore store(russian);
     QVERIFY(store.ReadFromFile().ok());
@@ -298,7 +298,7 @@ void HistoryFileTest::readsPagesAndRatingsAsWritten()
     QCOMPARE(store.GetDataFromArray(u"histtime", 1, 0).value(), u"20.04.2003 21:15:02"_s);
     // A rewrite gives the rating back byte for byte.
     QVERIFY(store.WriteWithout(1).ok());
-    QVERIFY(TestFolder::read(HistoryStore::kFileName).contains("\r\n8\r\n" + rating + "\r\n9\r\n"));
+    QVERIFY(TestFolder::read(kHistoryFileName).contains("\r\n8\r\n" + rating + "\r\n9\r\n"));
     QCOMPARE(store.GetDataFromArray(u"histtime", 0, 0).value(), u"19.04.2003 0:03:56"_s);
 }
 
@@ -306,18 +306,18 @@ void HistoryFileTest::reloadHoldsOnlyTheNewHistory()
 {
     TestFolder folder;
     HistoryStore store(russian);
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::history(100)));
+    QVERIFY(TestFolder::write(kHistoryFileName, Fixtures::history(100)));
     QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 100);
 
     // A shorter history loaded in place of a longer one, and a longer in place of a shorter.
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots()));
+    QVERIFY(TestFolder::write(kHistoryFileName, Fixtures::twoSnapshots()));
     QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 2);
     QCOMPARE(summarize(store).period, u"С 19.04.2003 0:03:56 по 20.04.2003 21:15:02"_s);
     QCOMPARE(store.GetDataFromArray(u"Rating", 1, 2).value(), u"7"_s);
 
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::history(5)));
+    QVERIFY(TestFolder::write(kHistoryFileName, Fixtures::history(5)));
     QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 5);
     QCOMPARE(summarize(store).period, u"С d0 по d4"_s);
@@ -330,8 +330,8 @@ void HistoryFileTest::writesFirstSnapshotWhenThereIsNoFile()
     HistoryStore store = storeWithPending();
     const Result<Written, WriteFailure> result = store.WriteToFile();
     QVERIFY2(result.ok(), qPrintable(result.text()));
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName), pendingBytes);
-    QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
+    QCOMPARE(TestFolder::read(kHistoryFileName), pendingBytes);
+    QCOMPARE(folderEntries(), QStringList{kHistoryFileName});
     QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.quantity(), 1);
 }
@@ -345,7 +345,7 @@ void HistoryFileTest::writeKeepsLoadedSnapshotsByteForByte()
     loaded.replace("\r\n7\r\n", "\r\n\xee\xf2\xeb\xe8\xf7\xed\xee\r\n"); // "отлично" in Windows-1251
     loaded.replace("\r\n8\r\n", "\r\n\r\n");                                 // an empty rating
     loaded.replace("19.04.2003 0:03:56", "4/19/03 12:03:56 AM");
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, loaded));
+    QVERIFY(TestFolder::write(kHistoryFileName, loaded));
 
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile().ok());
@@ -354,18 +354,18 @@ void HistoryFileTest::writeKeepsLoadedSnapshotsByteForByte()
 
     QByteArray expected = loaded;
     expected.replace("\r\n 65\r\n", "\r\n65\r\n"); // pages are written back as plain integers
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName), expected + pendingBytes);
+    QCOMPARE(TestFolder::read(kHistoryFileName), expected + pendingBytes);
 }
 
 void HistoryFileTest::writeAppendsAfterHundredSnapshots()
 {
     TestFolder folder;
     const QByteArray hundred = Fixtures::history(100);
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, hundred));
+    QVERIFY(TestFolder::write(kHistoryFileName, hundred));
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile().ok());
     QVERIFY(store.WriteToFile().ok());
-    const QByteArray written = TestFolder::read(HistoryStore::kFileName);
+    const QByteArray written = TestFolder::read(kHistoryFileName);
     QCOMPARE(Fixtures::lineCount(written), 19 * 101);
     QCOMPARE(written, hundred + pendingBytes);
     QVERIFY(store.ReadFromFile().ok());
@@ -376,19 +376,19 @@ void HistoryFileTest::deletionKeepsTheOthersInOrder()
 {
     TestFolder folder;
     const QByteArray five = Fixtures::history(5);
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, five));
+    QVERIFY(TestFolder::write(kHistoryFileName, five));
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile().ok());
     QVERIFY(store.WriteWithout(1).ok());
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName),
+    QCOMPARE(TestFolder::read(kHistoryFileName),
              Fixtures::snapshot(0, "d0") + Fixtures::snapshot(2, "d2") + Fixtures::snapshot(3, "d3")
                  + Fixtures::snapshot(4, "d4"));
 
     // The store holds what the file now holds; a history file removed since is written again
     // from it.
-    QFile::remove(HistoryStore::kFileName);
+    QFile::remove(kHistoryFileName);
     QVERIFY(store.WriteWithout(3).ok());
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName),
+    QCOMPARE(TestFolder::read(kHistoryFileName),
              Fixtures::snapshot(0, "d0") + Fixtures::snapshot(2, "d2") + Fixtures::snapshot(3, "d3"));
 }
 
@@ -407,11 +407,11 @@ void HistoryFileTest::analysisAfterAWriteFindsWhatTheFileHolds()
     QFETCH(int, removed);
     QFETCH(bool, fileGone);
     TestFolder folder;
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::history(5)));
+    QVERIFY(TestFolder::write(kHistoryFileName, Fixtures::history(5)));
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile().ok());
     if (fileGone)
-        QVERIFY(QFile::remove(HistoryStore::kFileName));
+        QVERIFY(QFile::remove(kHistoryFileName));
     QVERIFY(removed < 0 ? store.WriteToFile().ok() : store.WriteWithout(qint16(removed)).ok());
 
     // The store holds what it wrote, as the file now holds it.
@@ -425,40 +425,40 @@ void HistoryFileTest::analysisAfterAWriteFindsWhatTheFileHolds()
         }
     }
     // What the store knows is the file as it now stands: the next write builds on it unwarned.
-    const QByteArray written = TestFolder::read(HistoryStore::kFileName);
+    const QByteArray written = TestFolder::read(kHistoryFileName);
     const Result<Written, WriteFailure> next = store.WriteToFile();
     QVERIFY(next.ok() && !next->historyChanged);
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName), written + pendingBytes);
+    QCOMPARE(TestFolder::read(kHistoryFileName), written + pendingBytes);
 }
 
 void HistoryFileTest::setsAsideAnUnusableFile()
 {
     TestFolder folder;
     const QByteArray unusable = "not a history\r\n";
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, unusable));
+    QVERIFY(TestFolder::write(kHistoryFileName, unusable));
     HistoryStore store = storeWithPending();
     QVERIFY(!store.ReadFromFile());
     store.forget();
 
     const Result<Written, WriteFailure> first = store.WriteToFile();
     QVERIFY2(first.ok(), qPrintable(first.text()));
-    QCOMPARE(first->setAsideName, u"History.ini.unreadable-20261221-2315"_s);
-    QCOMPARE(TestFolder::read(first->setAsideName), unusable);
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName), pendingBytes);
+    const QString firstAside = u"History.ini.unreadable-20261221-2315"_s;
+    const QString secondAside = u"History.ini.unreadable-20261221-2315-2"_s;
+    QCOMPARE(TestFolder::read(firstAside), unusable);
+    QCOMPARE(TestFolder::read(kHistoryFileName), pendingBytes);
 
     // The written file is usable, so it is replaced as usual; a second unusable one gets a free name.
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, unusable + "2"));
+    QVERIFY(TestFolder::write(kHistoryFileName, unusable + "2"));
     const Result<Written, WriteFailure> second = store.WriteToFile();
     QVERIFY2(second.ok(), qPrintable(second.text()));
-    QCOMPARE(second->setAsideName, u"History.ini.unreadable-20261221-2315-2"_s);
-    QCOMPARE(TestFolder::read(second->setAsideName), unusable + "2");
-    QCOMPARE(TestFolder::read(first->setAsideName), unusable);
+    QCOMPARE(TestFolder::read(secondAside), unusable + "2");
+    QCOMPARE(TestFolder::read(firstAside), unusable);
 
     // An empty file holds no history to keep.
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, {}));
+    QVERIFY(TestFolder::write(kHistoryFileName, {}));
     const Result<Written, WriteFailure> third = store.WriteToFile();
     QVERIFY2(third.ok(), qPrintable(third.text()));
-    QCOMPARE(third->setAsideName, QString());
+    QCOMPARE(QDir::current().entryList({u"History.ini.unreadable-*"_s}), (QStringList{firstAside, secondAside}));
 }
 
 // A folder that already holds a hundred set-aside files of the same minute gets no other: the write
@@ -467,7 +467,7 @@ void HistoryFileTest::setAsideNamesRunOut()
 {
     TestFolder folder;
     const QByteArray unusable = "not a history\r\n";
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, unusable));
+    QVERIFY(TestFolder::write(kHistoryFileName, unusable));
     const QString dated = u"History.ini.unreadable-20261221-2315"_s;
     QVERIFY(TestFolder::write(dated, "kept"));
     for (int number = 2; number <= 100; ++number)
@@ -482,7 +482,7 @@ void HistoryFileTest::setAsideNamesRunOut()
                              u"именем: имена History.ini.unreadable-20261221-2315 и "
                              u"History.ini.unreadable-20261221-2315-2 … History.ini.unreadable-20261221-2315-100 уже "
                              u"заняты. Прежний файл истории остался без изменений."_s);
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName), unusable);
+    QCOMPARE(TestFolder::read(kHistoryFileName), unusable);
     QCOMPARE(folderEntries().size(), 101);
 }
 
@@ -490,20 +490,20 @@ void HistoryFileTest::refusesToGrowPastTheLargestHistory()
 {
     TestFolder folder;
     const QByteArray largest = Fixtures::history(32767);
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, largest));
+    QVERIFY(TestFolder::write(kHistoryFileName, largest));
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile().ok());
     const Result<Written, WriteFailure> result = store.WriteToFile();
     QVERIFY(!result.ok());
     QVERIFY(result.text().contains(u"32767"));
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName), largest);
+    QCOMPARE(TestFolder::read(kHistoryFileName), largest);
 }
 
 void HistoryFileTest::failedWriteKeepsTheOldFile()
 {
     TestFolder folder;
     const QByteArray hundred = Fixtures::history(100);
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, hundred));
+    QVERIFY(TestFolder::write(kHistoryFileName, hundred));
 
     // The write runs in a process of its own that may write no file larger than 4 KiB.
     QProcess writer;
@@ -521,8 +521,8 @@ void HistoryFileTest::failedWriteKeepsTheOldFile()
     QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
     QCOMPARE(writer.exitCode(), 1);
     QVERIFY2(output.startsWith("failed: ") && output.size() > 10, output.constData());
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName), hundred);
-    QCOMPARE(folderEntries(), QStringList{HistoryStore::kFileName});
+    QCOMPARE(TestFolder::read(kHistoryFileName), hundred);
+    QCOMPARE(folderEntries(), QStringList{kHistoryFileName});
 }
 
 // A lock that cannot be made for a reason that would not stop the write itself (here no file can
@@ -533,8 +533,8 @@ void HistoryFileTest::writeWithoutTheLockIsNotMade()
     TestFolder folder;
     const QByteArray hundred = Fixtures::history(100);
     const QByteArray previous = Fixtures::history(99);
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, hundred));
-    QVERIFY(TestFolder::write(HistoryStore::kFileName + u".bak.new"_s, previous));
+    QVERIFY(TestFolder::write(kHistoryFileName, hundred));
+    QVERIFY(TestFolder::write(kHistoryFileName + u".bak.new"_s, previous));
     HistoryStore store = storeWithPending();
     QVERIFY(store.ReadFromFile().ok());
 
@@ -552,15 +552,15 @@ void HistoryFileTest::writeWithoutTheLockIsNotMade()
     QCOMPARE(written.text(), u"Не удалось записать файл истории History.ini: не удалось создать файл блокировки "
                              u"History.ini.lock: %1. Прежний файл истории остался без изменений."_s.arg(
                                  QString::fromLocal8Bit(std::strerror(EMFILE))));
-    QCOMPARE(folderEntries(), (QStringList{HistoryStore::kFileName, HistoryStore::kFileName + u".bak.new"_s}));
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName), hundred);
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName + u".bak.new"_s), previous);
+    QCOMPARE(folderEntries(), (QStringList{kHistoryFileName, kHistoryFileName + u".bak.new"_s}));
+    QCOMPARE(TestFolder::read(kHistoryFileName), hundred);
+    QCOMPARE(TestFolder::read(kHistoryFileName + u".bak.new"_s), previous);
 }
 
 void HistoryFileTest::historyThatIsAFolderIsNotReplaced()
 {
     TestFolder folder;
-    QVERIFY(QDir::current().mkdir(HistoryStore::kFileName));
+    QVERIFY(QDir::current().mkdir(kHistoryFileName));
     HistoryStore store = storeWithPending();
     const HistoryFile::LoadResult loaded = store.ReadFromFile();
     QVERIFY(!loaded);
@@ -570,8 +570,8 @@ void HistoryFileTest::historyThatIsAFolderIsNotReplaced()
     QVERIFY(!result.ok());
     QCOMPARE(result.text(), u"Не удалось записать файл истории History.ini: на его месте не файл, а папка. История с "
                             u"новой записью сохранена под именем History.ini.saved-20261221-2315."_s);
-    QVERIFY(QFileInfo(HistoryStore::kFileName).isDir());
-    QCOMPARE(folderEntries(), (QStringList{HistoryStore::kFileName, u"History.ini.saved-20261221-2315"_s}));
+    QVERIFY(QFileInfo(kHistoryFileName).isDir());
+    QCOMPARE(folderEntries(), (QStringList{kHistoryFileName, u"History.ini.saved-20261221-2315"_s}));
     QCOMPARE(TestFolder::read(u"History.ini.saved-20261221-2315"_s),
              Fixtures::lines({"1", "2", "3", "4", "5", "6", "100", "100", "100", "100", "100", "100", "*", "*", "*", "*",
                               "*", "*", "21.04.2003 8:00:05"}));
@@ -596,7 +596,7 @@ void HistoryFileTest::newDateLineReadsBackUnchanged()
     HistoryStore store(locale, Fixtures::lateEvening);
     QVERIFY(store.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(5, 12, 23))).ok());
     QVERIFY(store.WriteToFile().ok());
-    const QByteArray written = TestFolder::read(HistoryStore::kFileName);
+    const QByteArray written = TestFolder::read(kHistoryFileName);
     QCOMPARE(Fixtures::lineAt(written, 18), line);
 
     HistoryStore reader(locale, Fixtures::lateEvening);
@@ -605,7 +605,7 @@ void HistoryFileTest::newDateLineReadsBackUnchanged()
     // Written back with the next snapshot, the line stays as it was.
     QVERIFY(reader.AddDataToArray(u"histtime"_s, 0, QDateTime(QDate(2026, 12, 22), QTime(0, 0))).ok());
     QVERIFY(reader.WriteToFile().ok());
-    QCOMPARE(TestFolder::read(HistoryStore::kFileName).left(written.size()), written);
+    QCOMPARE(TestFolder::read(kHistoryFileName).left(written.size()), written);
 }
 
 QTEST_APPLESS_MAIN(HistoryFileTest)

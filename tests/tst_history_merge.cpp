@@ -30,9 +30,10 @@ QByteArray day(int number)
 // What the merge did with a copy, as a line of the table.
 QString told(const HistoryMerge::CopyOutcome &outcome)
 {
-    if (outcome.problem)
-        return outcome.name + u": not loaded, "_s + *outcome.problem;
-    return outcome.name + u": brought "_s + outcome.brought.join(u", ") + u"; kept "_s + outcome.kept.join(u", ");
+    if (!outcome.merged)
+        return outcome.name + u": not loaded, "_s + outcome.merged.text();
+    return outcome.name + u": brought "_s + outcome.merged->brought.join(u", ") + u"; kept "_s
+           + outcome.merged->kept.join(u", ");
 }
 
 using Copies = QList<QPair<QString, QByteArray>>;

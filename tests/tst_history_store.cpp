@@ -17,7 +17,7 @@ const QLocale russian(QLocale::Russian, QLocale::Russia);
 std::optional<HistoryStore> loadedStore()
 {
     std::optional<HistoryStore> store(std::in_place, russian);
-    if (!TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots())
+    if (!TestFolder::write(kHistoryFileName, Fixtures::twoSnapshots())
         || !store->ReadFromFile())
         return std::nullopt;
     return store;
@@ -26,11 +26,11 @@ std::optional<HistoryStore> loadedStore()
 // The line of the pending entry's snapshot that a write of an empty store gives.
 QByteArray pendingLine(HistoryStore &store, int line)
 {
-    QFile::remove(HistoryStore::kFileName);
+    QFile::remove(kHistoryFileName);
     const Result<Written, WriteFailure> result = store.WriteToFile();
     if (!result)
         return "write failed: " + result.text().toUtf8();
-    return Fixtures::lineAt(TestFolder::read(HistoryStore::kFileName), line);
+    return Fixtures::lineAt(TestFolder::read(kHistoryFileName), line);
 }
 
 } // namespace
@@ -187,7 +187,7 @@ void HistoryStoreTest::negativePagesComeBackAsText()
     TestFolder folder;
     QByteArray bytes = Fixtures::twoSnapshots();
     bytes.replace("\r\n65\r\n", "\r\n-5\r\n");
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, bytes));
+    QVERIFY(TestFolder::write(kHistoryFileName, bytes));
     HistoryStore store(russian);
     QVERIFY(store.ReadFromFile().ok());
     QCOMPARE(store.GetDataFromArray(u"PagesRead", 0, 3).value(), u"-5"_s);

@@ -25,7 +25,7 @@ using namespace WindowDriver;
 
 namespace {
 
-const QString kHistory = HistoryStore::kFileName;
+const QString kHistory = kHistoryFileName;
 const QString kPage = kBooksPageFileName;
 const QByteArray kEarlierPage = "<HTML>the page published before</HTML>\r\n";
 // Smaller than every file the operations below write.

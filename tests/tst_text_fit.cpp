@@ -169,7 +169,7 @@ void TextFitTest::initTestCase()
 {
     failTheTestOnAFailedStep();
     m_folder = std::make_unique<TestFolder>();
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots()));
+    QVERIFY(TestFolder::write(kHistoryFileName, Fixtures::twoSnapshots()));
     m_history = std::make_unique<HistoryForm>(russian, Fixtures::lateEvening);
     m_history->analyze();
     // The entry window as the user opens it, pre-filled from the history.
@@ -313,7 +313,7 @@ void TextFitTest::captionsLeaveAGap()
     QFETCH(QFont, font);
     QVERIFY2(QFontInfo(font).family() == font.family(), qPrintable(font.family() + u" is not installed"_s));
     TestFolder folder;
-    QVERIFY(TestFolder::write(HistoryStore::kFileName, Fixtures::twoSnapshots()));
+    QVERIFY(TestFolder::write(kHistoryFileName, Fixtures::twoSnapshots()));
     HistoryForm history(russian, Fixtures::lateEvening);
     history.analyze();
     click(&history, u"AddFormShow"_s);

@@ -92,7 +92,7 @@ QString unusableHistoryText(const Failure<Unusable> &problem, const std::optiona
     const SnapshotList &snapshots = backup->snapshots;
     return text
            + u"В резервной копии %1 %2 записей, последняя от %3. Нажмите «Восстановить», чтобы вернуть историю из "
-             u"неё, или OK, чтобы ввести начальные значения."_s.arg(backupName(HistoryStore::kFileName))
+             u"неё, или OK, чтобы ввести начальные значения."_s.arg(backupName(kHistoryFileName))
                  .arg(snapshots.size())
                  .arg(Codepage::decode(snapshots.histtime(snapshots.size() - 1)));
 }
