@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -234,7 +236,7 @@ Failure<Plain> notAFileAtLock(const QString &name, EntryKind kind)
 
 } // namespace
 
-WriteLock::WriteLock(const QString &path) : m_file(path + u".lock"_s)
+WriteLock::WriteLock(const QString &path) : m_path(path), m_file(path + u".lock"_s)
 {
     m_file.setStaleLockTime(kStaleLockMilliseconds);
 }
@@ -270,8 +272,10 @@ Result<void, Plain> WriteLock::lock()
         }
         taken = takeOver();
     }
-    if (taken)
+    if (taken) {
         clearMarksOfKilledCopies();
+        removeNewFilesOfKilledWrites();
+    }
     return taken;
 }
 
@@ -323,6 +327,26 @@ void WriteLock::clearMarksOfKilledCopies()
     // every mark left is an orphan.
     for (const QString &mark : namesBeginningWith(m_file.fileName() + u".rmlock"_s))
         removeLeftFile(mark);
+}
+
+void WriteLock::removeNewFilesOfKilledWrites()
+{
+    // A write names its new file "<file>." and six letters and digits just before the rename that
+    // puts it in place; one killed in between leaves it. While this copy holds the lock no other
+    // writes, so every regular file of that form is one a killed write left.
+    const QString prefix = m_path + u'.';
+    const auto isTemporaryName = [&prefix](const QString &name) {
+        return name.size() == prefix.size() + 6
+               && std::all_of(name.cbegin() + prefix.size(), name.cend(), [](QChar letter) {
+                      return letter.isDigit() || (letter.toLatin1() >= 'a' && letter.toLatin1() <= 'z')
+                             || (letter.toLatin1() >= 'A' && letter.toLatin1() <= 'Z');
+                  });
+    };
+    for (const QString &name : namesBeginningWith(prefix)) {
+        struct stat status;
+        if (isTemporaryName(name) && ::lstat(nativeName(name).constData(), &status) == 0 && S_ISREG(status.st_mode))
+            ::unlink(nativeName(name).constData());
+    }
 }
 
 namespace {

@@ -63,7 +63,9 @@ private:
     // could not remove (it opens the lock for writing before removing it) is removed here.
     Result<void, Plain> takeOver();
     void clearMarksOfKilledCopies();
+    void removeNewFilesOfKilledWrites();
 
+    QString m_path;
     QLockFile m_file;
 };
 

@@ -146,6 +146,7 @@ private Q_SLOTS:
     void killAtEachStepOfSettingAside();
     void nextWriteFinishesAKilledOne_data();
     void nextWriteFinishesAKilledOne();
+    void nextWriteRemovesAKilledOnesNewFile();
 };
 
 void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
@@ -169,6 +170,7 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
     int oldKept = 0;
     int strays = 0;
     int betweenRenameAndBackup = 0;
+    QStringList strayBefore;
     for (int kill = 0; kill < kKills; ++kill) {
         const int count = snapshotCount(history);
         const bool adding = random.bounded(2) == 0;
@@ -187,12 +189,20 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
         }
         if (writer.done)
             QCOMPARE(left.size(), after.size());
-        for (const QString &stray : strayCopies()) {
+        // A write that comes off removes what killed writes left under a temporary name; one
+        // killed may leave its own, whole, beside the old history, and those of earlier writes
+        // that it did not get to remove.
+        const QStringList strayNow = strayCopies();
+        if (writer.done)
+            QCOMPARE(strayNow, QStringList());
+        for (const QString &stray : strayNow) {
+            if (strayBefore.contains(stray))
+                continue;
             QCOMPARE(left, history);
             QCOMPARE(TestFolder::read(stray), after);
-            QVERIFY(QFile::remove(stray));
             ++strays;
         }
+        strayBefore = strayNow;
         // A finished write keeps the history from before it as the backup; a killed one may leave
         // its lock (or Qt's marks of a stale lock being removed, ".lock.rmlock"...) and the backup it
         // had begun, which the next write takes over.
@@ -207,6 +217,8 @@ void CrashConsistencyTest::killedWritesLeaveTheOldOrTheNewHistory()
         if (!writer.done) {
             entries.removeIf([](const QString &entry) { return entry.startsWith(HistoryStore::kFileName + u".lock"_s); });
             entries.removeOne(HistoryStore::kFileName + u".bak.new"_s);
+            for (const QString &stray : strayNow)
+                entries.removeOne(stray);
         }
         QCOMPARE(entries, (QStringList{HistoryStore::kFileName, HistoryStore::kFileName + u".bak"_s}));
         if (writer.done)
@@ -268,6 +280,7 @@ void CrashConsistencyTest::killAtEachStepOfSettingAside()
              qPrintable(steps.join(u' ')));
 
     QMap<QString, int> seen;
+    int killsThatLeftANewFile = 0;
     for (const QString &step : steps) {
         const int when = ++seen[step];
         TestFolder folder;
@@ -282,15 +295,21 @@ void CrashConsistencyTest::killAtEachStepOfSettingAside()
         if (left == written)
             QVERIFY2(TestFolder::read(aside) == damaged, qPrintable(where));
         QVERIFY2(TestFolder::read(backupName) == backup, qPrintable(where));
-        for (const QString &stray : strayCopies())
+        const QStringList strays = strayCopies();
+        for (const QString &stray : strays)
             QVERIFY2(TestFolder::read(stray) == written, qPrintable(where));
+        killsThatLeftANewFile += !strays.isEmpty();
 
-        // The next write finds the folder as the kill left it, and comes off.
+        // The next write finds the folder as the kill left it, and comes off; the new file that the
+        // killed one left under its temporary name goes.
         QCOMPARE(runWriter({u"add"_s}, std::nullopt).done, true);
+        QVERIFY2(strayCopies().isEmpty(), qPrintable(where));
         QStringList keptDamaged = QDir::current().entryList({HistoryStore::kFileName + u".unreadable-*"_s});
         QVERIFY2(!keptDamaged.isEmpty() && TestFolder::read(keptDamaged.first()) == damaged, qPrintable(where));
         Reliability::count("kills-while-setting-aside");
     }
+    // The kill before the rename leaves the new file under its temporary name.
+    QVERIFY(killsThatLeftANewFile > 0);
 }
 
 void CrashConsistencyTest::nextWriteFinishesAKilledOne_data()
@@ -322,6 +341,33 @@ void CrashConsistencyTest::nextWriteFinishesAKilledOne()
     QCOMPARE(folderEntries(), (QStringList{HistoryStore::kFileName, HistoryStore::kFileName + u".bak"_s}));
     QCOMPARE(TestFolder::read(HistoryStore::kFileName), current);
     QCOMPARE(TestFolder::read(HistoryStore::kFileName + u".bak"_s), renamed ? previous : older);
+}
+
+// A write killed between naming its new file and the rename leaves it under a temporary name,
+// History.ini.k3Xz9Q. The next write, holding the lock, removes every regular file of exactly that
+// form and nothing else: not a folder or a link of that form, not a name of another form.
+void CrashConsistencyTest::nextWriteRemovesAKilledOnesNewFile()
+{
+    TestFolder folder;
+    const QByteArray previous = Fixtures::history(100);
+    QVERIFY(TestFolder::write(HistoryStore::kFileName, previous));
+    QVERIFY(TestFolder::write(u"History.ini.k3Xz9Q"_s, previous + addedSnapshot(100)));
+    QVERIFY(TestFolder::write(u"History.ini.000000"_s, "a killed write's"));
+    QVERIFY(TestFolder::write(u"History.ini.k3Xz9Qa"_s, "the user's"));
+    QVERIFY(TestFolder::write(u"History.ini.k3-z9Q"_s, "the user's"));
+    QVERIFY(TestFolder::write(u"History.ini.bak-20261221-2315"_s, "the user's"));
+    QVERIFY(QDir().mkdir(u"History.ini.folder"_s));
+    QVERIFY(QFile::link(u"History.ini.k3Xz9Qa"_s, u"History.ini.linked"_s));
+
+    const WriterRun writer = runWriter({u"add"_s}, std::nullopt);
+    QVERIFY(writer.done);
+
+    QCOMPARE(folderEntries(),
+             (QStringList{u"History.ini"_s, u"History.ini.bak"_s, u"History.ini.bak-20261221-2315"_s,
+                          u"History.ini.folder"_s, u"History.ini.k3-z9Q"_s, u"History.ini.k3Xz9Qa"_s,
+                          u"History.ini.linked"_s}));
+    QCOMPARE(TestFolder::read(HistoryStore::kFileName), previous + addedSnapshot(100));
+    QCOMPARE(TestFolder::read(u"History.ini.k3Xz9Qa"_s), QByteArray("the user's"));
 }
 
 QTEST_GUILESS_MAIN(CrashConsistencyTest)

@@ -88,10 +88,10 @@ void HistoryMergeTest::merge_data()
     QTest::newRow("a copy that is the history brings nothing") << day(1) + day(2) << Copies{{copy, day(1) + day(2)}}
                                                                << day(1) + day(2)
                                                                << QStringList{copy + u": brought ; kept "_s};
-    QTest::newRow("duplicates: a snapshot twice in the copy is taken once")
+    QTest::newRow("repeats: a snapshot twice in the copy is taken once")
         << day(1) << Copies{{copy, day(1) + day(2) + day(2)}} << day(1) + day(2)
         << QStringList{copy + u": brought 02.01.2027 10:00:00; kept "_s};
-    QTest::newRow("duplicates: a page count with a blank is the snapshot the program writes")
+    QTest::newRow("repeats: a page count with a blank is the snapshot the program writes")
         << day(1) + day(2) << Copies{{copy, " " + day(1) + day(3)}} << day(1) + day(2) + day(3)
         << QStringList{copy + u": brought 03.01.2027 10:00:00; kept "_s};
     QTest::newRow("a copy with a deletion: the deleted snapshot is kept and told")

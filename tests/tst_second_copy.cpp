@@ -10,6 +10,7 @@
 #include "window_driver.h"
 
 #include <QPointer>
+#include <QLockFile>
 #include <QProcess>
 #include <QSet>
 #include <QSysInfo>
@@ -386,8 +387,17 @@ void SecondCopyTest::lockOfAnotherProcess()
         QVERIFY(holder.waitForFinished());
         QVERIFY(QFileInfo::exists(kHistory + u".lock"_s));
     }
-    if (writesFor)
+    if (writesFor) {
         QTest::qWait(200);
+        // The other copy is still in its write, its lock in place: the write below meets it and
+        // comes off only by waiting for it.
+        QCOMPARE(holder.state(), QProcess::Running);
+        qint64 lockHolder = 0;
+        QString host;
+        QString application;
+        QVERIFY(QLockFile(kHistory + u".lock"_s).getLockInfo(&lockHolder, &host, &application));
+        QCOMPARE(lockHolder, holder.processId());
+    }
 
     QVERIFY(copy.add());
     if (writesFor) {
