@@ -13,7 +13,9 @@ namespace HistoryFile {
 
 namespace {
 
-// About one snapshot of the layout, used to reserve room before parsing.
+// About one snapshot of the layout. The list is given room for the file's snapshots before they
+// are read, to hold the memory that the largest history costs ≤ 2 × the file, which a list grown
+// snapshot by snapshot misses.
 constexpr qsizetype kBytesPerSnapshot = 90;
 
 // A snapshot read from the file: its page counts, where it begins and ends in the file's bytes,
