@@ -4,6 +4,8 @@
 #include "history/text_forms.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -11,7 +13,9 @@ namespace HistoryFile {
 
 namespace {
 
-// About one snapshot of the layout, used to reserve room before parsing.
+// About one snapshot of the layout. The list is given room for the file's snapshots before they
+// are read, to hold the memory that the largest history costs ≤ 2 × the file, which a list grown
+// snapshot by snapshot misses.
 constexpr qsizetype kBytesPerSnapshot = 90;
 
 // A snapshot read from the file: its page counts, where it begins and ends in the file's bytes,
@@ -23,18 +27,6 @@ struct ReadSnapshot
     TextLines texts;
     qsizetype end = 0;
 };
-
-// The characters of `pages` as the program writes it: "-" for a negative count, and its digits.
-qsizetype plainPagesLength(qint16 pages)
-{
-    const int magnitude = pages < 0 ? -int(pages) : int(pages);
-    const qsizetype digits = magnitude >= 10000 ? 5
-                             : magnitude >= 1000 ? 4
-                             : magnitude >= 100  ? 3
-                             : magnitude >= 10   ? 2
-                                                 : 1;
-    return (pages < 0 ? 1 : 0) + digits;
-}
 
 // Reads the file line by line: a line ends at CR, a LF right after it is skipped, and the end of
 // the file ends a last line without a line end.
@@ -51,8 +43,6 @@ public:
     qsizetype lineCount() const { return m_lines; }
     // Whether the line read last ended with CR LF, as the program writes it.
     bool lastEndedWithCrLf() const { return m_crLf; }
-    // The characters of the line read last, its line end left off.
-    qsizetype lastLength() const { return m_lastLength; }
 
     // The next line, or nothing at the end of the file.
     std::optional<QByteArrayView> next()
@@ -61,42 +51,19 @@ public:
             return std::nullopt;
         const char *const end = std::find(m_pos, m_end, '\r');
         const QByteArrayView line(m_pos, end - m_pos);
-        m_lastLength = line.size();
-        passLineEnd(end);
-        return line;
-    }
-
-    // The next line when it is a page count in the form the program writes, read as the line is
-    // scanned; otherwise nothing, and the line is left for next().
-    std::optional<qint16> nextPlainPages()
-    {
-        const std::optional<TextForms::PlainPages> plain = TextForms::plainPagesAt({m_pos, m_end - m_pos});
-        if (!plain)
-            return std::nullopt;
-        const char *const end = m_pos + plain->length;
-        if (end < m_end && *end != '\r')
-            return std::nullopt;
-        m_lastLength = plain->length;
-        passLineEnd(end);
-        return plain->value;
-    }
-
-private:
-    // Moves past the CR at `end` and a LF right after it; `end` may be the end of the file.
-    void passLineEnd(const char *end)
-    {
         m_pos = end < m_end ? end + 1 : end;
         m_crLf = m_pos < m_end && *m_pos == '\n';
         if (m_crLf)
             ++m_pos;
         ++m_lines;
+        return line;
     }
 
+private:
     const char *m_pos;
     const char *m_begin;
     const char *m_end;
     qsizetype m_lines = 0;
-    qsizetype m_lastLength = 0;
     bool m_crLf = false;
 };
 
@@ -133,32 +100,67 @@ Failure<LoadFailure> failureAt(LoadFailure failure, qsizetype line)
     return {failure, failureText(failure, line)};
 }
 
+// The count of a pages line in the form the program writes it: "-" before a negative count, then
+// at most five digits without a leading zero, within 16 bits. Nothing for any other form.
+std::optional<qint16> writtenPages(QByteArrayView line)
+{
+    const bool negative = line.startsWith('-');
+    const QByteArrayView digits = line.sliced(negative ? 1 : 0);
+    if (digits.isEmpty() || digits.size() > 5 || (digits.front() == '0' && (negative || digits.size() > 1)))
+        return std::nullopt;
+    int value = 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        value = value * 10 + (digit - '0');
+    }
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return qint16(value);
+}
+
+// A pages line read: its count, and whether the line is that count as the program writes it.
+struct PagesLine
+{
+    qint16 value = 0;
+    bool asWritten = false;
+};
+
+// Reads a pages line: the program's own form directly, any other form in the locale's notation.
+// The own form is read without the locale to hold ReadFromFile ≤ 2 × a minimal parser of the
+// same bytes, a target that the locale's reading of every pages line misses many times over.
+Result<PagesLine, TextForms::Int16Failure> readPagesLine(QByteArrayView line, const QLocale &locale)
+{
+    if (const std::optional<qint16> written = writtenPages(line))
+        return PagesLine{*written, true};
+    const TextForms::Int16Reading number = TextForms::toInt16(line, locale);
+    if (!number)
+        return number.failure();
+    return PagesLine{*number, false};
+}
+
 // Reads six pages lines; `asWritten` is cleared when one of them is not as the program writes it.
 LoadResult readPages(LineReader &reader, BookPages &pages, const QLocale &locale, bool &asWritten)
 {
     for (qint16 &value : pages) {
-        if (const std::optional<qint16> plain = reader.nextPlainPages()) {
-            value = *plain;
-            asWritten = asWritten && reader.lastEndedWithCrLf() && reader.lastLength() == plainPagesLength(value);
-            continue;
-        }
-        asWritten = false;
         const auto line = reader.next();
         // A missing line is the one after the last read.
         if (!line)
             return failureAt(LoadFailure::Truncated, reader.lineCount() + 1);
-        const TextForms::Int16Reading number = TextForms::toInt16(*line, locale);
-        if (!number) {
+        const auto read = readPagesLine(*line, locale);
+        if (!read) {
             // The two slips of an editor that the user can mend at once are told apart. A file
             // with LF line ends reads as one line that starts with a page count and an LF.
-            if (const qsizetype feed = line->indexOf('\n');
-                feed > 0 && TextForms::toInt16(line->first(feed), locale))
+            if (const qsizetype feed = line->indexOf('\n'); feed > 0 && readPagesLine(line->first(feed), locale))
                 return failureAt(LoadFailure::BareLineFeeds, reader.lineCount());
             if (line->isEmpty() && reader.atEnd())
                 return failureAt(LoadFailure::BlankLineAtEnd, reader.lineCount());
             return failureAt(LoadFailure::BadPages, reader.lineCount());
         }
-        value = *number;
+        value = read->value;
+        asWritten = asWritten && read->asWritten && reader.lastEndedWithCrLf();
     }
     return {};
 }

@@ -3,7 +3,6 @@
 
 #include "history/codepage.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,13 +11,6 @@ using namespace Qt::StringLiterals;
 namespace TextForms {
 
 namespace {
-
-std::optional<qint16> fitInt16(long long value)
-{
-    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return static_cast<qint16>(value);
-}
 
 Failure<Int16Failure> notANumber()
 {
@@ -81,41 +73,9 @@ Int16Reading toInt16(QStringView text, const QLocale &locale)
     return toInt16(value);
 }
 
-std::optional<PlainPages> plainPagesAt(QByteArrayView bytes)
-{
-    const char *const begin = bytes.data();
-    const char *const end = begin + bytes.size();
-    const auto isDigit = [](char c) { return unsigned(c - '0') <= 9; };
-    const bool negative = begin < end && *begin == '-';
-    const char *const digits = begin + (negative ? 1 : 0);
-    const char *const last = digits + std::min<qsizetype>(end - digits, 5);
-    const char *at = digits;
-    int value = 0;
-    for (; at < last && isDigit(*at); ++at)
-        value = value * 10 + (*at - '0');
-    // No digit, or a sixth one, is not the program's form.
-    if (at == digits || (at < end && isDigit(*at)))
-        return std::nullopt;
-    if (negative)
-        value = -value;
-    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return PlainPages{qint16(value), at - begin};
-}
-
 Int16Reading toInt16(QByteArrayView text, const QLocale &locale)
 {
     return toInt16(Codepage::decode(text), locale);
-}
-
-std::optional<qint16> add16(int a, int b)
-{
-    return fitInt16(static_cast<long long>(a) + b);
-}
-
-std::optional<qint16> subtract16(int a, int b)
-{
-    return fitInt16(static_cast<long long>(a) - b);
 }
 
 } // namespace TextForms

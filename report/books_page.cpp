@@ -92,17 +92,18 @@ Result<PageFigures> readPeriod(const BooksPageInput &input)
 {
     const HistoryStore &store = input.store;
     const qint16 startIndex = input.per1_index;
-    const std::optional<qint16> endIndex = TextForms::add16(input.per2_index, 1);
-    const auto exists = [&store](qint16 x) { return x >= 0 && x < store.quantity(); };
-    if (!exists(startIndex) || !endIndex || !exists(*endIndex))
+    const int endNumber = input.per2_index + 1;
+    const auto exists = [&store](int x) { return x >= 0 && x < store.quantity(); };
+    if (!exists(startIndex) || !exists(endNumber))
         return noPage(u"выбранного периода больше нет в истории. Выберите период заново."_s);
+    const qint16 endIndex = qint16(endNumber);
 
-    const SpanPages span = input.books.span(store, startIndex, *endIndex);
+    const SpanPages span = input.books.span(store, startIndex, endIndex);
     const Snapshot &start = span.start;
     const Snapshot &end = span.end;
     PageFigures figures;
     figures.startDate = store.dateText(startIndex);
-    figures.endDate = store.dateText(*endIndex);
+    figures.endDate = store.dateText(endIndex);
     for (int i = 0; i < kBookCount; ++i) {
         PageBook &book = figures.books[i];
         book.r1 = start.pagesRead[i];
@@ -112,7 +113,7 @@ Result<PageFigures> readPeriod(const BooksPageInput &input)
     }
 
     for (int i = 0; i < kBookCount; ++i) {
-        const std::optional<QStringView> colour = colourOf(store.rating(*endIndex, i));
+        const std::optional<QStringView> colour = colourOf(store.rating(endIndex, i));
         if (!colour)
             return plainFailure(kInvalidRatingMessage);
         figures.books[i].colour = colour->toString();

@@ -251,8 +251,8 @@ void HistoryFileTest::readsPagesAndRatingsAsWritten_data()
     QTest::addColumn<QString>("shownPages");
     QTest::addColumn<QByteArray>("rating");
 
-    // The forms the program writes are read on a fast way, all others regionally; every rating
-    // is kept as it stands.
+    // The form the program writes is read as it stands, all others regionally; every rating is
+    // kept as it stands.
     QTest::newRow("plain") << QByteArray("73") << u"73"_s << QByteArray("0");
     QTest::newRow("negative") << QByteArray("-5") << u"-5"_s << QByteArray("1");
     QTest::newRow("smallest") << QByteArray("-32768") << u"-32768"_s << QByteArray("5");
@@ -296,9 +296,11 @@ void HistoryFileTest::readsPagesAndRatingsAsWritten()
     QCOMPARE(store.GetDataFromArray(u"PagesRead", 1, 0).value(), u"98"_s);
     QCOMPARE(store.GetDataFromArray(u"histtime", 0, 0).value(), u"19.04.2003 0:03:56"_s);
     QCOMPARE(store.GetDataFromArray(u"histtime", 1, 0).value(), u"20.04.2003 21:15:02"_s);
-    // A rewrite gives the rating back byte for byte.
+    // A rewrite gives the rating back byte for byte, and the pages in the program's own form.
     QVERIFY(store.WriteWithout(1).ok());
-    QVERIFY(TestFolder::read(kHistoryFileName).contains("\r\n8\r\n" + rating + "\r\n9\r\n"));
+    const QByteArray rewritten = TestFolder::read(kHistoryFileName);
+    QVERIFY(rewritten.contains("\r\n8\r\n" + rating + "\r\n9\r\n"));
+    QVERIFY(rewritten.startsWith(shownPages.toLatin1() + "\r\n"));
     QCOMPARE(store.GetDataFromArray(u"histtime", 0, 0).value(), u"19.04.2003 0:03:56"_s);
 }
 

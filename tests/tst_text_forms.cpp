@@ -25,7 +25,6 @@ private Q_SLOTS:
     void fileLineToInt16();
     void fileLineReadsAsTheRegionalReading_data();
     void fileLineReadsAsTheRegionalReading();
-    void checkedArithmetic();
 };
 
 void TextFormsTest::integerText_data()
@@ -184,16 +183,6 @@ void TextFormsTest::fileLineReadsAsTheRegionalReading()
         QCOMPARE(*fromFile, *regional);
     else
         QCOMPARE(fromFile.kind(), regional.kind());
-}
-
-void TextFormsTest::checkedArithmetic()
-{
-    QCOMPARE(TextForms::add16(32000, 767), std::optional<qint16>(32767));
-    QCOMPARE(TextForms::add16(32000, 768), std::nullopt);
-    QCOMPARE(TextForms::add16(-32768, -1), std::nullopt);
-    QCOMPARE(TextForms::subtract16(-32768, 0), std::optional<qint16>(-32768));
-    QCOMPARE(TextForms::subtract16(0, -32768), std::nullopt);
-    QCOMPARE(TextForms::subtract16(-100, 32767), std::nullopt);
 }
 
 QTEST_APPLESS_MAIN(TextFormsTest)
