@@ -18,7 +18,8 @@
 // - Nothing is lost. Every snapshot that History.ini holds when the write begins is still on disk
 //   after it, in History.ini, History.ini.bak or a set-aside file, and so is every snapshot that
 //   the store holds when History.ini no longer loads or is gone. A file that changed and still
-//   loads is the truth: a new snapshot goes after its snapshots, a deletion is not made. A file
+//   loads is the truth: a new snapshot goes after its snapshots, a deletion, a restore or a merge
+//   is not made. A file
 //   that changed and no longer loads is set aside (unless it is empty) and the loaded history is
 //   written instead.
 // - The analysed history is never only in memory: where something other than a regular file
@@ -30,13 +31,16 @@
 // - A file that cannot be read is no change: nothing is set aside and nothing written.
 // - Nothing but a regular file is opened at History.ini, its lock and Qt's marks beside it, its
 //   backup or a temporary name, so no pipe, device or folder there can hold the program up.
-// - One write at a time among the copies of the program (WriteLock).
+// - One write at a time among the copies of the program (WriteLock). A lock that cannot be made
+//   stops the write, unless the folder refuses every new file and the write's own failure says so.
 // - A write killed at any moment leaves the old or the new history in History.ini, and the next
-//   write finishes what it left. A file set aside gets its new name while History.ini still
+//   write finishes what it left: it makes the staged backup the backup, and removes a new file
+//   left under its temporary name. A file set aside gets its new name while History.ini still
 //   holds it, and the new file then replaces History.ini in one rename: the folder is never
 //   without History.ini. A write that fails takes back the names it made.
 // - Every name is relative to the current folder, so any folder works, whatever its name or depth.
-// - The user is told the truth of each of these, with the system's own reason for a failure.
+// - The user is told the truth of each of these, with the system's own reason for a failure, and
+//   that a written file may not survive a power cut when its folder could not be synced.
 
 // The file that holds the history, in the current folder.
 inline const QString kHistoryFileName = QStringLiteral("History.ini");
@@ -48,10 +52,12 @@ class WriteLock
 {
 public:
     explicit WriteLock(const QString &path);
-    // Takes the lock, waiting a little for a copy that holds it. In a folder that takes no new
-    // file no lock can be made, nor any write: that is no failure here, and the write's own
-    // failure tells why. A failure's text says which copy holds the lock, what stands at the
-    // lock's name, why it cannot be removed and what to remove, or why it could not be made.
+    // Takes the lock, waiting a little for a copy that holds it; once it is held, what killed
+    // copies left beside the file (Qt's marks, new files under a temporary name) is removed. In
+    // a folder that takes no new file no lock can be made, nor any write: that is no failure
+    // here, and the write's own failure tells why. A failure's text says which copy holds the
+    // lock, what stands at the lock's name, why it cannot be removed and what to remove, or why
+    // it could not be made.
     Result<void, Plain> lock();
 
     // For the tests: `pause` runs once, the next time a copy has read a dead copy's lock that Qt
