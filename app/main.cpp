@@ -60,7 +60,7 @@ int printAll(const QString &what, const QString &text)
 
 int main(int argc, char *argv[])
 {
-    StandardOutput::keepClosedOutputClosed();
+    StandardOutput::keepClosedOutputsClosed();
     letWritesFailPastTheFileSizeLimit();
     const CommandLine command(argumentsOf(argc, argv));
     if (command.action() != CommandLine::Action::OpenWindow) {

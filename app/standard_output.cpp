@@ -21,15 +21,19 @@ bool StandardOutput::finish()
     return !m_failed;
 }
 
-void StandardOutput::keepClosedOutputClosed()
+void StandardOutput::keepClosedOutputsClosed()
 {
-    if (::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF)
-        return;
-    // Opened for reading only: a write to it fails with the closed output's own EBADF.
-    const int placeholder = ::open("/dev/null", O_RDONLY);
-    if (placeholder > STDOUT_FILENO) {
-        ::dup2(placeholder, STDOUT_FILENO);
-        ::close(placeholder);
+    // The system gives each new file the lowest free number: placeholders are opened until one
+    // lands past the standard three, so that every closed one of them is taken, whichever was
+    // closed. Opened for reading only: a write to one fails with the closed output's own EBADF.
+    for (;;) {
+        const int placeholder = ::open("/dev/null", O_RDONLY);
+        if (placeholder < 0)
+            return;
+        if (placeholder > STDERR_FILENO) {
+            ::close(placeholder);
+            return;
+        }
     }
 }
 

@@ -18,11 +18,11 @@ public:
     // system that reports at the close). False when it, or any write before, failed.
     bool finish();
 
-    // A standard output that was closed when the program started is given a file that every
-    // write fails on, as on the closed one, so that nothing the program opens takes its number
-    // and receives the output: a file, or the event loop's own wake-up descriptor, which takes
-    // every write. Called first thing at start.
-    static void keepClosedOutputClosed();
+    // A standard input, output or error output that was closed when the program started is
+    // given a file that every write fails on, as on the closed one, so that nothing the program
+    // opens takes its number and receives the output: a file, or the event loop's own wake-up
+    // descriptor, which takes every write. Called first thing at start.
+    static void keepClosedOutputsClosed();
 
     bool isSequential() const override { return true; }
 

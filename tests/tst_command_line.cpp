@@ -323,6 +323,8 @@ void CommandLineTest::aFailedOutputIsAFailure_data()
 
     const QString full = u"exec \"$@\" > /dev/full"_s;
     const QString closed = u"exec \"$@\" >&-"_s;
+    // Input closed too, so that the first file the program opens would take the input's number.
+    const QString closedWithInput = u"exec \"$@\" <&- >&-"_s;
     // A limit of one block, which the help and the export of thirty snapshots are longer than.
     const QString limited = u"ulimit -f 1 && exec \"$@\" > output"_s;
     const std::tuple<const char *, QString, QString, bool> outputs[] = {
@@ -334,6 +336,8 @@ void CommandLineTest::aFailedOutputIsAFailure_data()
     for (const auto &[name, option, what, long_] : outputs) {
         QTest::addRow("%s to a full disk", name) << option << what << full << ENOSPC << "C.UTF-8"_ba;
         QTest::addRow("%s to a closed output", name) << option << what << closed << EBADF << "C.UTF-8"_ba;
+        QTest::addRow("%s to a closed output, input closed", name)
+            << option << what << closedWithInput << EBADF << "C.UTF-8"_ba;
         if (long_)
             QTest::addRow("%s past a file-size limit", name) << option << what << limited << EFBIG << "C.UTF-8"_ba;
     }
