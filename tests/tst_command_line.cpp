@@ -12,6 +12,8 @@
 #include <clocale>
 #include <cstring>
 #include <string>
+#include <unistd.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace ProgramRun;
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void leavesQtItsOwnOptions();
     void exportSaysWhyAHistoryCannotBeUsed_data();
     void exportSaysWhyAHistoryCannotBeUsed();
+    void namesAFolderOfAnyName_data();
+    void namesAFolderOfAnyName();
     void exportWritesTheHistoryAndChangesNoFile();
     void exportTakesWhatTheWindowAnalyses();
     void exportNamesTheUsersBooks_data();
@@ -212,6 +216,56 @@ void CommandLineTest::exportSaysWhyAHistoryCannotBeUsed()
     QCOMPARE(outcome.out, QByteArray());
     QCOMPARE(QString::fromUtf8(outcome.errors),
              u"brevikon: %1 Папка: %2\n"_s.arg(reason, QDir(here.path()).canonicalPath()));
+}
+
+void CommandLineTest::namesAFolderOfAnyName_data()
+{
+    QTest::addColumn<QString>("option");
+    // The folders made inside the test's own, one in the other, by names relative to the one
+    // above, as a shell's cd does.
+    QTest::addColumn<QList<QByteArray>>("folders");
+    // How the message shows them after the test's folder.
+    QTest::addColumn<QString>("shown");
+
+    const QList<QByteArray> notUtf8{"\xc7\xe0\xef\xe8\xf1\xe8"};  // "Записи" in Windows-1251
+    QList<QByteArray> deep;  // a path longer than the system takes
+    QString deepShown;
+    for (int depth = 0; depth < 20; ++depth) {
+        deep << QByteArray(250, char('a' + depth));
+        deepShown += u'/' + QString::fromLatin1(deep.last());
+    }
+    for (const QString &option : {u"--export-csv"_s, u"--summary"_s}) {
+        QTest::addRow("%s, not UTF-8", qPrintable(option))
+            << option << notUtf8
+            << u"/\\xC7\\xE0\\xEF\\xE8\\xF1\\xE8 (в имени папки есть байты не в UTF-8, они показаны как \\xHH)"_s;
+        QTest::addRow("%s, longer than a path", qPrintable(option)) << option << deep << deepShown;
+    }
+}
+
+// The folder that a refusal names is the one the program was started in, whatever its name.
+void CommandLineTest::namesAFolderOfAnyName()
+{
+    QFETCH(QString, option);
+    QFETCH(QList<QByteArray>, folders);
+    QFETCH(QString, shown);
+
+    TestFolder here;
+    // Enters the first `count` folders from the test's own, one step at a time.
+    const auto enter = [&here, &folders](qsizetype count) {
+        bool entered = ::chdir(QFile::encodeName(here.path()).constData()) == 0;
+        for (qsizetype i = 0; entered && i < count; ++i)
+            entered = ::chdir(folders[i].constData()) == 0;
+        return entered;
+    };
+    for (const QByteArray &folder : folders)
+        QVERIFY2(::mkdir(folder.constData(), 0755) == 0 && ::chdir(folder.constData()) == 0, std::strerror(errno));
+    const Outcome outcome = run({option});
+    for (qsizetype depth = folders.size(); depth > 0; --depth)
+        QVERIFY2(enter(depth - 1) && ::rmdir(folders[depth - 1].constData()) == 0, std::strerror(errno));
+    QVERIFY(enter(0));
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(outcome.errors), u"brevikon: Файл истории отсутствует. Папка: %1\n"_s.arg(
+                                                    QDir(here.path()).canonicalPath() + shown));
 }
 
 void CommandLineTest::exportWritesTheHistoryAndChangesNoFile()
