@@ -2,6 +2,7 @@
 // The program as a shell starts it: what it prints, what it refuses and its exit codes, with and
 // without a display, and the export of the history as CSV.
 #include "history_fixtures.h"
+#include "nested_folders.h"
 #include "program_run.h"
 #include "version/version.h"
 #include "test_folder.h"
@@ -12,8 +13,6 @@
 #include <clocale>
 #include <cstring>
 #include <string>
-#include <unistd.h>
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace ProgramRun;
@@ -228,17 +227,12 @@ void CommandLineTest::namesAFolderOfAnyName_data()
     QTest::addColumn<QString>("shown");
 
     const QList<QByteArray> notUtf8{"\xc7\xe0\xef\xe8\xf1\xe8"};  // "Записи" in Windows-1251
-    QList<QByteArray> deep;  // a path longer than the system takes
-    QString deepShown;
-    for (int depth = 0; depth < 20; ++depth) {
-        deep << QByteArray(250, char('a' + depth));
-        deepShown += u'/' + QString::fromLatin1(deep.last());
-    }
+    const QList<QByteArray> deep = deeperThanAPath();
     for (const QString &option : {u"--export-csv"_s, u"--summary"_s}) {
         QTest::addRow("%s, not UTF-8", qPrintable(option))
             << option << notUtf8
             << u"/\\xC7\\xE0\\xEF\\xE8\\xF1\\xE8 (в имени папки есть байты не в UTF-8, они показаны как \\xHH)"_s;
-        QTest::addRow("%s, longer than a path", qPrintable(option)) << option << deep << deepShown;
+        QTest::addRow("%s, longer than a path", qPrintable(option)) << option << deep << shownAfter(deep);
     }
 }
 
@@ -250,19 +244,8 @@ void CommandLineTest::namesAFolderOfAnyName()
     QFETCH(QString, shown);
 
     TestFolder here;
-    // Enters the first `count` folders from the test's own, one step at a time.
-    const auto enter = [&here, &folders](qsizetype count) {
-        bool entered = ::chdir(QFile::encodeName(here.path()).constData()) == 0;
-        for (qsizetype i = 0; entered && i < count; ++i)
-            entered = ::chdir(folders[i].constData()) == 0;
-        return entered;
-    };
-    for (const QByteArray &folder : folders)
-        QVERIFY2(::mkdir(folder.constData(), 0755) == 0 && ::chdir(folder.constData()) == 0, std::strerror(errno));
+    const NestedFolders nested(folders);
     const Outcome outcome = run({option});
-    for (qsizetype depth = folders.size(); depth > 0; --depth)
-        QVERIFY2(enter(depth - 1) && ::rmdir(folders[depth - 1].constData()) == 0, std::strerror(errno));
-    QVERIFY(enter(0));
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(QString::fromUtf8(outcome.errors), u"brevikon: Файл истории отсутствует. Папка: %1\n"_s.arg(
                                                     QDir(here.path()).canonicalPath() + shown));
