@@ -232,6 +232,9 @@ void CommandLineTest::namesAFolderOfAnyName_data()
         QTest::addRow("%s, not UTF-8", qPrintable(option))
             << option << notUtf8
             << u"/\\xC7\\xE0\\xEF\\xE8\\xF1\\xE8 (в имени папки есть байты не в UTF-8, они показаны как \\xHH)"_s;
+        QTest::addRow("%s, UTF-8 around a byte that is not", qPrintable(option))
+            << option << QList<QByteArray>{u"Запи"_s.toUtf8() + '\xf1' + u"и"_s.toUtf8()}
+            << u"/Запи\\xF1и (в имени папки есть байты не в UTF-8, они показаны как \\xHH)"_s;
         QTest::addRow("%s, longer than a path", qPrintable(option)) << option << deep << shownAfter(deep);
     }
 }
