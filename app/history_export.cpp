@@ -4,6 +4,7 @@
 #include "app/standard_output.h"
 
 #include "books/book_timeline.h"
+#include "history/current_folder.h"
 #include "history/date_text.h"
 #include "history/history_store.h"
 #include "history/regular_file.h"
@@ -11,7 +12,6 @@
 #include "report/history_csv.h"
 #include "report/period_pace.h"
 
-#include <QDir>
 #include <QIODevice>
 
 #include <optional>
@@ -24,7 +24,7 @@ namespace {
 // in which folder.
 int refuse(QIODevice &errors, const QString &reason)
 {
-    errors.write((u"brevikon: "_s + reason + u" Папка: %1\n"_s.arg(QDir::currentPath())).toUtf8());
+    errors.write((u"brevikon: "_s + reason + u" Папка: %1\n"_s.arg(currentFolderInWords())).toUtf8());
     return 1;
 }
 

@@ -4,17 +4,22 @@
 #include "books/book_list.h"
 #include "forms/form_design.h"
 #include "forms/message.h"
+#include "history/current_folder.h"
+#include "history/save_file.h"
 #include "report/books_page.h"
 #include "report/period_pace.h"
 
 #include <QDesktopServices>
-#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <cerrno>
+#include <climits>
 
 using namespace Qt::StringLiterals;
 using FormDesign::arrayName;
@@ -41,22 +46,40 @@ QString labelName(int number)
 QString pageNotOpenedText(bool written)
 {
     const bool launcher = !QStandardPaths::findExecutable(u"xdg-open"_s).isEmpty();
-    const QString why = launcher ? u"программа xdg-open не запустилась"_s
-                                 : u"нет программы xdg-open, которой рабочий стол открывает страницы"_s;
-    const QString remedy = launcher ? u"Установите веб-браузер или откройте страницу сами."_s
-                                    : u"Установите пакет xdg-utils или откройте страницу в веб-браузере сами."_s;
+    QString why = launcher ? u"программа xdg-open не запустилась"_s
+                           : u"нет программы xdg-open, которой рабочий стол открывает страницы"_s;
+    QString remedy = launcher ? u"Установите веб-браузер или откройте страницу сами."_s
+                              : u"Установите пакет xdg-utils или откройте страницу в веб-браузере сами."_s;
+    if (const Result<QUrl> address = pageAddress(kBooksPageFileName); !address) {
+        why = address.text();
+        remedy = u"Скопируйте страницу в папку с путём покороче и откройте её там."_s;
+    }
     if (!written)
         return u"Не удалось открыть %1: %2. %3"_s.arg(kBooksPageFileName, why, remedy);
     return u"Страница %1 записана в папку %2, но открыть её не удалось: %3. %4"_s.arg(
-        kBooksPageFileName, QDir::toNativeSeparators(QDir::currentPath()), why, remedy);
+        kBooksPageFileName, currentFolderInWords(), why, remedy);
 }
 
 } // namespace
 
+Result<QUrl> pageAddress(const QString &fileName)
+{
+    const Result<QByteArray> folder = currentFolderName();
+    if (!folder)
+        return plainFailure(u"программе просмотра её не найти: имя папки система не сообщила (%1)"_s.arg(folder.text()));
+    const QByteArray path = *folder + '/' + QFile::encodeName(fileName);
+    // A name that the system refuses to open would reach the viewer and fail there, unseen.
+    if (path.size() >= PATH_MAX)
+        return plainFailure(u"путь к ней длиннее, чем позволяет система (%1)"_s.arg(systemErrorText(ENAMETOOLONG)));
+    // Made of the folder's own bytes, percent-encoded: a name that is not UTF-8 keeps them.
+    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
 bool openWithDesktop(const QString &fileName)
 {
     // A URL, never a command line: the name cannot change what is run.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(fileName)));
+    const Result<QUrl> address = pageAddress(fileName);
+    return address && QDesktopServices::openUrl(*address);
 }
 
 PeriodStats::PeriodStats(const HistoryStore &store, CurrentChoice choice, PageOpener opener,

@@ -3,7 +3,10 @@
 
 #include "books/book_timeline.h"
 #include "forms/form_design.h"
+#include "history/result.h"
 #include "report/period_figures.h"
+
+#include <QUrl>
 
 #include <array>
 #include <functional>
@@ -15,6 +18,9 @@ class QPushButton;
 // Opens a file with the desktop's viewer without waiting for it; false when it could not start.
 using PageOpener = std::function<bool(const QString &fileName)>;
 bool openWithDesktop(const QString &fileName);
+// The file URL by which another program finds `fileName` in the current folder, whatever the
+// folder's name; a failure, with its reason, where no program could open the file by any name.
+Result<QUrl> pageAddress(const QString &fileName);
 
 // The period chosen in the main window's lists: the start snapshot is per1_index, the end one
 // per2_index + 1.

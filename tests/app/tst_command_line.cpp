@@ -2,6 +2,7 @@
 // The program as a shell starts it: what it prints, what it refuses and its exit codes, with and
 // without a display, and the export of the history as CSV.
 #include "history_fixtures.h"
+#include "nested_folders.h"
 #include "program_run.h"
 #include "version/version.h"
 #include "test_folder.h"
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void leavesQtItsOwnOptions();
     void exportSaysWhyAHistoryCannotBeUsed_data();
     void exportSaysWhyAHistoryCannotBeUsed();
+    void namesAFolderOfAnyName_data();
+    void namesAFolderOfAnyName();
     void exportWritesTheHistoryAndChangesNoFile();
     void exportTakesWhatTheWindowAnalyses();
     void exportNamesTheUsersBooks_data();
@@ -212,6 +215,43 @@ void CommandLineTest::exportSaysWhyAHistoryCannotBeUsed()
     QCOMPARE(outcome.out, QByteArray());
     QCOMPARE(QString::fromUtf8(outcome.errors),
              u"brevikon: %1 Папка: %2\n"_s.arg(reason, QDir(here.path()).canonicalPath()));
+}
+
+void CommandLineTest::namesAFolderOfAnyName_data()
+{
+    QTest::addColumn<QString>("option");
+    // The folders made inside the test's own, one in the other, by names relative to the one
+    // above, as a shell's cd does.
+    QTest::addColumn<QList<QByteArray>>("folders");
+    // How the message shows them after the test's folder.
+    QTest::addColumn<QString>("shown");
+
+    const QList<QByteArray> notUtf8{"\xc7\xe0\xef\xe8\xf1\xe8"};  // "Записи" in Windows-1251
+    const QList<QByteArray> deep = deeperThanAPath();
+    for (const QString &option : {u"--export-csv"_s, u"--summary"_s}) {
+        QTest::addRow("%s, not UTF-8", qPrintable(option))
+            << option << notUtf8
+            << u"/\\xC7\\xE0\\xEF\\xE8\\xF1\\xE8 (в имени папки есть байты не в UTF-8, они показаны как \\xHH)"_s;
+        QTest::addRow("%s, UTF-8 around a byte that is not", qPrintable(option))
+            << option << QList<QByteArray>{u"Запи"_s.toUtf8() + '\xf1' + u"и"_s.toUtf8()}
+            << u"/Запи\\xF1и (в имени папки есть байты не в UTF-8, они показаны как \\xHH)"_s;
+        QTest::addRow("%s, longer than a path", qPrintable(option)) << option << deep << shownAfter(deep);
+    }
+}
+
+// The folder that a refusal names is the one the program was started in, whatever its name.
+void CommandLineTest::namesAFolderOfAnyName()
+{
+    QFETCH(QString, option);
+    QFETCH(QList<QByteArray>, folders);
+    QFETCH(QString, shown);
+
+    TestFolder here;
+    const NestedFolders nested(folders);
+    const Outcome outcome = run({option});
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(outcome.errors), u"brevikon: Файл истории отсутствует. Папка: %1\n"_s.arg(
+                                                    QDir(here.path()).canonicalPath() + shown));
 }
 
 void CommandLineTest::exportWritesTheHistoryAndChangesNoFile()

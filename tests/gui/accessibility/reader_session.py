@@ -56,7 +56,7 @@ def start_buses(processes, environment):
     """Xvfb, the session bus and the AT-SPI bus; `environment` gets their addresses, and so does
     this process's own, for the AT-SPI bindings."""
     display = processes.start(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=environment)
     number = display.stdout.readline().decode().strip()
     if not number:
         raise RuntimeError("the virtual X display did not start")

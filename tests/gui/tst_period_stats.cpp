@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "history_fixtures.h"
+#include "nested_folders.h"
 #include "test_folder.h"
 #include "ui/period_stats.h"
 #include "window_driver.h"
@@ -7,6 +8,11 @@
 
 #include <QGroupBox>
 #include <QTest>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 
 using namespace Qt::StringLiterals;
 using namespace WindowDriver;
@@ -60,6 +66,8 @@ private Q_SLOTS:
     void htmlAfterTheHistoryShrank();
     void reportsAViewerThatDoesNotStart_data();
     void reportsAViewerThatDoesNotStart();
+    void opensThePageInAFolderOfAnyName_data();
+    void opensThePageInAFolderOfAnyName();
     void showsThePaceOfTheChoice();
 };
 
@@ -383,6 +391,71 @@ void PeriodStatsTest::reportsAViewerThatDoesNotStart()
     QCOMPARE(texts.last(), message.arg(QDir::toNativeSeparators(folder.path())));
     if (pageWritable)
         QCOMPARE(Fixtures::lineCount(TestFolder::read(u"books.html"_s)), 93);
+}
+
+void PeriodStatsTest::opensThePageInAFolderOfAnyName_data()
+{
+    // The folders made inside the test's own, one in the other.
+    QTest::addColumn<QList<QByteArray>>("folders");
+    // How the message shows them after the test's folder.
+    QTest::addColumn<QString>("shown");
+    // Why the page did not open, and what to do, as the message says.
+    QTest::addColumn<QString>("reason");
+    // Whether a viewer can open the page by its address.
+    QTest::addColumn<bool>("found");
+
+    const QString noLauncher = u"нет программы xdg-open, которой рабочий стол открывает страницы. Установите пакет "
+                               u"xdg-utils или откройте страницу в веб-браузере сами."_s;
+    QTest::newRow("not UTF-8") << QList<QByteArray>{"\xc7\xe0\xef\xe8\xf1\xe8"}  // "Записи" in Windows-1251
+                               << u"/\\xC7\\xE0\\xEF\\xE8\\xF1\\xE8 (в имени папки есть байты не в UTF-8, они "
+                                  u"показаны как \\xHH)"_s
+                               << noLauncher << true;
+    QTest::newRow("signs of a URL") << QList<QByteArray>{"a #b%41?c"} << u"/a #b%41?c"_s << noLauncher << true;
+    const QList<QByteArray> deep = deeperThanAPath();
+    QTest::newRow("longer than a path")
+        << deep << shownAfter(deep)
+        << u"путь к ней длиннее, чем позволяет система (%1). Скопируйте страницу в папку с путём покороче и откройте "
+           u"её там."_s.arg(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)))
+        << false;
+}
+
+// "HTML" in a folder whose name is no text, or has signs that mean something in a URL, or is
+// deeper than a path: the viewer is given an address that leads to the page, or, where none
+// could, the message says so; either way it names the folder. No xdg-open is on the PATH, so
+// that the page opens for nobody and the message shows.
+void PeriodStatsTest::opensThePageInAFolderOfAnyName()
+{
+    QFETCH(QList<QByteArray>, folders);
+    QFETCH(QString, shown);
+    QFETCH(QString, reason);
+    QFETCH(bool, found);
+
+    TestFolder here;
+    QVERIFY(QDir().mkdir(u"programs"_s));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(here.path() + u"/programs"_s));
+    const NestedFolders nested(folders);
+    QVERIFY(TestFolder::write(u"History.ini"_s, Fixtures::twoSnapshots()));
+    AnalysedHistory history;
+    click(history.showPeriod(0, 0), u"Command2"_s);
+    qputenv("PATH", path);
+
+    QCOMPARE(history.messages.texts(),
+             QStringList{u"Страница books.html записана в папку %1, но открыть её не удалось: %2"_s.arg(
+                 QDir(here.path()).canonicalPath() + shown, reason)});
+    const Result<QUrl> address = pageAddress(u"books.html"_s);
+    QCOMPARE(bool(address), found);
+    if (!found)
+        return;
+    // What a viewer reads at the address: the page.
+    QCOMPARE(address->scheme(), u"file"_s);
+    QFile page;
+    const QByteArray named = QByteArray::fromPercentEncoding(address->toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
+    const int descriptor = ::open(named.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY2(descriptor >= 0, std::strerror(errno));
+    QVERIFY(page.open(descriptor, QIODevice::ReadOnly, QFile::AutoCloseHandle));
+    QCOMPARE(page.readAll(), TestFolder::read(u"books.html"_s));
+    QCOMPARE(Fixtures::lineCount(TestFolder::read(u"books.html"_s)), 93);
 }
 
 void PeriodStatsTest::showsThePaceOfTheChoice()

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDir>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -36,12 +35,12 @@ inline QProcess *start(QProcess &program, const QStringList &arguments, const QP
     return &program;
 }
 
-// Runs the program (or the command that starts it) to its end, in the current folder.
+// Runs the program (or the command that starts it) to its end, in the current folder, which it
+// takes from this process: the folder's name need not be text, nor fit in a path.
 inline Outcome run(const QStringList &arguments, const QProcessEnvironment &environment = sessionWithoutDisplay(),
                    const QString &command = QStringLiteral(BREVIKON_PROGRAM))
 {
     QProcess program;
-    program.setWorkingDirectory(QDir::currentPath());
     start(program, arguments, environment, command);
     if (!program.waitForFinished(30000) || program.exitStatus() != QProcess::NormalExit)
         return {};
