@@ -326,7 +326,7 @@ Measured HistoryCases::booksPage()
     // Each run replaces the page of the run before, as a second press of "HTML" does.
     const Measured timing = withWriteFloor(m_reads, fileBytes(kBooksPageFileName), [&](Stopwatch &stopwatch) {
         stopwatch.start();
-        const Result<void> written = stats.WriteBooksPage();
+        const Result<QStringList> written = stats.WriteBooksPage();
         stopwatch.stop();
         require(written.ok(), "the page was not written");
     });

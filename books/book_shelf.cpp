@@ -257,8 +257,8 @@ QByteArray BookShelf::withLinesOf(QByteArray bytes, QByteArrayView other, QStrin
     return bytes;
 }
 
-Result<BookShelf> BookShelf::beginBook(int slot, const QDateTime &moment, const QString &title, qint16 total,
-                                              const QLocale &locale, const Clock &clock)
+Result<BegunBook> BookShelf::beginBook(int slot, const QDateTime &moment, const QString &title, qint16 total,
+                                       const QLocale &locale, const Clock &clock)
 {
     // One change of Books.ini at a time among the copies of the program, from its read to its write.
     WriteLock lock(kFileName);
@@ -277,7 +277,8 @@ Result<BookShelf> BookShelf::beginBook(int slot, const QDateTime &moment, const 
     Result<BookShelf> shelf = parse(bytes, reader);
     if (!shelf)
         return shelf.failure();
-    if (const auto saved = saveFile(kFileName, {bytes}); !saved)
-        return plainFailure(saved.text());
-    return shelf;
+    const Result<Saved> saved = saveFile(kFileName, {bytes});
+    if (!saved)
+        return saved.failure();
+    return BegunBook{std::move(shelf).value(), saved->notices(kFileTitle)};
 }

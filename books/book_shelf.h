@@ -16,6 +16,7 @@
 #include <vector>
 
 class DateReader;
+struct BegunBook;
 
 // One book of a slot as Books.ini names it, or as the design gives it.
 struct ShelfBook
@@ -36,6 +37,8 @@ class BookShelf
 {
 public:
     static inline const QString kFileName = QStringLiteral("Books.ini");
+    // The file as the messages of its writes name it, after their first word, "Файл".
+    static inline const QString kFileTitle = QStringLiteral("списка книжек Books.ini");
 
     // The design's six books.
     BookShelf();
@@ -62,12 +65,21 @@ public:
     // Blank lines are not added.
     static QByteArray withLinesOf(QByteArray bytes, QByteArrayView other, QStringList &added);
     // Adds to Books.ini the line of a book of `total` pages that `slot` begins at `moment`, to the
-    // second ("4 с 2027-01-03 18:40:05: Пикник; 250"), in the file's own text form and line ends, and replaces the file as the history is replaced; the
-    // shelf it then holds. Nothing is written when the file cannot be read, or would not read
-    // with the line (a later book of the slot already there), or the write fails.
-    static Result<BookShelf> beginBook(int slot, const QDateTime &moment, const QString &title, qint16 total,
+    // second ("4 с 2027-01-03 18:40:05: Пикник; 250"), in the file's own text form and line ends,
+    // and replaces the file as the history is replaced. Nothing is written when the file cannot be
+    // read, or would not read with the line (a later book of the slot already there), or the
+    // write fails.
+    static Result<BegunBook> beginBook(int slot, const QDateTime &moment, const QString &title, qint16 total,
                                       const QLocale &locale, const Clock &clock);
 
 private:
     std::array<std::vector<ShelfBook>, kBookCount> m_slots;
+};
+
+// A book begun in Books.ini: the shelf the file then holds, and what the user is told besides (a
+// folder that may not have reached the disk).
+struct BegunBook
+{
+    BookShelf shelf;
+    QStringList notices;
 };

@@ -65,8 +65,10 @@ Result<BooksMerge> mergeBooksCopies(const QLocale &locale, const Clock &clock)
         copy.added = std::move(added);
     }
     if (merged != own->bytes) {
-        if (const auto saved = saveFile(books, {merged}); !saved)
+        const Result<Saved> saved = saveFile(books, {merged});
+        if (!saved)
             return nothingMerged(names, u"не удалось записать %1 — %2"_s.arg(books, saved.text()));
+        merge.notices = saved->notices(BookShelf::kFileTitle);
     }
     for (BooksMerge::Copy &copy : merge.copies) {
         if (copy.added && ::unlink(QFile::encodeName(copy.name).constData()) != 0) {
@@ -96,5 +98,6 @@ QString booksMergeText(const Result<BooksMerge> &merge)
                           u"удалена."_s.arg(named, books, u"«"_s + copy.added->join(u"», «"_s) + u"»"_s);
         }
     }
+    paragraphs << merge->notices;
     return paragraphs.join(u"\n\n");
 }

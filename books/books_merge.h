@@ -23,6 +23,8 @@ struct BooksMerge
     };
     // Every conflict copy found, in the order of their names.
     std::vector<Copy> copies;
+    // What the write has to tell besides: a folder that may not have reached the disk.
+    QStringList notices;
 };
 
 // Merges each conflict copy of Books.ini in the current folder into it as the union of their

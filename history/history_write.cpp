@@ -617,11 +617,7 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
         if (const Result<void, Plain> kept = staged->keep(); !kept)
             report.notices << backupNotKeptText(kept.text());
     }
-    if (!saved->folderSynced) {
-        report.notices << u"Файл истории %1 записан, но система не подтвердила, что его новое место в папке сохранено "
-                          u"на диске (%2): если сейчас отключится питание, файл может вернуться к прежнему виду."_s.arg(
-                              kHistoryFileName, saved->folderSynced.text());
-    }
+    report.notices << saved->notices(u"истории "_s + kHistoryFileName);
     return report;
 }
 

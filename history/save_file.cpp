@@ -219,6 +219,14 @@ Result<Saved, Plain> saveFile(const QString &path, const QList<QByteArrayView> &
     return Saved{syncFolder(folderOf(file))};
 }
 
+QStringList Saved::notices(const QString &file) const
+{
+    if (folderSynced)
+        return {};
+    return {u"Файл %1 записан, но система не подтвердила, что его новое место в папке сохранено на диске (%2): если "
+            u"сейчас отключится питание, файл может вернуться к прежнему виду."_s.arg(file, folderSynced.text())};
+}
+
 Result<void> writeAll(int descriptor, QByteArrayView bytes)
 {
     qint64 written = 0;

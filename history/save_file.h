@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A file that was saved.
 struct Saved
@@ -13,6 +14,11 @@ struct Saved
     // The folder's sync after the rename: until the folder reaches the disk, a power cut can bring
     // the old file back. A failure's text is the system's reason.
     Result<void, Plain> folderSynced;
+
+    // What the user is told of the save besides: that a power cut may bring the old file back,
+    // when the folder did not reach the disk; nothing when it did. `file` is what the message
+    // calls the file after its first word, "Файл": "истории History.ini".
+    QStringList notices(const QString &file) const;
 };
 
 // Replaces the file at `path` by `pieces`, one after another, as a whole: they go to a temporary file beside it, which

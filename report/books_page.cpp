@@ -301,13 +301,13 @@ Result<QByteArray> buildBooksPage(const BooksPageInput &input)
     return page.bytes();
 }
 
-Result<void> saveBooksPage(const BooksPageInput &input, const QString &path)
+Result<QStringList> saveBooksPage(const BooksPageInput &input, const QString &path)
 {
     const Result<QByteArray> page = buildBooksPage(input);
     if (!page)
         return page.failure();
-    const auto saved = saveFile(path, {*page});
+    const Result<Saved> saved = saveFile(path, {*page});
     if (!saved)
         return plainFailure(u"Не удалось записать %1: %2"_s.arg(path, saved.text()));
-    return {};
+    return saved->notices(path);
 }

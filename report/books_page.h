@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -34,6 +35,7 @@ inline const QString kInvalidRatingMessage = QStringLiteral("Неправиль�
 // what the page can show. A failure's text is the message to show the user.
 Result<QByteArray> buildBooksPage(const BooksPageInput &input);
 
-// Builds the page and replaces the file at `path` by it as a whole. When no page can be made,
-// or the write fails, the file stays as it was (or missing).
-Result<void> saveBooksPage(const BooksPageInput &input, const QString &path = kBooksPageFileName);
+// Builds the page and replaces the file at `path` by it as a whole; what the user is told besides
+// of a page written (a folder that may not have reached the disk). When no page can be made, or
+// the write fails, the file stays as it was (or missing).
+Result<QStringList> saveBooksPage(const BooksPageInput &input, const QString &path = kBooksPageFileName);

@@ -165,18 +165,17 @@ void AddForm::showBookMenu(int slot, QPoint at, QLineEdit *box)
     menu->popup(at);
 }
 
-Result<void> AddForm::beginBook(int slot, const QString &title, qint16 total)
+Result<QStringList> AddForm::beginBook(int slot, const QString &title, qint16 total)
 {
     const QDateTime now = m_store.clock()();
-    Result<BookShelf> shelf =
-        BookShelf::beginBook(slot, now, title, total, m_store.locale(), m_store.clock());
-    if (!shelf)
-        return shelf.failure();
-    m_shelf = std::move(*shelf);
+    Result<BegunBook> begun = BookShelf::beginBook(slot, now, title, total, m_store.locale(), m_store.clock());
+    if (!begun)
+        return begun.failure();
+    m_shelf = std::move(begun->shelf);
     const ShelfBook &book = m_shelf.book(slot, m_shelf.bookAt(slot, now));
     FormDesign::showTitle(BookName[slot], book.title);
     prefillStart(slot, book);
-    return {};
+    return std::move(begun->notices);
 }
 
 void AddForm::storeEntry()

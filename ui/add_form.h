@@ -42,8 +42,8 @@ private:
     void prefillStart(int slot, const ShelfBook &book);
     // The menu of book `slot`'s frame, or of one of its boxes, which adds the box's editing commands.
     void showBookMenu(int slot, QPoint at, QLineEdit *box = nullptr);
-    // Writes the new book of `slot` into Books.ini and shows it.
-    Result<void> beginBook(int slot, const QString &title, qint16 total);
+    // Writes the new book of `slot` into Books.ini and shows it; what the user is told besides.
+    Result<QStringList> beginBook(int slot, const QString &title, qint16 total);
     void storeEntry();
     // Puts the moment and the typed values in the store's pending entry; the failure tells the
     // user which value the history cannot take.

@@ -60,9 +60,12 @@ void NewBookDialog::startBook()
         showWarning(this, u"«%1» — не число страниц. Введите целое число от 1 до 32767."_s.arg(NewTotal->text()));
         return;
     }
-    if (const Result<void> started = m_start(title, *total); !started) {
+    const Result<QStringList> started = m_start(title, *total);
+    if (!started) {
         showWarning(this, u"Новая книжка не записана в %1: %2."_s.arg(BookShelf::kFileName, started.text()));
         return;
     }
+    for (const QString &notice : *started)
+        showWarning(this, notice);
     close();
 }

@@ -9,9 +9,9 @@
 class QLineEdit;
 class QPushButton;
 
-// Begins the new book of a slot with its title and total pages; a failure's text says why it could
-// not.
-using BookStart = std::function<Result<void>(const QString &title, qint16 total)>;
+// Begins the new book of a slot with its title and total pages: what the user is told besides of a
+// book begun, or why it could not be.
+using BookStart = std::function<Result<QStringList>(const QString &title, qint16 total)>;
 
 // Asks for the title and the total pages of the book that a slot of the entry window begins
 // today. Modal to the entry window; it deletes itself when closed.

@@ -184,16 +184,16 @@ void PeriodStats::showFigures(const PeriodFigures &figures)
 
 void PeriodStats::makePage()
 {
-    const Result<void> written = WriteBooksPage();
-    if (!written)
-        showWarning(this, written.text());
+    const Result<QStringList> written = WriteBooksPage();
+    for (const QString &told : written ? *written : QStringList{written.text()})
+        showWarning(this, told);
     // As before a page could be made: whatever books.html holds is opened.
     if (!m_opener(kBooksPageFileName))
         showWarning(this, pageNotOpenedText(written.ok()));
     close();
 }
 
-Result<void> PeriodStats::WriteBooksPage()
+Result<QStringList> PeriodStats::WriteBooksPage()
 {
     const PeriodChoice chosen = m_choice();
     BooksPageInput input{m_store, chosen.per1_index, chosen.per2_index, m_titles, {}, m_store.clock(), m_books};

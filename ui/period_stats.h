@@ -48,8 +48,9 @@ public:
     void showFigures(const PeriodFigures &figures);
 
     // Writes books.html for the main window's chosen period with this window's titles and
-    // ratings. On failure an earlier page stays as it was, and the failure's text tells the user why.
-    Result<void> WriteBooksPage();
+    // ratings; what the user is told besides of a page written. On failure an earlier page stays
+    // as it was, and the failure's text tells the user why.
+    Result<QStringList> WriteBooksPage();
 
     void setPageOpener(PageOpener opener) { m_opener = std::move(opener); }
 

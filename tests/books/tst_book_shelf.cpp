@@ -367,20 +367,22 @@ void BookShelfTest::beginsABook()
     TestFolder folder;
     if (!before.isNull())
         QVERIFY(TestFolder::write(BookShelf::kFileName, before));
-    const Result<BookShelf> shelf =
+    const Result<BegunBook> begun =
         BookShelf::beginBook(4, QDateTime(QDate(2024, 5, 15), QTime(18, 40, 5)), title, 204, russian,
                              Fixtures::lateEvening);
     QCOMPARE(TestFolder::read(BookShelf::kFileName), after);
     if (!fault.isEmpty()) {
-        QVERIFY(!shelf);
-        QCOMPARE(shelf.text(), fault);
+        QVERIFY(!begun);
+        QCOMPARE(begun.text(), fault);
         return;
     }
-    QVERIFY2(shelf, qPrintable(shelf ? QString() : shelf.text()));
+    QVERIFY2(begun, qPrintable(begun.text()));
+    QCOMPARE(begun->notices, QStringList());
     // The shelf is the file's: its new book holds from the second it was begun.
-    const ShelfBook &begun = shelf->books(4).back();
-    QCOMPARE(begun.title, title.trimmed());
-    QCOMPARE(begun.total, 204);
+    const BookShelf *shelf = &begun->shelf;
+    const ShelfBook &book = shelf->books(4).back();
+    QCOMPARE(book.title, title.trimmed());
+    QCOMPARE(book.total, 204);
     QCOMPARE(shelf->bookAt(4, QDateTime(QDate(2024, 5, 15), QTime(18, 40, 5))), int(shelf->books(4).size()) - 1);
     QVERIFY(shelf->bookAt(4, QDateTime(QDate(2024, 5, 15), QTime(18, 40, 4))) < int(shelf->books(4).size()) - 1);
 }
@@ -428,10 +430,10 @@ void BookShelfTest::lockOfBooksIniStopsItsChange()
                  u"(«Books.sync-conflict-20270105-120000-ABCDEFG.ini»), не объединены с ним: %1. Они оставлены как "
                  u"есть."_s.arg(why));
     } else {
-        const Result<BookShelf> shelf = BookShelf::beginBook(4, QDateTime(QDate(2024, 5, 15), QTime(18, 40, 5)),
+        const Result<BegunBook> begun = BookShelf::beginBook(4, QDateTime(QDate(2024, 5, 15), QTime(18, 40, 5)),
                                                              u"Солярис"_s, 204, russian, Fixtures::lateEvening);
-        QVERIFY(!shelf);
-        QCOMPARE(shelf.text(), why);
+        QVERIFY(!begun);
+        QCOMPARE(begun.text(), why);
     }
     QCOMPARE(TestFolder::read(BookShelf::kFileName), own);
     QCOMPARE(TestFolder::read(copy), copied);

@@ -5,6 +5,7 @@
 #include "history/date_text.h"
 #include "history/save_file.h"
 #include "history_fixtures.h"
+#include "root_powers.h"
 #include "report/history_csv.h"
 #include "test_folder.h"
 #include "ui/history_chart.h"
@@ -18,7 +19,11 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace WindowDriver;
@@ -119,7 +124,33 @@ QString booksFault(const QString &why)
            + u". Пока он не исправлен, показаны книжки программы; файл оставлен как есть."_s;
 }
 
+// A write of Books.ini or books.html from the windows.
+enum class BooksWrite {
+    NewBook,  // «Начать новую книжку…» for book 5
+    Page,     // "HTML" for the period from the first snapshot to the third
+    Merge,    // the analysis, which merges a conflict copy of Books.ini
+};
+
+// A folder that takes new files but may not be read, and so cannot be synced to the disk; made
+// readable again when it goes, so that the test's folder can be removed.
+class WriteOnlyFolder
+{
+public:
+    explicit WriteOnlyFolder(const QByteArray &name) : m_name(name)
+    {
+        QVERIFY2(::chmod(m_name.constData(), 0300) == 0, std::strerror(errno));
+    }
+    ~WriteOnlyFolder() { ::chmod(m_name.constData(), 0755); }
+    WriteOnlyFolder(const WriteOnlyFolder &) = delete;
+    WriteOnlyFolder &operator=(const WriteOnlyFolder &) = delete;
+
+private:
+    QByteArray m_name;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(BooksWrite)
 
 class BooksWindowsTest : public QObject
 {
@@ -142,6 +173,8 @@ private Q_SLOTS:
     void shiftF10OpensATextBoxMenuInTheDialog();
     void failedWriteKeepsBooksIni();
     void bookBegunInTheEveningCountsFromThen();
+    void unsyncedFolderIsTold_data();
+    void unsyncedFolderIsTold();
 };
 
 void BooksWindowsTest::initTestCase()
@@ -536,5 +569,95 @@ void BooksWindowsTest::bookBegunInTheEveningCountsFromThen()
     }
 }
 
-QTEST_MAIN(BooksWindowsTest)
+void BooksWindowsTest::unsyncedFolderIsTold_data()
+{
+    QTest::addColumn<BooksWrite>("write");
+    QTest::addColumn<QString>("file");         // the file written, read once its folder is readable again
+    QTest::addColumn<QByteArray>("written");   // what it then holds
+    QTest::addColumn<QStringList>("told");     // the messages, %1 the system's reason
+
+    const QString unsynced = u"Файл %1 записан, но система не подтвердила, что его новое место в папке сохранено на "
+                             u"диске (%2): если сейчас отключится питание, файл может вернуться к прежнему виду."_s;
+    const QString books = u"списка книжек Books.ini"_s;
+    const QByteArray solaris = u"5 с 2024-05-14 12:00:00: Солярис; 204\r\n"_s.toUtf8();
+    QFile page(QFINDTESTDATA("data/books-change.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+
+    QTest::newRow("new book") << BooksWrite::NewBook << BookShelf::kFileName << Fixtures::booksWithChange() + solaris
+                              << QStringList{unsynced.arg(books, u"%1"_s)};
+    QTest::newRow("page") << BooksWrite::Page << u"books.html"_s << page.readAll()
+                          << QStringList{unsynced.arg(u"books.html"_s, u"%1"_s)};
+    // In a folder that may not be read no conflict copy can be found: Books.ini stands for a file
+    // in such a folder, and the copy beside the link.
+    QTest::newRow("merge of a conflict copy")
+        << BooksWrite::Merge << u"closed/Books.ini"_s << Fixtures::booksWithChange() + solaris
+        << QStringList{u"Копия списка книжек «Books.sync-conflict-20240514-100000-ABCDEFG.ini» (Syncthing, устройство "
+                       u"ABCDEFG) объединена с Books.ini, новые строки из неё добавлены в конец: «5 с 2024-05-14 "
+                       u"12:00:00: Солярис; 204». Копия удалена.\n\n"_s
+                       + unsynced.arg(books, u"%1"_s)};
+}
+
+// A write of Books.ini or books.html that came off in a folder that cannot be synced: the file
+// holds what was written, and the user reads that a power cut may bring the old one back, in the
+// words said of History.ini.
+void BooksWindowsTest::unsyncedFolderIsTold()
+{
+    QFETCH(BooksWrite, write);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, written);
+    QFETCH(QStringList, told);
+    if (!canBeDeniedAccess)
+        QSKIP("this process passes every permission check");
+
+    TestFolder folder;
+    QVERIFY(TestFolder::write(kHistoryFileName, Fixtures::changeOfBook()));
+    std::optional<WriteOnlyFolder> closed;
+    if (write == BooksWrite::Merge) {
+        QVERIFY(QDir().mkdir(u"closed"_s));
+        QVERIFY(TestFolder::write(u"closed/Books.ini"_s, Fixtures::booksWithChange()));
+        QCOMPARE(::symlink("closed/Books.ini", "Books.ini"), 0);
+        QVERIFY(TestFolder::write(u"Books.sync-conflict-20240514-100000-ABCDEFG.ini"_s, written));
+        closed.emplace("closed");
+    } else {
+        QVERIFY(TestFolder::write(BookShelf::kFileName, Fixtures::booksWithChange()));
+    }
+    AnalysedHistory history([] { return QDateTime(QDate(2024, 5, 14), QTime(12, 0, 0)); });
+    if (write == BooksWrite::NewBook) {
+        QWidget *entry = history.openEntry();
+        QVERIFY(entry);
+        QWidget *dialog = openNewBookDialog(entry, 4);
+        QVERIFY(dialog);
+        closed.emplace(".");
+        fillNewBook(dialog, u"Солярис"_s, u"204"_s);
+        QTRY_VERIFY(!openWindow(u"NewBookDialog"_s));
+        QCOMPARE(shownBook(entry, 4), (QStringList{u"Солярис"_s, u"0"_s, u"204"_s, u"*"_s}));
+        entry->close();
+    } else if (write == BooksWrite::Page) {
+        const QPointer<PeriodStats> stats = history.showPeriod(0, 2);
+        QVERIFY(stats);
+        stats->setPageOpener([](const QString &) { return true; });
+        closed.emplace(".");
+        click(stats, u"Command2"_s);
+        QTRY_VERIFY(stats.isNull());
+    }
+    closed.reset();
+
+    QCOMPARE(TestFolder::read(file), written);
+    QCOMPARE(QDir().entryList({u"*sync-conflict*"_s}, QDir::Files), QStringList());
+    const QString reason = QString::fromLocal8Bit(std::strerror(EACCES));
+    for (QString &text : told)
+        text = text.arg(reason);
+    QCOMPARE(history.messages.texts(), told);
+}
+
+int main(int argc, char *argv[])
+{
+    // Before Qt starts a thread: each thread has capabilities of its own, and later ones inherit them.
+    if (::geteuid() == 0)
+        giveUpTheOverridesOfRoot();
+    QApplication app(argc, argv);
+    BooksWindowsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_books_windows.moc"

@@ -168,13 +168,13 @@ const QByteArray kEarlierPage = "<HTML>earlier page</HTML>\r\n";
 void checkFileUntouched(const BooksPageInput &input, const QString &message)
 {
     QVERIFY(!QFile::exists(kPageName));
-    const Result<void> first = saveBooksPage(input);
+    const Result<QStringList> first = saveBooksPage(input);
     QVERIFY(!first);
     QCOMPARE(first.text(), message);
     QVERIFY(!QFile::exists(kPageName));
 
     QVERIFY(TestFolder::write(kPageName, kEarlierPage));
-    const Result<void> again = saveBooksPage(input);
+    const Result<QStringList> again = saveBooksPage(input);
     QVERIFY(!again);
     QCOMPARE(TestFolder::read(kPageName), kEarlierPage);
 }
@@ -470,8 +470,9 @@ void BooksPageTest::replacesFile()
     QVERIFY(store);
     if (exists)
         QVERIFY(TestFolder::write(kPageName, earlier));
-    const Result<void> saved = saveBooksPage(inputFor(*store, kBase));
-    QVERIFY2(saved, qPrintable(saved ? QString() : saved.text()));
+    const Result<QStringList> saved = saveBooksPage(inputFor(*store, kBase));
+    QVERIFY2(saved, qPrintable(saved.text()));
+    QCOMPARE(*saved, QStringList());
 
     const QByteArray page = TestFolder::read(kPageName);
     QVERIFY(page.startsWith("<HTML>\r\n"));
@@ -485,7 +486,7 @@ void BooksPageTest::writeFailure()
     const auto store = loadStore(kBase);
     QVERIFY(store);
     const QString path = u"no-such-folder/books.html"_s;
-    const Result<void> saved = saveBooksPage(inputFor(*store, kBase), path);
+    const Result<QStringList> saved = saveBooksPage(inputFor(*store, kBase), path);
     QVERIFY(!saved);
     const QString lead = u"Не удалось записать "_s + path + u": "_s;
     QVERIFY2(saved.text().startsWith(lead) && saved.text().size() > lead.size(), qPrintable(saved.text()));
