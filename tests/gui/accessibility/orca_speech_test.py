@@ -159,12 +159,15 @@ def desktop_environment(root):
 
 
 def configure_speech(environment):
-    """speech-dispatcher speaks through its dummy module; Orca does not echo the keys, so that what
-    it says is what it says of the windows."""
+    """speech-dispatcher speaks through its dummy module into libao's null output, as a desktop
+    without a sound server has no other that the module can open and speech-dispatcher stops
+    without one; Orca does not echo the keys, so that what it says is what it says of the windows."""
     speech = os.path.join(environment["XDG_CONFIG_HOME"], "speech-dispatcher")
     os.makedirs(os.path.join(speech, "modules"), exist_ok=True)
     with open(os.path.join(speech, "speechd.conf"), "w") as conf:
-        conf.write('AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\n')
+        conf.write('AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\nAudioOutputMethod "libao"\n')
+    with open(os.path.join(environment["HOME"], ".libao"), "w") as conf:
+        conf.write("default_driver=null\n")
     orca = os.path.join(environment["XDG_DATA_HOME"], "orca")
     os.makedirs(orca, exist_ok=True)
     with open(os.path.join(orca, "user-settings.conf"), "w") as conf:
@@ -200,8 +203,15 @@ class Desktop:
                 said.seek(0)
                 raise RuntimeError("the window manager stopped on display %s: %s" % (environment["DISPLAY"], said.read()))
         speech = configure_speech(environment)
-        self.processes.start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", speech],
-                             env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        dispatcher = self.processes.start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", speech],
+                                          env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Orca's speech client would start a speech-dispatcher of the system's settings in place of
+        # one not yet listening.
+        listening = os.path.join(environment["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
+        self.wait(lambda: os.path.exists(listening) or dispatcher.poll() is not None,
+                  "speech-dispatcher did not start")
+        if dispatcher.poll() is not None:
+            raise RuntimeError("speech-dispatcher stopped as it started")
         # Orca will not start while the same user runs another one anywhere on the machine, such as
         # another run of this test: in a process namespace of its own it finds none.
         orca = self.processes.start(["unshare", "--pid", "--fork", "--mount-proc", "orca", "--debug-file", self.log.path],
