@@ -438,13 +438,5 @@ void ConflictMergeTest::refusedFilesStayAsTheyWere()
     QCOMPARE(labelText(&windows.form, u"TotalRec"_s), u"3"_s);
 }
 
-int main(int argc, char *argv[])
-{
-    if (::geteuid() == 0)
-        giveUpTheOverridesOfRoot();
-    QApplication app(argc, argv);
-    ConflictMergeTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+TEST_MAIN_WITHOUT_ROOT_OVERRIDES(ConflictMergeTest)
 #include "tst_conflict_merge.moc"
