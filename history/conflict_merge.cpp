@@ -20,14 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString quotedList(const QStringList &names)
-{
-    QStringList quotedNames;
-    for (const QString &name : names)
-        quotedNames << ConflictCopies::quoted(name);
-    return quotedNames.join(u", ");
-}
-
 QString datesList(const QStringList &dates)
 {
     QStringList each;
@@ -114,7 +106,7 @@ Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &l
     const QStringList names = ConflictCopies::find(QDir(u"."_s), kHistoryFileName);
     if (names.isEmpty())
         return ConflictMerge{};
-    const Failure<ConflictMergeFailure> unusable{ConflictMergeFailure::HistoryUnusable, quotedList(names)};
+    const Failure<ConflictMergeFailure> unusable{ConflictMergeFailure::HistoryUnusable, ConflictCopies::quoted(names)};
     // A missing file is an empty history; anything else that does not load takes nothing in.
     const FileRead read = readRegularFile(kHistoryFileName);
     if (!read || (read->kind != EntryKind::File && read->kind != EntryKind::Missing))
