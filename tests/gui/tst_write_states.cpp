@@ -706,15 +706,6 @@ void WriteStatesTest::twoCopiesNeverTakeOverTheSameDeadLock()
     QCOMPARE(firstTook.text(), u"его сейчас записывает другая копия Brevikon"_s);
 }
 
-int main(int argc, char *argv[])
-{
-    // Before Qt starts a thread: each thread has capabilities of its own, and later ones inherit them.
-    if (::geteuid() == 0)
-        giveUpTheOverridesOfRoot();
-    QApplication app(argc, argv);
-    WriteStatesTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+TEST_MAIN_WITHOUT_ROOT_OVERRIDES(WriteStatesTest)
 
 #include "tst_write_states.moc"
