@@ -670,7 +670,10 @@ Failure<WriteFailure> Writer::writeBeside(const QString &what, const QList<QByte
         where = u"Сохранить историю %1 под именем %2 тоже не удалось: %3."_s.arg(afterWriteText(purpose), *name,
                                                                                    saved.text());
     } else {
-        where = u"История %1 сохранена под именем %2."_s.arg(afterWriteText(purpose), *name);
+        // That the file may not survive a power cut, when its folder could not be synced, follows.
+        where = (QStringList{u"История %1 сохранена под именем %2."_s.arg(afterWriteText(purpose), *name)}
+                 + saved->notices(*name))
+                    .join(u' ');
     }
     return {WriteFailure::NotWritten,
             u"Не удалось записать файл истории %1: на его месте не файл, а %2. %3"_s.arg(kHistoryFileName, what, where)};
