@@ -89,8 +89,10 @@ std::vector<ConflictMerge::Removal> removeMergedCopies(const std::vector<History
     // A History.ini gone or no longer loading holds none of the copies' snapshots.
     const Result<SnapshotList, HistoryFile::LoadFailure> history =
         read->kind == EntryKind::File ? HistoryFile::parse(read->bytes, locale) : SnapshotList();
+    const SnapshotList none;
+    const SnapshotList &held = history ? *history : none;
     for (ConflictMerge::Removal &removal : removals)
-        removal.removed = removeHeldCopy(removal.name, history ? *history : SnapshotList(), locale);
+        removal.removed = removeHeldCopy(removal.name, held, locale);
     return removals;
 }
 
