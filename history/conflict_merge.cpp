@@ -148,11 +148,14 @@ Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &l
         report.backupKept = !fromNothing && report.notices.isEmpty();
     }
     report.removals = removeMergedCopies(merged.copies, locale);
+    // The copies in the order they were found, those that could not be read among them.
     report.copies = std::move(merged.copies);
-    std::move(unread.begin(), unread.end(), std::back_inserter(report.copies));
-    std::sort(report.copies.begin(), report.copies.end(), [&names](const auto &one, const auto &other) {
-        return names.indexOf(one.name) < names.indexOf(other.name);
-    });
+    for (HistoryMerge::CopyOutcome &copy : unread) {
+        const qsizetype found = names.indexOf(copy.name);
+        const auto later = std::find_if(report.copies.begin(), report.copies.end(),
+                                        [&](const auto &other) { return names.indexOf(other.name) > found; });
+        report.copies.insert(later, std::move(copy));
+    }
     return report;
 }
 
