@@ -21,11 +21,9 @@ namespace {
 // Nothing was merged, for `reason`: the copies `names` are all left as they are.
 Failure<> nothingMerged(const QStringList &names, const QString &reason)
 {
-    QStringList quoted;
-    for (const QString &name : names)
-        quoted << ConflictCopies::quoted(name);
     return plainFailure(u"Копии списка книжек %1, которые оставила программа синхронизации (%2), не объединены с "
-                        u"ним: %3. Они оставлены как есть."_s.arg(BookShelf::kFileName, quoted.join(u", "), reason));
+                        u"ним: %3. Они оставлены как есть."_s.arg(BookShelf::kFileName, ConflictCopies::quoted(names),
+                                                                  reason));
 }
 
 } // namespace

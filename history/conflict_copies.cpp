@@ -117,4 +117,12 @@ QString quoted(const QString &name)
     return u"«"_s + name + u"»"_s;
 }
 
+QString quoted(const QStringList &names)
+{
+    QStringList each;
+    for (const QString &name : names)
+        each << quoted(name);
+    return each.join(u", ");
+}
+
 } // namespace ConflictCopies

@@ -43,5 +43,7 @@ QStringList find(const QDir &folder, const QString &original);
 QString describe(const QString &name, QStringView original);
 // A name for the user's messages, in quotes: "«History.ini»".
 QString quoted(const QString &name);
+// Names for the user's messages, each in quotes, one after another: "«a», «b»".
+QString quoted(const QStringList &names);
 
 } // namespace ConflictCopies

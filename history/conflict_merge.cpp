@@ -20,14 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString quotedList(const QStringList &names)
-{
-    QStringList quotedNames;
-    for (const QString &name : names)
-        quotedNames << ConflictCopies::quoted(name);
-    return quotedNames.join(u", ");
-}
-
 QString datesList(const QStringList &dates)
 {
     QStringList each;
@@ -36,17 +28,79 @@ QString datesList(const QStringList &dates)
     return each.join(u", ");
 }
 
-std::function<void()> &pauseBeforeWriting()
+std::function<void()> &pauseAfterMerging()
 {
     static std::function<void()> pause;
     return pause;
 }
 
+// Whether `history` holds every snapshot of the copy `name` as it now stands.
+bool holdsTheCopy(const SnapshotList &history, const QString &name, const QLocale &locale)
+{
+    const FileRead copy = readRegularFile(name);
+    if (!copy || copy->kind != EntryKind::File)
+        return false;
+    const Result<SnapshotList, HistoryFile::LoadFailure> snapshots = HistoryFile::parse(copy->bytes, locale);
+    return snapshots && HistoryMerge::holdsEvery(history, *snapshots);
+}
+
+// Removes the merged copy `name` when `history`, History.ini as it now stands, holds every
+// snapshot of it; otherwise it is left for the next analysis to merge.
+Result<void> removeHeldCopy(const QString &name, const SnapshotList &history, const QLocale &locale)
+{
+    if (!holdsTheCopy(history, name, locale)) {
+        return plainFailure(u"Копия %1 не удалена: после объединения её или %2 изменила другая программа, и теперь "
+                            u"в %2 есть не все её записи. Нажмите «Проанализировать», чтобы объединить её снова."_s
+                                .arg(ConflictCopies::quoted(name), kHistoryFileName));
+    }
+    if (::unlink(QFile::encodeName(name).constData()) != 0) {
+        return plainFailure(u"Копию %1 удалить не удалось (%2); все её записи уже в %3, и её можно удалить."_s.arg(
+            ConflictCopies::quoted(name), systemErrorText(errno), kHistoryFileName));
+    }
+    return {};
+}
+
+// Removes the copies that were merged, under History.ini's lock, so that no write of History.ini
+// comes between the look at what it holds and the removal.
+std::vector<ConflictMerge::Removal> removeMergedCopies(const std::vector<HistoryMerge::CopyOutcome> &copies,
+                                                       const QLocale &locale)
+{
+    std::vector<ConflictMerge::Removal> removals;
+    for (const HistoryMerge::CopyOutcome &outcome : copies) {
+        if (outcome.merged)
+            removals.push_back({outcome.name, {}});
+    }
+    if (removals.empty())
+        return removals;
+    const auto leaveEach = [&removals](const QString &why) {
+        for (ConflictMerge::Removal &removal : removals) {
+            removal.removed = plainFailure(u"Копия %1 не удалена: не удалось проверить файл истории %2: %3. Нажмите "
+                                           u"«Проанализировать», чтобы удалить её."_s.arg(
+                                               ConflictCopies::quoted(removal.name), kHistoryFileName, why));
+        }
+        return removals;
+    };
+    WriteLock lock(kHistoryFileName);
+    if (const Result<void> locked = lock.lock(); !locked)
+        return leaveEach(locked.text());
+    const FileRead read = readRegularFile(kHistoryFileName);
+    if (!read)
+        return leaveEach(u"его нельзя прочитать (%1)"_s.arg(read.text()));
+    // A History.ini gone or no longer loading holds none of the copies' snapshots.
+    const Result<SnapshotList, HistoryFile::LoadFailure> history =
+        read->kind == EntryKind::File ? HistoryFile::parse(read->bytes, locale) : SnapshotList();
+    const SnapshotList none;
+    const SnapshotList &held = history ? *history : none;
+    for (ConflictMerge::Removal &removal : removals)
+        removal.removed = removeHeldCopy(removal.name, held, locale);
+    return removals;
+}
+
 } // namespace
 
-void pauseBeforeWritingAMerge(std::function<void()> pause)
+void pauseAfterMergingCopies(std::function<void()> pause)
 {
-    pauseBeforeWriting() = std::move(pause);
+    pauseAfterMerging() = std::move(pause);
 }
 
 Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &locale, const Clock &clock)
@@ -54,7 +108,7 @@ Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &l
     const QStringList names = ConflictCopies::find(QDir(u"."_s), kHistoryFileName);
     if (names.isEmpty())
         return ConflictMerge{};
-    const Failure<ConflictMergeFailure> unusable{ConflictMergeFailure::HistoryUnusable, quotedList(names)};
+    const Failure<ConflictMergeFailure> unusable{ConflictMergeFailure::HistoryUnusable, ConflictCopies::quoted(names)};
     // A missing file is an empty history; anything else that does not load takes nothing in.
     const FileRead read = readRegularFile(kHistoryFileName);
     if (!read || (read->kind != EntryKind::File && read->kind != EntryKind::Missing))
@@ -76,10 +130,10 @@ Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &l
     }
     HistoryMerge::Merged merged = HistoryMerge::merge(*history, files, locale, DateReader(locale, clock));
 
+    if (const std::function<void()> pause = std::exchange(pauseAfterMerging(), nullptr))
+        pause();
     ConflictMerge report;
     if (merged.changed) {
-        if (const std::function<void()> pause = std::exchange(pauseBeforeWriting(), nullptr))
-            pause();
         // The merged history goes in over the file as it was read here; a file that another
         // program wrote since and that loads is left as it is, with its backup.
         const bool fromNothing = history->empty();
@@ -93,18 +147,15 @@ Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &l
         // Over an empty or missing file no backup is made, so that no empty file takes its place.
         report.backupKept = !fromNothing && report.notices.isEmpty();
     }
-    // Every snapshot of a copy that loaded is now in the file on disk.
-    for (const HistoryMerge::CopyOutcome &outcome : merged.copies) {
-        if (!outcome.merged)
-            continue;
-        if (::unlink(QFile::encodeName(outcome.name).constData()) != 0)
-            report.notRemoved.push_back({outcome.name, systemErrorText(errno)});
-    }
+    report.removals = removeMergedCopies(merged.copies, locale);
+    // The copies in the order they were found, those that could not be read among them.
     report.copies = std::move(merged.copies);
-    std::move(unread.begin(), unread.end(), std::back_inserter(report.copies));
-    std::sort(report.copies.begin(), report.copies.end(), [&names](const auto &one, const auto &other) {
-        return names.indexOf(one.name) < names.indexOf(other.name);
-    });
+    for (HistoryMerge::CopyOutcome &copy : unread) {
+        const qsizetype found = names.indexOf(copy.name);
+        const auto later = std::find_if(report.copies.begin(), report.copies.end(),
+                                        [&](const auto &other) { return names.indexOf(other.name) > found; });
+        report.copies.insert(later, std::move(copy));
+    }
     return report;
 }
 
@@ -125,7 +176,6 @@ QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &mer
                u"как есть. %2"_s.arg(history, merge.text());
     }
     QStringList paragraphs;
-    qsizetype merged = 0;
     for (const HistoryMerge::CopyOutcome &copy : merge->copies) {
         const QString named = ConflictCopies::describe(copy.name, kHistoryFileName);
         if (!copy.merged) {
@@ -133,7 +183,6 @@ QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &mer
                                                                                            copy.merged.text());
             continue;
         }
-        ++merged;
         const HistoryMerge::CopyMerged &taken = *copy.merged;
         QString text = taken.brought.isEmpty()
                            ? u"Копия %1 объединена с %2: новых записей в ней не было."_s.arg(named, history)
@@ -147,15 +196,16 @@ QString conflictMergeText(const Result<ConflictMerge, ConflictMergeFailure> &mer
     }
     if (paragraphs.isEmpty())
         return {};
-    const qsizetype removed = merged - qsizetype(merge->notRemoved.size());
+    const auto removed = std::count_if(merge->removals.begin(), merge->removals.end(),
+                                       [](const ConflictMerge::Removal &removal) { return removal.removed.ok(); });
     if (removed > 0) {
         paragraphs << (removed == 1 ? u"Объединённая копия удалена: все её записи теперь в %1."_s
                                     : u"Объединённые копии удалены: все их записи теперь в %1."_s)
                           .arg(history);
     }
-    for (const ConflictMerge::NotRemoved &copy : merge->notRemoved) {
-        paragraphs << u"Копию %1 удалить не удалось (%2); все её записи уже в %3, и её можно удалить."_s.arg(
-            ConflictCopies::quoted(copy.name), copy.reason, history);
+    for (const ConflictMerge::Removal &removal : merge->removals) {
+        if (!removal.removed)
+            paragraphs << removal.removed.text();
     }
     if (merge->backupKept)
         paragraphs.last() += u" Прежний файл истории сохранён под именем %1."_s.arg(backupName(history));

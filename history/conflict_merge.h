@@ -21,13 +21,14 @@ struct ConflictMerge
     bool backupKept = false;
     // What the write has to tell besides: the backup that could not be kept.
     QStringList notices;
-    // A merged copy that could not be removed, with the system's reason.
-    struct NotRemoved
+    // What became of each copy that was merged, in the order of `copies`: removed, or left, and
+    // the failure's text is the user's sentence of why.
+    struct Removal
     {
         QString name;
-        QString reason;
+        Result<void> removed;
     };
-    std::vector<NotRemoved> notRemoved;
+    std::vector<Removal> removals;
 };
 
 enum class ConflictMergeFailure {
@@ -37,14 +38,17 @@ enum class ConflictMergeFailure {
 };
 
 // Merges every conflict copy of History.ini in the current folder that loads into it, as one
-// write of the file like any other: under its lock, the old file kept as the backup. Only once the merged file is on disk
-// are the merged copies removed; a copy that does not load stays as it is. Without conflict copies
-// nothing is touched, not even the lock. A failure leaves the file and every copy as they were.
+// write of the file like any other: under its lock, the old file kept as the backup. Only once the
+// merged file is on disk are the merged copies removed, under the lock too, each only while
+// History.ini holds every snapshot it holds; a copy that does not load stays as it is. Without
+// conflict copies nothing is touched, not even the lock. A failure leaves the file and every copy
+// as they were.
 Result<ConflictMerge, ConflictMergeFailure> mergeConflictCopies(const QLocale &locale, const Clock &clock);
 
-// For the tests: `pause` runs once, the next time copies have been read and merged and the merged
-// history is about to be written, so that another program can write History.ini in between.
-void pauseBeforeWritingAMerge(std::function<void()> pause);
+// For the tests: `pause` runs once, the next time copies have been read and merged, before the
+// merged history is written or any copy removed, so that another program can write History.ini
+// in between.
+void pauseAfterMergingCopies(std::function<void()> pause);
 
 // What the user is told of a merge, or of its failure, in one message; the empty text when there
 // were no conflict copies.

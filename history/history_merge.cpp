@@ -26,10 +26,16 @@ struct Item
     qint64 moment;
 };
 
+// The 19 lines of snapshot `x`, which are the snapshot: two are the same when these are.
+QByteArrayView linesOf(const SnapshotList &list, qsizetype x)
+{
+    const auto [begin, length] = list.linesOf(x);
+    return QByteArrayView(list.bytes()).sliced(begin, length);
+}
+
 QByteArrayView linesOf(const Item &item)
 {
-    const auto [begin, length] = item.list->linesOf(item.index);
-    return QByteArrayView(item.list->bytes()).sliced(begin, length);
+    return linesOf(*item.list, item.index);
 }
 
 QString dateTextOf(const Item &item)
@@ -152,6 +158,18 @@ Merged merge(const SnapshotList &history, const std::vector<CopyFile> &copies, c
     }
     result.history = result.changed ? listOf(merged) : history;
     return result;
+}
+
+bool holdsEvery(const SnapshotList &history, const SnapshotList &copy)
+{
+    QSet<QByteArrayView> held;
+    for (qsizetype x = 0; x < history.size(); ++x)
+        held.insert(linesOf(history, x));
+    for (qsizetype x = 0; x < copy.size(); ++x) {
+        if (!held.contains(linesOf(copy, x)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace HistoryMerge

@@ -60,4 +60,7 @@ struct Merged
 Merged merge(const SnapshotList &history, const std::vector<CopyFile> &copies, const QLocale &locale,
              const DateReader &dates);
 
+// Whether `history` holds every snapshot of `copy`, each told apart from another as merge() does.
+bool holdsEvery(const SnapshotList &history, const SnapshotList &copy);
+
 } // namespace HistoryMerge

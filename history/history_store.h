@@ -44,7 +44,7 @@ public:
     // Replaces History.ini by the loaded snapshots without snapshot `x`, one of them.
     Result<Written, WriteFailure> WriteWithout(qint16 x);
     // History.ini.bak, read for an analysis that could not use History.ini.
-    Result<BackupContent, Plain> readBackup() const { return ::readBackup(m_locale); }
+    Result<BackupContent> readBackup() const { return ::readBackup(m_locale); }
     // Puts History.ini.bak in History.ini's place, as restoreBackup() does.
     Result<Written, WriteFailure> restoreBackup();
     // After an analysis that could not use the file: no snapshots are loaded.

@@ -45,19 +45,19 @@ QByteArray nativeName(const QString &path)
 // A regular file at `path` that is not empty.
 bool holdsBytes(const QString &path)
 {
-    const Result<Entry, Plain> entry = entryAt(path);
+    const Result<Entry> entry = entryAt(path);
     return entry && entry->kind == EntryKind::File && entry->size > 0;
 }
 
 bool isRegularFile(const QString &path)
 {
-    const Result<Entry, Plain> entry = entryAt(path);
+    const Result<Entry> entry = entryAt(path);
     return entry && entry->kind == EntryKind::File;
 }
 
 // Whether nothing stands at `path`, not even a link; a failure's text is the system's reason why
 // that cannot be told.
-Result<bool, Plain> nameIsFree(const QString &path)
+Result<bool> nameIsFree(const QString &path)
 {
     struct stat status;
     if (::lstat(nativeName(path).constData(), &status) == 0)
@@ -99,12 +99,12 @@ constexpr int kMostDatedNames = 100;
 
 // A free name `base`-date-time, with a number after it when that one is taken: where a file is
 // kept so that no later write goes over it. A failure's text says why none could be chosen.
-Result<QString, Plain> datedName(const QString &base, const QDateTime &now)
+Result<QString> datedName(const QString &base, const QDateTime &now)
 {
     const QString dated = base + u'-' + now.toString(u"yyyyMMdd-HHmm"_s);
     for (int number = 1; number <= kMostDatedNames; ++number) {
         const QString name = number == 1 ? dated : dated + u'-' + QString::number(number);
-        const Result<bool, Plain> free = nameIsFree(name);
+        const Result<bool> free = nameIsFree(name);
         if (!free)
             return free.failure();
         if (*free)
@@ -123,7 +123,7 @@ QString stagedBackupName(const QString &path)
 // The file at `from`, or the one it leads to, also under the name `to`: a hard link where the
 // file system has them, a whole copy where it refuses them. `from` is left as it is, so that a
 // kill at any moment leaves its bytes under their own name.
-Result<void, Plain> linkOrCopy(const QString &from, const QString &to)
+Result<void> linkOrCopy(const QString &from, const QString &to)
 {
     if (::linkat(AT_FDCWD, nativeName(from).constData(), AT_FDCWD, nativeName(to).constData(), AT_SYMLINK_FOLLOW)
         == 0)
@@ -135,7 +135,7 @@ Result<void, Plain> linkOrCopy(const QString &from, const QString &to)
     const FileRead old = readRegularFile(from);
     if (!old)
         return old.failure();
-    if (const Result<Saved, Plain> saved = saveFile(to, {old->bytes}); !saved)
+    if (const Result<Saved> saved = saveFile(to, {old->bytes}); !saved)
         return saved.failure();
     return {};
 }
@@ -146,13 +146,13 @@ class StagedBackup
 {
 public:
     // Links or copies the file at `path` under the staged name.
-    static Result<std::unique_ptr<StagedBackup>, Plain> stage(const QString &path)
+    static Result<std::unique_ptr<StagedBackup>> stage(const QString &path)
     {
         const QString staged = stagedBackupName(path);
         removeLeftFile(staged);
         // A History.ini that is a symbolic link is replaced where it points, so the backup is
         // of the file it points to.
-        if (const Result<void, Plain> made = linkOrCopy(path, staged); !made) {
+        if (const Result<void> made = linkOrCopy(path, staged); !made) {
             return plainFailure(u"не удалось сохранить прежний файл под именем %1: %2"_s.arg(staged, made.text()));
         }
         return std::unique_ptr<StagedBackup>(new StagedBackup(path));
@@ -167,7 +167,7 @@ public:
 
     // The new file is in place: the staged one becomes the backup. A failure's text is the
     // system's reason; the staged file then goes, so that no write leaves it behind.
-    Result<void, Plain> keep()
+    Result<void> keep()
     {
         if (::rename(nativeName(m_stagedName).constData(), nativeName(m_name).constData()) != 0)
             return plainFailure(systemErrorText(errno));
@@ -234,7 +234,7 @@ bool refusesEveryWrite(int error)
            || error == EFBIG || error == ENOENT;
 }
 
-Failure<Plain> notAFileAtLock(const QString &name, EntryKind kind)
+Failure<> notAFileAtLock(const QString &name, EntryKind kind)
 {
     return plainFailure(u"на месте файла блокировки %1 не файл, а %2; если Brevikon больше нигде не запущен, удалите "
                         u"или переименуйте %1 и повторите запись"_s.arg(name, entryKindName(kind)));
@@ -252,18 +252,18 @@ void WriteLock::pauseBeforeRemovingADeadLock(std::function<void()> pause)
     pauseBeforeRemoval() = std::move(pause);
 }
 
-Result<void, Plain> WriteLock::lock()
+Result<void> WriteLock::lock()
 {
     // Qt opens the lock and its own marks of a removal ("<lock>.rmlock", and so on) for reading,
     // and a pipe there would hold the open for good: none may be anything but a file.
     for (const QString &name : namesBeginningWith(m_file.fileName())) {
-        const Result<Entry, Plain> entry = entryAt(name);
+        const Result<Entry> entry = entryAt(name);
         if (!entry)
             return plainFailure(u"не удалось узнать, что стоит на месте %1: %2"_s.arg(name, entry.text()));
         if (entry->kind != EntryKind::Missing && entry->kind != EntryKind::File)
             return notAFileAtLock(name, entry->kind);
     }
-    Result<void, Plain> taken;
+    Result<void> taken;
     errno = 0;
     if (!m_file.tryLock(kLockWaitMilliseconds)) {
         const int error = errno;
@@ -285,7 +285,7 @@ Result<void, Plain> WriteLock::lock()
     return taken;
 }
 
-Result<void, Plain> WriteLock::takeOver()
+Result<void> WriteLock::takeOver()
 {
     const QString name = m_file.fileName();
     qint64 pid = 0;
@@ -367,10 +367,10 @@ public:
     // could not be read) any file that stands there now is a change. A failure's text is the
     // reason alone, for the caller's sentence: the lock is another copy's or cannot be taken, or
     // the file cannot be read.
-    static Result<HistoryWrite, Plain> begin(const QString &path, std::optional<QByteArrayView> loadedBytes)
+    static Result<HistoryWrite> begin(const QString &path, std::optional<QByteArrayView> loadedBytes)
     {
         HistoryWrite write(path);
-        if (const Result<void, Plain> locked = write.m_lock->lock(); !locked)
+        if (const Result<void> locked = write.m_lock->lock(); !locked)
             return locked.failure();
         finishKilledWrite(path);
         return std::move(write).look(loadedBytes ? readChangedRegularFile(path, *loadedBytes)
@@ -387,7 +387,7 @@ public:
 private:
     explicit HistoryWrite(const QString &path) : m_lock(std::make_unique<WriteLock>(path)) {}
 
-    Result<HistoryWrite, Plain> look(FileRead current) &&
+    Result<HistoryWrite> look(FileRead current) &&
     {
         if (!current)
             return plainFailure(u"его нельзя прочитать (%1)"_s.arg(current.text()));
@@ -429,7 +429,7 @@ bool isBrokenLink(const QString &path)
     struct stat status;
     if (::lstat(nativeName(path).constData(), &status) != 0 || !S_ISLNK(status.st_mode))
         return false;
-    const Result<Entry, Plain> target = entryAt(path);
+    const Result<Entry> target = entryAt(path);
     return target && target->kind == EntryKind::Missing;
 }
 
@@ -528,7 +528,7 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
                                             const std::function<void(SnapshotList &)> &change)
 {
     const bool fileLoaded = m_history.file && m_history.file->kind == EntryKind::File;
-    Result<HistoryWrite, Plain> write = HistoryWrite::begin(
+    Result<HistoryWrite> write = HistoryWrite::begin(
         kHistoryFileName, fileLoaded ? std::optional<QByteArrayView>(m_history.file->bytes) : std::nullopt);
     if (!write)
         return writeFailure(WriteFailure::NotWritten, write.text());
@@ -561,13 +561,13 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
     const bool unusableAtAnalysis = m_history.snapshots.empty() && !damage;
     QString setAsideName;
     if ((damage && !damage->isEmpty()) || (unusableAtAnalysis && holdsBytes(kHistoryFileName))) {
-        const Result<QString, Plain> aside = datedName(kHistoryFileName + u".unreadable"_s, m_clock());
+        const Result<QString> aside = datedName(kHistoryFileName + u".unreadable"_s, m_clock());
         if (!aside) {
             return writeFailure(WriteFailure::NotWritten,
                                 u"не удалось сохранить его под другим именем: %1"_s.arg(aside.text()));
         }
         setAsideName = *aside;
-        if (const Result<void, Plain> aside = linkOrCopy(kHistoryFileName, setAsideName); !aside) {
+        if (const Result<void> aside = linkOrCopy(kHistoryFileName, setAsideName); !aside) {
             return writeFailure(WriteFailure::NotWritten, u"не удалось сохранить его под именем %1: %2"_s.arg(
                                                                   setAsideName, aside.text()));
         }
@@ -582,12 +582,12 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
 
     std::unique_ptr<StagedBackup> staged;
     if (keepBackup && isRegularFile(kHistoryFileName)) {
-        Result<std::unique_ptr<StagedBackup>, Plain> stage = StagedBackup::stage(kHistoryFileName);
+        Result<std::unique_ptr<StagedBackup>> stage = StagedBackup::stage(kHistoryFileName);
         if (!stage)
             return writeFailure(WriteFailure::NotWritten, stage.text());
         staged = std::move(stage).value();
     }
-    const Result<Saved, Plain> saved = saveFile(kHistoryFileName, bytes);
+    const Result<Saved> saved = saveFile(kHistoryFileName, bytes);
     if (!saved) {
         if (isBrokenLink(kHistoryFileName))
             return writeBeside(u"ссылка, которая никуда не ведёт"_s, bytes, purpose);
@@ -614,7 +614,7 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
                               kHistoryFileName, *damage, setAsideName, afterWriteText(purpose));
     }
     if (staged) {
-        if (const Result<void, Plain> kept = staged->keep(); !kept)
+        if (const Result<void> kept = staged->keep(); !kept)
             report.notices << backupNotKeptText(kept.text());
     }
     report.notices << saved->notices(u"истории "_s + kHistoryFileName);
@@ -642,14 +642,14 @@ void Writer::keepTheBackupAside(Written &report, MadeNames &made) const
     if (!read || read->kind != EntryKind::File || read->bytes.isEmpty()
         || !HistoryFile::parse(read->bytes, m_locale))
         return;
-    const Result<QString, Plain> dated = datedName(backup, m_clock());
+    const Result<QString> dated = datedName(backup, m_clock());
     if (!dated) {
         report.notices << u"Резервную копию %1 не удалось сохранить под другим именем: %2. Следующая запись заменит её."_s
                               .arg(backup, dated.text());
         return;
     }
     const QString &name = *dated;
-    if (const Result<void, Plain> kept = linkOrCopy(backup, name); !kept) {
+    if (const Result<void> kept = linkOrCopy(backup, name); !kept) {
         report.notices << u"Резервную копию %1 не удалось сохранить под именем %2: %3. Следующая запись заменит её."_s
                               .arg(backup, name, kept.text());
         return;
@@ -662,15 +662,18 @@ void Writer::keepTheBackupAside(Written &report, MadeNames &made) const
 Failure<WriteFailure> Writer::writeBeside(const QString &what, const QList<QByteArrayView> &pieces,
                                           Purpose purpose) const
 {
-    const Result<QString, Plain> name = datedName(kHistoryFileName + u".saved"_s, m_clock());
+    const Result<QString> name = datedName(kHistoryFileName + u".saved"_s, m_clock());
     QString where;
     if (!name) {
         where = u"Сохранить историю %1 рядом с ним тоже не удалось: %2."_s.arg(afterWriteText(purpose), name.text());
-    } else if (const Result<Saved, Plain> saved = saveFile(*name, pieces); !saved) {
+    } else if (const Result<Saved> saved = saveFile(*name, pieces); !saved) {
         where = u"Сохранить историю %1 под именем %2 тоже не удалось: %3."_s.arg(afterWriteText(purpose), *name,
                                                                                    saved.text());
     } else {
-        where = u"История %1 сохранена под именем %2."_s.arg(afterWriteText(purpose), *name);
+        // That the file may not survive a power cut, when its folder could not be synced, follows.
+        where = (QStringList{u"История %1 сохранена под именем %2."_s.arg(afterWriteText(purpose), *name)}
+                 + saved->notices(*name))
+                    .join(u' ');
     }
     return {WriteFailure::NotWritten,
             u"Не удалось записать файл истории %1: на его месте не файл, а %2. %3"_s.arg(kHistoryFileName, what, where)};
@@ -711,7 +714,7 @@ Result<Written, WriteFailure> writeMerged(LoadedHistory &history, const Snapshot
             [&merged](SnapshotList &snapshots) { snapshots = merged; });
 }
 
-Result<BackupContent, Plain> readBackup(const QLocale &locale)
+Result<BackupContent> readBackup(const QLocale &locale)
 {
     const QString name = backupName(kHistoryFileName);
     const FileRead read = readRegularFile(name);
@@ -729,7 +732,7 @@ Result<BackupContent, Plain> readBackup(const QLocale &locale)
 
 Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocale &locale, const Clock &clock)
 {
-    Result<BackupContent, Plain> backup = readBackup(locale);
+    Result<BackupContent> backup = readBackup(locale);
     if (!backup) {
         return Failure<WriteFailure>{WriteFailure::NotWritten,
                                      u"Не удалось восстановить резервную копию: %1."_s.arg(backup.text())};

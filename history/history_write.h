@@ -58,7 +58,7 @@ public:
     // here, and the write's own failure tells why. A failure's text says which copy holds the
     // lock, what stands at the lock's name, why it cannot be removed and what to remove, or why
     // it could not be made.
-    Result<void, Plain> lock();
+    Result<void> lock();
 
     // For the tests: `pause` runs once, the next time a copy has read a dead copy's lock that Qt
     // could not remove and is about to remove it, so that another copy can come in between.
@@ -67,7 +67,7 @@ public:
 private:
     // After a first try that failed: a running copy's lock is waited for, a dead copy's that Qt
     // could not remove (it opens the lock for writing before removing it) is removed here.
-    Result<void, Plain> takeOver();
+    Result<void> takeOver();
     void clearMarksOfKilledCopies();
     void removeNewFilesOfKilledWrites();
 
@@ -125,7 +125,7 @@ struct BackupContent
 };
 
 // Reads History.ini.bak; a failure's text says why it is no history to restore.
-Result<BackupContent, Plain> readBackup(const QLocale &locale);
+Result<BackupContent> readBackup(const QLocale &locale);
 // Puts the history of History.ini.bak in History.ini's place, as a write of that history: with the
 // lock, a History.ini that could not be used set aside first, and `history` brought to it.
 Result<Written, WriteFailure> restoreBackup(LoadedHistory &history, const QLocale &locale, const Clock &clock);

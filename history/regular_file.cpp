@@ -78,9 +78,9 @@ EntryKind kindOf(mode_t mode)
 // Opens the regular file at `path` for reading into `file`, and tells what stands there; anything
 // else that stands there (a pipe, which would block the read for good, or a device) is never
 // opened.
-Result<EntryKind, Plain> openRegularFile(const QString &path, QFile &file)
+Result<EntryKind> openRegularFile(const QString &path, QFile &file)
 {
-    const Result<Entry, Plain> entry = entryAt(path);
+    const Result<Entry> entry = entryAt(path);
     if (!entry)
         return entry.failure();
     if (entry->kind != EntryKind::File)
@@ -90,7 +90,7 @@ Result<EntryKind, Plain> openRegularFile(const QString &path, QFile &file)
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         const int error = errno;
-        const Result<Entry, Plain> now = entryAt(path);
+        const Result<Entry> now = entryAt(path);
         if (!now)
             return now.failure();
         if (now->kind == EntryKind::File)
@@ -120,7 +120,7 @@ FileRead readRegular(const QString &path, Read read)
 {
     FileContent content;
     QFile file;
-    const Result<EntryKind, Plain> opened = openRegularFile(path, file);
+    const Result<EntryKind> opened = openRegularFile(path, file);
     if (!opened)
         return opened.failure();
     content.kind = *opened;
@@ -134,7 +134,7 @@ FileRead readRegular(const QString &path, Read read)
 
 } // namespace
 
-Result<Entry, Plain> entryAt(const QString &path)
+Result<Entry> entryAt(const QString &path)
 {
     struct stat status;
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {

@@ -20,7 +20,7 @@ struct Entry
 // What stands at `path`, following symbolic links. Nothing there, or a name on the way that is no
 // folder, is Missing; a failure's text is the system's reason why it cannot be told (a folder on
 // the way that may not be entered, a loop of links, a failing disk).
-Result<Entry, Plain> entryAt(const QString &path);
+Result<Entry> entryAt(const QString &path);
 
 // The kind in words for the user's messages: "папка", "именованный канал"...
 QString entryKindName(EntryKind kind);
@@ -35,7 +35,7 @@ struct FileContent
 
 // A read's outcome: what stands at the path, or the failure of a regular file that is there to
 // open or to read to its end, whose text is the system's reason ("Permission denied").
-using FileRead = Result<FileContent, Plain>;
+using FileRead = Result<FileContent>;
 
 // Reads the regular file at `path` whole. Anything else that stands there (a pipe, which would
 // block the read for good, or a device) is never opened.

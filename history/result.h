@@ -21,7 +21,7 @@ struct Failure
 };
 
 // A failure that is its text alone.
-inline Failure<Plain> plainFailure(QString text)
+inline Failure<> plainFailure(QString text)
 {
     return {Plain::Failed, std::move(text)};
 }

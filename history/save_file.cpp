@@ -74,7 +74,7 @@ mode_t currentUmask()
     return mask;
 }
 
-Failure<Plain> systemFailure(int error)
+Failure<> systemFailure(int error)
 {
     return plainFailure(systemErrorText(error));
 }
@@ -82,7 +82,7 @@ Failure<Plain> systemFailure(int error)
 // Why no new file can be made in `folder`. A folder removed while the program runs still answers
 // to its name, with no link left to it, and the system's words for the failure would send the
 // user the wrong way.
-Failure<Plain> creationFailure(const NativeName &folder, int error)
+Failure<> creationFailure(const NativeName &folder, int error)
 {
     struct stat status;
     if (::stat(folder.constData(), &status) == 0 && status.st_nlink == 0)
@@ -117,14 +117,14 @@ public:
     NewFile(const NewFile &) = delete;
     NewFile &operator=(const NewFile &) = delete;
 
-    Result<void, Plain> opened() const
+    Result<void> opened() const
     {
         if (m_descriptor < 0)
             return creationFailure(m_folder, errno);
         return {};
     }
 
-    Result<void, Plain> write(QByteArrayView bytes) { return writeAll(m_descriptor, bytes); }
+    Result<void> write(QByteArrayView bytes) { return writeAll(m_descriptor, bytes); }
 
     // Gives the new file the owner, group and mode of the file it replaces, so that a page in the
     // web server's group stays readable to it. A user who is not root may only give a group of
@@ -139,7 +139,7 @@ public:
 
     // Flushes the file to the disk and puts it in the old one's place in one rename, which a
     // crash leaves done or not done.
-    Result<void, Plain> commit()
+    Result<void> commit()
     {
         if (::fdatasync(m_descriptor) != 0)
             return systemFailure(errno);
@@ -180,7 +180,7 @@ private:
 
 // The rename is an entry in the folder, which reaches the disk only when the folder does: without
 // this, a power cut just after the write can bring the old file back.
-Result<void, Plain> syncFolder(const NativeName &folder)
+Result<void> syncFolder(const NativeName &folder)
 {
     const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
@@ -195,7 +195,7 @@ Result<void, Plain> syncFolder(const NativeName &folder)
 
 } // namespace
 
-Result<Saved, Plain> saveFile(const QString &path, const QList<QByteArrayView> &pieces)
+Result<Saved> saveFile(const QString &path, const QList<QByteArrayView> &pieces)
 {
     const NativeName file = replacedFile(QFile::encodeName(path));
     struct stat old;
@@ -206,15 +206,15 @@ Result<Saved, Plain> saveFile(const QString &path, const QList<QByteArrayView> &
     if (replacing && ::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0)
         return systemFailure(errno);
     NewFile written(file);
-    if (Result<void, Plain> opened = written.opened(); !opened)
+    if (Result<void> opened = written.opened(); !opened)
         return opened.failure();
     for (const QByteArrayView piece : pieces) {
-        if (Result<void, Plain> put = written.write(piece); !put)
+        if (Result<void> put = written.write(piece); !put)
             return put.failure();
     }
     if (replacing)
         written.keepOwnership(old);
-    if (Result<void, Plain> committed = written.commit(); !committed)
+    if (Result<void> committed = written.commit(); !committed)
         return committed.failure();
     return Saved{syncFolder(folderOf(file))};
 }

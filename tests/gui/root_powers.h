@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QApplication>
+#include <QTest>
+
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -21,3 +24,16 @@ inline void giveUpTheOverridesOfRoot()
         data[capability / 32].effective &= ~(1u << (capability % 32));
     canBeDeniedAccess = ::syscall(SYS_capset, &header, data) == 0;
 }
+
+// QTEST_MAIN for a window test of what the program does when it is refused: root's overrides are
+// given up before Qt starts a thread.
+#define TEST_MAIN_WITHOUT_ROOT_OVERRIDES(TestObject)                                                                   \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        if (::geteuid() == 0)                                                                                          \
+            giveUpTheOverridesOfRoot();                                                                                \
+        QApplication app(argc, argv);                                                                                  \
+        TestObject test;                                                                                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }

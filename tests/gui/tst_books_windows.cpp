@@ -650,14 +650,5 @@ void BooksWindowsTest::unsyncedFolderIsTold()
     QCOMPARE(history.messages.texts(), told);
 }
 
-int main(int argc, char *argv[])
-{
-    // Before Qt starts a thread: each thread has capabilities of its own, and later ones inherit them.
-    if (::geteuid() == 0)
-        giveUpTheOverridesOfRoot();
-    QApplication app(argc, argv);
-    BooksWindowsTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+TEST_MAIN_WITHOUT_ROOT_OVERRIDES(BooksWindowsTest)
 #include "tst_books_windows.moc"

@@ -67,8 +67,10 @@ private Q_SLOTS:
     void analysisMergesTheCopies_data();
     void analysisMergesTheCopies();
     void copiesAreFoundInAFolderNamedInWindows1251();
+    void lockOfAnotherCopyLeavesEverything_data();
     void lockOfAnotherCopyLeavesEverything();
     void writeOfAnotherProgramDuringTheMergeIsKept();
+    void writeOfAnotherProgramBeforeTheRemovalKeepsTheCopy();
     void booksCopiesAreMergedByTheirLines_data();
     void booksCopiesAreMergedByTheirLines();
     void booksCopiesBesideAFolderAreLeft();
@@ -208,12 +210,34 @@ void ConflictMergeTest::copiesAreFoundInAFolderNamedInWindows1251()
     QVERIFY(::chdir("..") == 0 && ::rmdir(named) == 0);
 }
 
+void ConflictMergeTest::lockOfAnotherCopyLeavesEverything_data()
+{
+    QTest::addColumn<QByteArray>("copy");
+    QTest::addColumn<QString>("told");  // %1 the other copy's process, %2 this computer
+
+    QTest::newRow("a copy with a snapshot of its own")
+        << day(1) + day(3)
+        << u"Копии файла истории History.ini, которые оставила программа синхронизации, не объединены с ним и "
+           u"оставлены как есть. Не удалось записать файл истории History.ini: его сейчас записывает другая копия "
+           u"Brevikon (процесс %1 на компьютере %2). Прежний файл истории остался без изменений."_s;
+    QTest::newRow("a copy with nothing new")
+        << day(1) + day(2)
+        << u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, устройство ABCDEFG) объединена с "
+           u"History.ini: новых записей в ней не было.\n\n"
+           u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» не удалена: не удалось проверить файл истории "
+           u"History.ini: его сейчас записывает другая копия Brevikon (процесс %1 на компьютере %2). Нажмите "
+           u"«Проанализировать», чтобы удалить её."_s;
+}
+
 // Another copy of the program writing History.ini: the merge waits its turn, and while the lock is
 // held nothing is written or removed.
 void ConflictMergeTest::lockOfAnotherCopyLeavesEverything()
 {
+    QFETCH(QByteArray, copy);
+    QFETCH(QString, told);
+
     TestFolder folder;
-    const FolderFiles files{{kHistory, kHistoryBytes}, {kSyncthing, day(1) + day(3)}};
+    const FolderFiles files{{kHistory, kHistoryBytes}, {kSyncthing, copy}};
     for (auto file = files.begin(); file != files.end(); ++file)
         QVERIFY(TestFolder::write(file.key(), file.value()));
     QProcess holder;
@@ -222,12 +246,7 @@ void ConflictMergeTest::lockOfAnotherCopyLeavesEverything()
     QCOMPARE(holder.readLine(), QByteArray("locked\n"));
 
     Fixtures::AnalysedHistory windows;
-    QCOMPARE(windows.messages.texts(),
-             QStringList{u"Копии файла истории History.ini, которые оставила программа синхронизации, не объединены "
-                         u"с ним и оставлены как есть. Не удалось записать файл истории History.ini: его сейчас "
-                         u"записывает другая копия Brevikon (процесс %1 на компьютере %2). Прежний файл истории "
-                         u"остался без изменений."_s.arg(holder.processId())
-                             .arg(QSysInfo::machineHostName())});
+    QCOMPARE(windows.messages.texts(), QStringList{told.arg(holder.processId()).arg(QSysInfo::machineHostName())});
     holder.write("\n");
     QVERIFY(holder.waitForFinished());
     QCOMPARE(folderFiles(), files);
@@ -244,7 +263,7 @@ void ConflictMergeTest::writeOfAnotherProgramDuringTheMergeIsKept()
     const FolderFiles files{{kHistory, kHistoryBytes}, {kBackup, day(1)}, {kSyncthing, day(1) + day(2) + day(3)}};
     for (auto file = files.begin(); file != files.end(); ++file)
         QVERIFY(TestFolder::write(file.key(), file.value()));
-    pauseBeforeWritingAMerge([&othersHistory] { QVERIFY(TestFolder::write(kHistory, othersHistory)); });
+    pauseAfterMergingCopies([&othersHistory] { QVERIFY(TestFolder::write(kHistory, othersHistory)); });
 
     Fixtures::AnalysedHistory windows;
     QCOMPARE(windows.messages.texts(),
@@ -264,6 +283,39 @@ void ConflictMergeTest::writeOfAnotherProgramDuringTheMergeIsKept()
     QCOMPARE(folderFiles(),
              (FolderFiles{{kHistory, day(1) + day(2) + day(3) + day(4) + day(5)}, {kBackup, othersHistory}}));
     QCOMPARE(labelText(&windows.form, u"TotalRec"_s), u"5"_s);
+}
+
+// A copy that brought nothing new, and another program's write of History.ini before its removal
+// that holds none of the copy's snapshots (a sync engine that brought the other computer's
+// file): the copy stays, and the next analysis merges it into the new history.
+void ConflictMergeTest::writeOfAnotherProgramBeforeTheRemovalKeepsTheCopy()
+{
+    TestFolder folder;
+    const QByteArray othersHistory = day(4) + day(5);
+    const FolderFiles files{{kHistory, kHistoryBytes}, {kSyncthing, day(1) + day(2)}};
+    for (auto file = files.begin(); file != files.end(); ++file)
+        QVERIFY(TestFolder::write(file.key(), file.value()));
+    pauseAfterMergingCopies([&othersHistory] { QVERIFY(TestFolder::write(kHistory, othersHistory)); });
+
+    Fixtures::AnalysedHistory windows;
+    QCOMPARE(windows.messages.texts(),
+             QStringList{u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, устройство ABCDEFG) "
+                         u"объединена с History.ini: новых записей в ней не было.\n\n"
+                         u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» не удалена: после объединения "
+                         u"её или History.ini изменила другая программа, и теперь в History.ini есть не все её записи. "
+                         u"Нажмите «Проанализировать», чтобы объединить её снова."_s});
+    QCOMPARE(folderFiles(), (FolderFiles{{kHistory, othersHistory}, {kSyncthing, day(1) + day(2)}}));
+    QCOMPARE(labelText(&windows.form, u"TotalRec"_s), u"2"_s);
+
+    windows.messages.shown.clear();
+    click(&windows.form, u"AnalyzeStart"_s);
+    QCOMPARE(windows.messages.texts(),
+             QStringList{u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, устройство ABCDEFG) "
+                         u"объединена с History.ini, новых записей из неё — 2.\n\n"_s
+                         + kMergedOne + kBackupKept});
+    QCOMPARE(folderFiles(),
+             (FolderFiles{{kHistory, day(1) + day(2) + day(4) + day(5)}, {kBackup, othersHistory}}));
+    QCOMPARE(labelText(&windows.form, u"TotalRec"_s), u"4"_s);
 }
 
 void ConflictMergeTest::booksCopiesAreMergedByTheirLines_data()
@@ -334,33 +386,42 @@ void ConflictMergeTest::booksCopiesBesideAFolderAreLeft()
 void ConflictMergeTest::refusedFilesStayAsTheyWere_data()
 {
     QTest::addColumn<QString>("refused");
+    QTest::addColumn<QByteArray>("copy");
     // The message as a pattern: the write's own words for a refused folder are the write's.
     QTest::addColumn<QString>("told");
 
     const QString denied = QRegularExpression::escape(QString::fromLocal8Bit(std::strerror(EACCES)));
     QTest::newRow("a copy that cannot be read is named and left")
-        << kSyncthing
+        << kSyncthing << day(1) + day(3)
         << QRegularExpression::escape(u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, "
                                       u"устройство ABCDEFG) не объединена с History.ini: её нельзя прочитать ("_s)
                + denied + QRegularExpression::escape(u"). Она оставлена как есть."_s);
     QTest::newRow("a folder that takes no new file: nothing is merged")
-        << u"."_s
+        << u"."_s << day(1) + day(3)
         << QRegularExpression::escape(u"Копии файла истории History.ini, которые оставила программа синхронизации, "
                                       u"не объединены с ним и оставлены как есть. Не удалось записать файл истории "
                                       u"History.ini: "_s)
                + u".*"_s + denied + QRegularExpression::escape(u". Прежний файл истории остался без изменений."_s);
+    QTest::newRow("a folder that takes no new file: a copy with nothing new is merged, and named")
+        << u"."_s << day(1) + day(2)
+        << QRegularExpression::escape(u"Копия «History.sync-conflict-20270105-120000-ABCDEFG.ini» (Syncthing, "
+                                      u"устройство ABCDEFG) объединена с History.ini: новых записей в ней не было."
+                                      u"\n\nКопию «History.sync-conflict-20270105-120000-ABCDEFG.ini» удалить не "
+                                      u"удалось ("_s)
+               + denied + QRegularExpression::escape(u"); все её записи уже в History.ini, и её можно удалить."_s);
 }
 
 // What the system refuses is left as it was, and the message says why.
 void ConflictMergeTest::refusedFilesStayAsTheyWere()
 {
     QFETCH(QString, refused);
+    QFETCH(QByteArray, copy);
     QFETCH(QString, told);
     if (!canBeDeniedAccess)
         QSKIP("this process passes every permission check");
 
     TestFolder folder;
-    const FolderFiles files{{kHistory, kHistoryBytes}, {kSyncthing, day(1) + day(3)}};
+    const FolderFiles files{{kHistory, kHistoryBytes}, {kSyncthing, copy}};
     for (auto file = files.begin(); file != files.end(); ++file)
         QVERIFY(TestFolder::write(file.key(), file.value()));
     const QByteArray name = QFile::encodeName(refused);
@@ -377,13 +438,5 @@ void ConflictMergeTest::refusedFilesStayAsTheyWere()
     QCOMPARE(labelText(&windows.form, u"TotalRec"_s), u"3"_s);
 }
 
-int main(int argc, char *argv[])
-{
-    if (::geteuid() == 0)
-        giveUpTheOverridesOfRoot();
-    QApplication app(argc, argv);
-    ConflictMergeTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+TEST_MAIN_WITHOUT_ROOT_OVERRIDES(ConflictMergeTest)
 #include "tst_conflict_merge.moc"

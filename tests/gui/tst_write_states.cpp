@@ -592,6 +592,13 @@ void WriteStatesTest::writeKeepsEverySnapshot_data()
          u"диске (%1): если сейчас отключится питание, файл может вернуться к прежнему виду."_s.arg(
              QString::fromLocal8Bit(std::strerror(EACCES)))},
         FolderState::WriteOnly);
+    row("a pipe in a folder that cannot be synced: add", FileState::Pipe, BackupState::Good, LockState::None, Add,
+        {{kHistory, "<pipe>"}, {kBackup, kOlder}, {kSaved, kBase + kAdded}},
+        {writtenBeside(u"именованный канал"_s, Add)
+         + u" Файл History.ini.saved-20261221-2315 записан, но система не подтвердила, что его новое место в папке "
+           u"сохранено на диске (%1): если сейчас отключится питание, файл может вернуться к прежнему виду."_s.arg(
+               QString::fromLocal8Bit(std::strerror(EACCES)))},
+        FolderState::WriteOnly);
     row("lock not removable: add", FileState::AsLoaded, BackupState::Good, LockState::NotRemovable, Add,
         {{kHistory, kBase}, {kBackup, kOlder}, {kLock, kAsBefore}},
         {refused(u"файл блокировки History.ini.lock остался от копии Brevikon, которой больше нет (процесс %pid), "
@@ -706,15 +713,6 @@ void WriteStatesTest::twoCopiesNeverTakeOverTheSameDeadLock()
     QCOMPARE(firstTook.text(), u"его сейчас записывает другая копия Brevikon"_s);
 }
 
-int main(int argc, char *argv[])
-{
-    // Before Qt starts a thread: each thread has capabilities of its own, and later ones inherit them.
-    if (::geteuid() == 0)
-        giveUpTheOverridesOfRoot();
-    QApplication app(argc, argv);
-    WriteStatesTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+TEST_MAIN_WITHOUT_ROOT_OVERRIDES(WriteStatesTest)
 
 #include "tst_write_states.moc"
