@@ -19,9 +19,8 @@
 //   after it, in History.ini, History.ini.bak or a set-aside file, and so is every snapshot that
 //   the store holds when History.ini no longer loads or is gone. A file that changed and still
 //   loads is the truth: a new snapshot goes after its snapshots, a deletion, a restore or a merge
-//   is not made. A file
-//   that changed and no longer loads is set aside (unless it is empty) and the loaded history is
-//   written instead.
+//   is not made. A file that changed and no longer loads is set aside (unless it is empty) and
+//   the loaded history is written instead.
 // - The analysed history is never only in memory: where something other than a regular file
 //   stands at History.ini, the history with the change is written beside it under a dated name.
 // - The backup is always a history that loads: History.ini.bak is made only from a file whose
