@@ -127,7 +127,9 @@ Result<void, Plain> linkOrCopy(const QString &from, const QString &to)
     const FileRead old = readRegularFile(from);
     if (!old)
         return old.failure();
-    return saveFile(to, {old->bytes});
+    if (const Result<Saved, Plain> saved = saveFile(to, {old->bytes}); !saved)
+        return saved.failure();
+    return {};
 }
 
 // The old file under the staged backup name, ready to become the backup once the new file is in
@@ -552,7 +554,7 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
             return writeFailure(WriteFailure::NotWritten, stage.text());
         staged = std::move(stage).value();
     }
-    const Result<void, Plain> saved = saveFile(kHistoryFileName, bytes);
+    const Result<Saved, Plain> saved = saveFile(kHistoryFileName, bytes);
     if (!saved) {
         if (isBrokenLink(kHistoryFileName))
             return writeBeside(u"ссылка, которая никуда не ведёт"_s, bytes, purpose);
@@ -582,6 +584,11 @@ Result<Written, WriteFailure> Writer::write(Purpose purpose,
     if (staged) {
         if (const Result<void, Plain> kept = staged->keep(); !kept)
             report.notices << backupNotKeptText(kept.text());
+    }
+    if (!saved->folderSynced) {
+        report.notices << u"Файл истории %1 записан, но система не подтвердила, что его новое место в папке сохранено "
+                          u"на диске (%2): если сейчас отключится питание, файл может вернуться к прежнему виду."_s.arg(
+                              kHistoryFileName, saved->folderSynced.text());
     }
     return report;
 }
@@ -635,7 +642,7 @@ Failure<WriteFailure> Writer::writeBeside(const QString &what, const QList<QByte
     QString where;
     if (!name) {
         where = u"Сохранить историю %1 рядом с ним тоже не удалось: %2."_s.arg(afterWriteText(purpose), name.text());
-    } else if (const Result<void, Plain> saved = saveFile(*name, pieces); !saved) {
+    } else if (const Result<Saved, Plain> saved = saveFile(*name, pieces); !saved) {
         where = u"Сохранить историю %1 под именем %2 тоже не удалось: %3."_s.arg(afterWriteText(purpose), *name,
                                                                                    saved.text());
     } else {

@@ -77,7 +77,7 @@ enum class WriteFailure {
 struct Written
 {
     // In this order: what became of a file that changed, what was set aside, the backup that
-    // could not be kept.
+    // could not be kept, a folder that may not have reached the disk.
     QStringList notices;
     QString setAsideName;  // the name a file that did not load was given before the write
     // The file was no longer what the last load found.

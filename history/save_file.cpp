@@ -197,18 +197,22 @@ private:
 
 // The rename is an entry in the folder, which reaches the disk only when the folder does: without
 // this, a power cut just after the write can bring the old file back.
-void syncFolder(const NativeName &folder)
+Result<void, Plain> syncFolder(const NativeName &folder)
 {
     const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
+        return systemFailure(errno);
+    const bool synced = ::fsync(descriptor) == 0;
+    const int error = errno;
     ::close(descriptor);
+    if (!synced)
+        return systemFailure(error);
+    return {};
 }
 
 } // namespace
 
-Result<void, Plain> saveFile(const QString &path, const QList<QByteArrayView> &pieces)
+Result<Saved, Plain> saveFile(const QString &path, const QList<QByteArrayView> &pieces)
 {
     const NativeName file = replacedFile(QFile::encodeName(path));
     struct stat old;
@@ -220,17 +224,16 @@ Result<void, Plain> saveFile(const QString &path, const QList<QByteArrayView> &p
         return systemFailure(errno);
     NewFile written(file);
     if (Result<void, Plain> opened = written.opened(); !opened)
-        return opened;
+        return opened.failure();
     for (const QByteArrayView piece : pieces) {
         if (Result<void, Plain> put = written.write(piece); !put)
-            return put;
+            return put.failure();
     }
     if (replacing)
         written.keepOwnership(old);
     if (Result<void, Plain> committed = written.commit(); !committed)
-        return committed;
-    syncFolder(folderOf(file));
-    return {};
+        return committed.failure();
+    return Saved{syncFolder(folderOf(file))};
 }
 
 QString systemErrorText(int error)

@@ -62,6 +62,7 @@ enum class FolderState {
     Plain,
     NotUtf8,  // a name whose bytes are no UTF-8
     Long,     // a path longer than the system's limit of a path's length (PATH_MAX)
+    WriteOnly,  // a folder that takes new files but may not be read, nor synced to the disk
 };
 
 // Every entry of a folder: a file's bytes, "<pipe>", or "<folder: ...>" with the folder's entries.
@@ -584,6 +585,13 @@ void WriteStatesTest::writeKeepsEverySnapshot_data()
         {{kHistory, kBase + kAdded}, {kBackup, kBase}}, {}, FolderState::NotUtf8);
     row("a folder deeper than a path can name: delete", FileState::AsLoaded, BackupState::Good, LockState::None,
         Delete, {{kHistory, kDeleted}, {kBackup, kBase}}, {}, FolderState::Long);
+    // The file is written; that it may not survive a power cut is said.
+    row("a folder that cannot be synced: add", FileState::AsLoaded, BackupState::Good, LockState::None, Add,
+        {{kHistory, kBase + kAdded}, {kBackup, kBase}},
+        {u"Файл истории History.ini записан, но система не подтвердила, что его новое место в папке сохранено на "
+         u"диске (%1): если сейчас отключится питание, файл может вернуться к прежнему виду."_s.arg(
+             QString::fromLocal8Bit(std::strerror(EACCES)))},
+        FolderState::WriteOnly);
     row("lock not removable: add", FileState::AsLoaded, BackupState::Good, LockState::NotRemovable, Add,
         {{kHistory, kBase}, {kBackup, kOlder}, {kLock, kAsBefore}},
         {refused(u"файл блокировки History.ini.lock остался от копии Brevikon, которой больше нет (процесс %pid), "
@@ -603,7 +611,7 @@ void WriteStatesTest::writeKeepsEverySnapshot()
 
     const bool othersFiles = backup == BackupState::NotWritable || lock == LockState::NotRemovable;
     if ((othersFiles || file == FileState::Unreadable || file == FileState::LinkIntoClosedFolder
-         || lock == LockState::ReadOnlyDeadCopy)
+         || lock == LockState::ReadOnlyDeadCopy || folder == FolderState::WriteOnly)
         && !canBeDeniedAccess)
         QSKIP("this process passes every permission check");
     if (othersFiles && ::geteuid() != 0)
@@ -623,6 +631,8 @@ void WriteStatesTest::writeKeepsEverySnapshot()
     const FolderContents before = folderContents();
     windows.messages.shown.clear();
 
+    if (folder == FolderState::WriteOnly)
+        QCOMPARE(::chmod(".", 0300), 0);
     if (operation != Operation::Delete)
         click(windows.openEntry(), u"AddEntry"_s);
     if (operation == Operation::AddTwice) {
@@ -638,6 +648,8 @@ void WriteStatesTest::writeKeepsEverySnapshot()
         QCOMPARE(::chmod(QFile::encodeName(kHistory).constData(), 0644), 0);
     if (file == FileState::LinkIntoClosedFolder)
         QCOMPARE(::chmod(QFile::encodeName(kClosed).constData(), 0755), 0);
+    if (folder == FolderState::WriteOnly)
+        QCOMPARE(::chmod(".", 0755), 0);
     for (auto entry = expected.begin(); entry != expected.end(); ++entry) {
         if (*entry == kAsBefore)
             *entry = before.value(entry.key());

@@ -151,9 +151,14 @@ def configure_speech(environment):
 def start_desktop(processes, root, environment, log):
     start_buses(processes, environment)
     started = os.path.join(root, "window-manager-started")
-    processes.start(["openbox", "--sm-disable", "--startup", "touch " + started], env=environment,
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_until(lambda: os.path.exists(started), START_BOUND_SECONDS, "the window manager did not start")
+    with open(os.path.join(root, "window-manager.log"), "w+") as said:
+        manager = processes.start(["openbox", "--sm-disable", "--startup", "touch " + started], env=environment,
+                                  stdout=said, stderr=subprocess.STDOUT)
+        wait_until(lambda: os.path.exists(started) or manager.poll() is not None, START_BOUND_SECONDS,
+                   "the window manager did not start on display %s" % environment["DISPLAY"])
+        if not os.path.exists(started):
+            said.seek(0)
+            raise RuntimeError("the window manager stopped on display %s: %s" % (environment["DISPLAY"], said.read()))
     speech = configure_speech(environment)
     processes.start(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", speech],
                     env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -57,7 +57,10 @@ def start_buses(processes, environment):
     this process's own, for the AT-SPI bindings."""
     display = processes.start(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    environment["DISPLAY"] = ":" + display.stdout.readline().decode().strip()
+    number = display.stdout.readline().decode().strip()
+    if not number:
+        raise RuntimeError("the virtual X display did not start")
+    environment["DISPLAY"] = ":" + number
     session = processes.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=environment)
     environment["DBUS_SESSION_BUS_ADDRESS"] = session.stdout.readline().decode().strip()
