@@ -154,8 +154,13 @@ public:
         m_bytes += "\r\n";
     }
 
-    const std::optional<QString> &failure() const { return m_failure; }
-    const QByteArray &bytes() const { return m_bytes; }
+    // The page, or why there is none: the place of the first line that the code page cannot hold.
+    Result<QByteArray> bytes() const
+    {
+        if (m_failure)
+            return noPage(*m_failure + u" есть знаки, которых нет в кодировке Windows-1251."_s);
+        return m_bytes;
+    }
 
 private:
     QByteArray m_bytes;
@@ -296,8 +301,6 @@ Result<QByteArray> buildBooksPage(const BooksPageInput &input)
         addBook(page, i, figures->books[i], input, point);
     addTotals(page, *figures, point);
     addFooter(page, *figures, startTime, input.clock);
-    if (page.failure())
-        return noPage(*page.failure() + u" есть знаки, которых нет в кодировке Windows-1251."_s);
     return page.bytes();
 }
 
