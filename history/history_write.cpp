@@ -279,8 +279,7 @@ Result<void> WriteLock::lock()
         taken = takeOver();
     }
     if (taken) {
-        clearMarksOfKilledCopies();
-        removeNewFilesOfKilledWrites();
+        clearWhatKilledCopiesLeft();
     }
     return taken;
 }
@@ -326,31 +325,24 @@ Result<void> WriteLock::takeOver()
     return plainFailure(u"его сейчас записывает другая копия Brevikon"_s);
 }
 
-void WriteLock::clearMarksOfKilledCopies()
+void WriteLock::clearWhatKilledCopiesLeft()
 {
-    // Qt marks the removal of a stale lock with "<lock>.rmlock", itself a lock, and a copy killed
-    // in that instant leaves it behind. While this copy holds the lock no live copy makes one, so
-    // every mark left is an orphan.
-    for (const QString &mark : namesBeginningWith(m_file.fileName() + u".rmlock"_s))
-        removeLeftFile(mark);
-}
-
-void WriteLock::removeNewFilesOfKilledWrites()
-{
-    // A write names its new file "<file>." and six letters and digits just before the rename that
-    // puts it in place; one killed in between leaves it. While this copy holds the lock no other
-    // writes, so every regular file of that form is one a killed write left.
+    // While this copy holds the lock no other copy marks a removal or writes, so what these names
+    // hold is an orphan of a copy killed at work: Qt's marks of a lock's removal
+    // ("<lock>.rmlock", and so on), and a new file that a write names "<file>." and six letters
+    // and digits just before the rename that puts it in place.
     const QString prefix = m_path + u'.';
+    const QString marks = m_file.fileName() + u".rmlock"_s;
     const auto isTemporaryName = [&prefix](const QString &name) {
         return name.size() == prefix.size() + 6
-               && std::all_of(name.cbegin() + prefix.size(), name.cend(), [](QChar letter) {
-                      return letter.isDigit() || (letter.toLatin1() >= 'a' && letter.toLatin1() <= 'z')
-                             || (letter.toLatin1() >= 'A' && letter.toLatin1() <= 'Z');
-                  });
+               && std::all_of(name.cbegin() + prefix.size(), name.cend(),
+                              [](QChar letter) { return letter.unicode() < 128 && letter.isLetterOrNumber(); });
     };
     for (const QString &name : namesBeginningWith(prefix)) {
-        struct stat status;
-        if (isTemporaryName(name) && ::lstat(nativeName(name).constData(), &status) == 0 && S_ISREG(status.st_mode))
+        if (name.startsWith(marks))
+            removeLeftFile(name);
+        else if (struct stat status; isTemporaryName(name) && ::lstat(nativeName(name).constData(), &status) == 0
+                                     && S_ISREG(status.st_mode))
             ::unlink(nativeName(name).constData());
     }
 }

@@ -67,8 +67,7 @@ private:
     // After a first try that failed: a running copy's lock is waited for, a dead copy's that Qt
     // could not remove (it opens the lock for writing before removing it) is removed here.
     Result<void> takeOver();
-    void clearMarksOfKilledCopies();
-    void removeNewFilesOfKilledWrites();
+    void clearWhatKilledCopiesLeft();
 
     QString m_path;
     QLockFile m_file;
